@@ -1,0 +1,124 @@
+// zolt-headless: the game on a virtual clock, no window. Same arguments, same bytes on stdout.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bootstrap.hpp"
+#include "engine/engine.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zolt-headless [options]\n"
+    "  --frames N      stop after N frames\n"
+    "  --scene NAME    start scene instead of the project's first build scene\n"
+    "  --seed S        seed of every random generator (default 1)\n"
+    "  --prefs PATH    preference store file, ':memory:' allowed\n"
+    "                  (default $XDG_DATA_HOME/zolt/prefs.db)\n"
+    "  --epoch UNIX    virtual wall clock at start, UTC seconds (default 1700000000)\n"
+    "  --log FILE      write the debug log to FILE (stderr otherwise)\n"
+    "  --help          this text\n";
+
+struct Options {
+  std::optional<long long> frames;
+  std::string scene;
+  uint64_t seed = 1;
+  std::string prefs;
+  int64_t epoch = 1700000000;
+  std::string log;
+};
+
+struct BadArguments {
+  std::string message;
+};
+
+long long ParseInteger(const std::string& flag, const std::string& text, long long min) {
+  try {
+    size_t used = 0;
+    long long v = std::stoll(text, &used);
+    if (used != text.size() || v < min) throw std::invalid_argument("range");
+    return v;
+  } catch (const std::exception&) {
+    throw BadArguments{flag + " needs a whole number" + (min > 0 ? " of at least " + std::to_string(min) : std::string()) +
+                       ", got '" + text + "'"};
+  }
+}
+
+Options Parse(int argc, char** argv, bool& help) {
+  Options o;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw BadArguments{a + " needs a value"};
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") help = true;
+    else if (a == "--frames") o.frames = ParseInteger(a, value(), 0);
+    else if (a == "--scene") o.scene = value();
+    else if (a == "--seed") o.seed = static_cast<uint64_t>(ParseInteger(a, value(), 0));
+    else if (a == "--prefs") o.prefs = value();
+    else if (a == "--epoch") o.epoch = ParseInteger(a, value(), 0);
+    else if (a == "--log") o.log = value();
+    else throw BadArguments{"unknown option '" + a + "'"};
+  }
+  if (!help && !o.frames) throw BadArguments{"say when to stop: --frames N"};
+  return o;
+}
+
+// Run from the repository root, or from anywhere in a build tree of it.
+std::filesystem::path AssetsPath() {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file("assets/project.json", ec)) return "assets";
+#ifdef ZOLT_SOURCE_DIR
+  return std::filesystem::path(ZOLT_SOURCE_DIR) / "assets";
+#else
+  return "assets";
+#endif
+}
+
+std::string DefaultPrefsPath() { return engine::Application::persistentDataPath() + "/prefs.db"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool help = false;
+  Options opt;
+  try {
+    opt = Parse(argc, argv, help);
+  } catch (const BadArguments& e) {
+    std::fprintf(stderr, "zolt-headless: %s\n%s", e.message.c_str(), kUsage);
+    return 2;
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  try {
+    if (opt.log.empty()) engine::Log::AddStderrSink(engine::LogLevel::Warning);
+    else engine::Log::AddFileSink(opt.log);
+    engine::EngineConfig config;
+    config.headless = true;
+    config.assets = AssetsPath();
+    config.seed = opt.seed;
+    config.wallClockEpoch = opt.epoch;
+    config.prefsPath = opt.prefs.empty() ? DefaultPrefsPath() : opt.prefs;
+    engine::Engine eng(config);
+    zolt::app::RegisterGameTypes(engine::Engine::Types());
+    eng.Boot(opt.scene);
+    long long frames = 0;
+    while (frames < *opt.frames && !eng.QuitRequested()) {
+      eng.Step();
+      ++frames;
+    }
+    std::printf("summary levels=0 wins=0 defeats=0 frames=%lld\n", frames);
+    std::fflush(stdout);
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zolt-headless: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,28 @@
+# One test executable per folder of tests/<area>/<module>/, labelled <area>.<module>, so that
+# `ctest -L engine.routine` runs one module and new test files are picked up without editing CMake.
+function(zolt_add_test_dirs area root)
+  set(options)
+  set(multi LIBS)
+  cmake_parse_arguments(Z "${options}" "" "${multi}" ${ARGN})
+  file(GLOB module_dirs LIST_DIRECTORIES true "${root}/*")
+  foreach(dir ${module_dirs})
+    if(NOT IS_DIRECTORY ${dir})
+      continue()
+    endif()
+    get_filename_component(module ${dir} NAME)
+    if(area STREQUAL "engine" AND ZOLT_ENGINE_MODULES AND NOT module IN_LIST ZOLT_ENGINE_BUILT_MODULES)
+      continue()
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    if(NOT sources)
+      continue()
+    endif()
+    set(target ${area}_${module}_tests)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${Z_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+      PROPERTIES LABELS "${area}.${module}"
+      DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()

@@ -1,0 +1,85 @@
+#pragma once
+// Assets are JSON files under the assets root, named by path without extension ("templates/hero").
+// A scene-format file loads as a template root (never placed in a scene, never awakened); a data asset loads as one
+// shared instance of its registered type. Parsed files are cached.
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.hpp"
+#include "engine/serial/serial.hpp"
+
+namespace engine {
+
+// Bad asset content: names the file, the place inside it and the reason.
+struct AssetError : SerializationError {
+  AssetError(std::string file, std::string where, std::string reason);
+  std::string file, where, reason;
+};
+
+class Asset : public Object {
+  ENGINE_TYPE(Asset, Object, "engine.Asset")
+ public:
+  // Reads the whole document; the default reads "fields". Formats with their own layout override it.
+  virtual void LoadDocument(const json& doc, ReadContext& ctx);
+  // A fresh instance with the authored fields (Instantiate of a data asset).
+  virtual std::unique_ptr<Asset> Clone() const;
+};
+
+struct ProjectSettings {
+  std::vector<std::string> buildScenes;
+  float fixedDeltaTime = 0.02f;
+  float maximumDeltaTime = 1.0f / 3.0f;
+  std::array<std::string, 32> layers{};
+  std::vector<std::string> tags{"Untagged", "MainCamera", "Player", "EditorOnly", "Respawn", "Finish", "GameController"};
+  Vec3 gravity{0, -9.81f, 0};
+  Vec2 referenceResolution{1080, 1920};
+  std::string defaultEase = "OutQuad";
+  json raw = json::object();  // the whole file, for modules with their own sections
+  int NameToLayer(std::string_view name) const;  // -1 when unknown
+  std::string LayerToName(int layer) const;
+  static ProjectSettings Defaults();
+  static ProjectSettings FromJson(const json& doc, const std::string& file);
+};
+
+class AssetDatabase {
+ public:
+  explicit AssetDatabase(std::filesystem::path root);
+  ~AssetDatabase();
+  const std::filesystem::path& Root() const { return root_; }
+  std::filesystem::path FileOf(std::string_view path) const;
+  bool Exists(std::string_view path) const;
+  // Parsed document, cached. Throws AssetError for a file that does not parse; nullptr when missing.
+  const json* Document(std::string_view path);
+  // Template root or data asset; nullptr when missing (no log); AssetError on bad content.
+  Object* Load(std::string_view path);
+  template <class T>
+  T* Load(std::string_view path) {
+    return detail::CastReference<T>(Load(path));
+  }
+  // Registers a document under a path without a file (tests, generated content).
+  void AddDocument(std::string path, json doc);
+  void Clear();
+
+ private:
+  std::filesystem::path root_;
+  std::map<std::string, json, std::less<>> docs_;
+  std::map<std::string, Object*, std::less<>> loaded_;
+  std::vector<std::unique_ptr<Object>> owned_;  // data assets
+  std::vector<std::string> loading_;
+};
+
+struct Resources {
+  // Under assets/resources; nullptr when missing.
+  template <class T>
+  static T* Load(std::string_view path) {
+    return detail::CastReference<T>(LoadObject(path));
+  }
+  static Object* LoadObject(std::string_view path);
+};
+
+}  // namespace engine

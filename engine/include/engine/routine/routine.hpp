@@ -1,0 +1,141 @@
+#pragma once
+// Routines: C++20 coroutines hosted by behaviours.
+//  - StartRoutine runs the body synchronously to its first suspension.
+//  - A routine stops when its host is destroyed, when the host's object becomes inactive in the hierarchy, by
+//    handle, by StopAllRoutines, or when the object whose member function it is dies. Disabling the host
+//    component does not stop it.
+//  - co_await Routine runs the child inline; co_await RoutineHandle waits for a routine hosted elsewhere.
+// With g++ 12, write routines as member or free functions (not lambdas), take parameters by value and keep
+// co_await out of larger expressions.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/object.hpp"
+
+namespace engine {
+
+class Routine;
+class RoutineHandle;
+
+namespace detail {
+struct RoutinePromise;
+
+struct RoutineState {
+  uint64_t id = 0;
+  std::coroutine_handle<RoutinePromise> top;
+  std::coroutine_handle<RoutinePromise> current;  // innermost frame of the inline chain
+  Behaviour* host = nullptr;
+  std::shared_ptr<Life> hostLife;
+  const void* tag = nullptr;
+  uint64_t waitToken = 0;  // bumped on every suspension, so stale queue entries are skipped
+  bool running = false;
+  bool stopRequested = false;
+  bool done = false;
+  std::exception_ptr error;
+  struct Awaiter {
+    std::shared_ptr<RoutineState> state;
+    uint64_t token;
+  };
+  std::vector<Awaiter> awaiters;  // routines waiting for this one to complete
+  ~RoutineState();
+};
+
+struct RoutinePromise {
+  std::shared_ptr<RoutineState> state;
+  std::coroutine_handle<RoutinePromise> parent;
+  std::shared_ptr<Life> selfLife;  // member coroutine of an Object: stop when it dies
+
+  RoutinePromise() = default;
+  template <class Self, class... A>
+  explicit RoutinePromise(Self& self, A&...) {
+    // a requires-test rather than is_base_of: g++ 12 instantiates this while the class may still be incomplete
+    if constexpr (requires { self.LifeToken(); }) selfLife = self.LifeToken();
+  }
+
+  Routine get_return_object();
+  std::suspend_always initial_suspend() noexcept { return {}; }
+  struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept;
+    void await_resume() noexcept {}
+  };
+  FinalAwaiter final_suspend() noexcept { return {}; }
+  void return_void() {}
+  void unhandled_exception();
+};
+}  // namespace detail
+
+class Routine {
+ public:
+  using promise_type = detail::RoutinePromise;
+  Routine() = default;
+  explicit Routine(std::coroutine_handle<promise_type> h) : h_(h) {}
+  Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+  Routine& operator=(Routine&& o) noexcept;
+  Routine(const Routine&) = delete;
+  ~Routine();
+  bool Valid() const { return static_cast<bool>(h_); }
+
+  // co_await child: runs inline on the same host, with the same stop.
+  bool await_ready() const noexcept { return !h_; }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent);
+  void await_resume() const noexcept {}
+
+  std::coroutine_handle<promise_type> Release() {
+    auto h = h_;
+    h_ = {};
+    return h;
+  }
+
+ private:
+  std::coroutine_handle<promise_type> h_;
+};
+
+class RoutineHandle {
+ public:
+  RoutineHandle() = default;
+  explicit RoutineHandle(std::shared_ptr<detail::RoutineState> s) : state_(std::move(s)) {}
+  bool IsRunning() const { return state_ && !state_->done; }
+  void Stop();
+  explicit operator bool() const { return state_ != nullptr; }
+  const std::shared_ptr<detail::RoutineState>& State() const { return state_; }
+  friend bool operator==(const RoutineHandle& a, const RoutineHandle& b) { return a.state_ == b.state_; }
+
+  // co_await handle: resumes synchronously when that routine completes; if it is stopped instead, the awaiter
+  // stays suspended until its own host stops it.
+  bool await_ready() const noexcept { return !IsRunning(); }
+  void await_suspend(std::coroutine_handle<detail::RoutinePromise> h);
+  void await_resume() const noexcept {}
+
+ private:
+  std::shared_ptr<detail::RoutineState> state_;
+};
+
+enum class WaitKind { Seconds, RealSeconds, NextFrame, FixedStep, EndOfFrame, Until, While };
+
+struct Awaitable {
+  WaitKind kind;
+  double amount = 0;
+  std::function<bool()> predicate;
+  bool await_ready() const;
+  void await_suspend(std::coroutine_handle<detail::RoutinePromise> h);
+  void await_resume() const noexcept {}
+};
+
+namespace Wait {
+Awaitable Seconds(float scaledSeconds);
+Awaitable RealSeconds(float unscaledSeconds);
+Awaitable NextFrame();
+Awaitable FixedStep();
+Awaitable EndOfFrame();
+Awaitable Until(std::function<bool()> condition);
+Awaitable While(std::function<bool()> condition);
+}  // namespace Wait
+
+}  // namespace engine

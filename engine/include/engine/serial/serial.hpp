@@ -1,0 +1,478 @@
+#pragma once
+// Field serialisation over ordered JSON: declaration order, compact text, enums as integers, floats in their
+// shortest text (0.3f is written 0.3), references as {"$ref": id} within a file, {"$asset": "path"} across files.
+#include <array>
+#include <charconv>
+#include <deque>
+#include <list>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/object.hpp"
+#include "engine/math/math.hpp"
+
+namespace engine {
+
+struct SerializationError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class WriteContext {
+ public:
+  // Objects written in this document; references to them become {"$ref": id}.
+  std::unordered_set<const Object*> inside;
+  // Clone mode: references to objects outside the copied set go into this table as {"$ptr": n}.
+  std::vector<Object*>* external = nullptr;
+  int64_t IdOf(const Serializable* s);
+  bool HasId(const Serializable* s) const { return ids_.count(s) != 0; }
+
+ private:
+  std::unordered_map<const Serializable*, int64_t> ids_;
+  int64_t next_ = 1;
+};
+
+class ReadContext {
+ public:
+  std::string file;                                // named in errors
+  const std::vector<Object*>* external = nullptr;  // clone mode, see WriteContext
+  void Register(int64_t id, Serializable* s) { ids_[id] = s; }
+  Serializable* Lookup(int64_t id) const;
+  // References inside a file may point forward; they are bound once the whole file is built.
+  void Defer(std::function<void()> fixup) { fixups_.push_back(std::move(fixup)); }
+  void ResolveDeferred();
+  // Loads another asset by path (templates, data assets); defaults to the running engine's asset database.
+  std::function<Object*(std::string_view path)> loadAsset;
+  Object* LoadAsset(std::string_view path) const;
+  std::string path;  // current member path for error messages
+
+ private:
+  std::unordered_map<int64_t, Serializable*> ids_;
+  std::vector<std::function<void()>> fixups_;
+};
+
+// Owning polymorphic value, written as {"$type": "Name", "$id": n, ...fields}.
+template <class Base>
+class Poly {
+ public:
+  Poly() = default;
+  explicit Poly(std::unique_ptr<Base> p) : p_(std::move(p)) {}
+  template <class T, class = std::enable_if_t<std::is_base_of_v<Base, T>>>
+  Poly(std::unique_ptr<T> p) : p_(std::move(p)) {}
+  Poly(Poly&&) noexcept = default;
+  Poly& operator=(Poly&&) noexcept = default;
+  Poly(const Poly& o) { *this = o; }
+  Poly& operator=(const Poly& o);  // deep copy through the fields (defined in serial_impl)
+  Base* get() const { return p_.get(); }
+  Base* operator->() const { return p_.get(); }
+  Base& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  void reset(Base* p = nullptr) { p_.reset(p); }
+  std::unique_ptr<Base>& ptr() { return p_; }
+
+ private:
+  std::unique_ptr<Base> p_;
+};
+
+namespace detail {
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsDeque : std::false_type {};
+template <class T, class A> struct IsDeque<std::deque<T, A>> : std::true_type {};
+template <class T> struct IsList : std::false_type {};
+template <class T, class A> struct IsList<std::list<T, A>> : std::true_type {};
+template <class T> struct IsStdArray : std::false_type {};
+template <class T, size_t N> struct IsStdArray<std::array<T, N>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsMap : std::false_type {};
+template <class K, class V, class C, class A> struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+template <class K, class V, class H, class E, class A> struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+template <class T> struct IsSet : std::false_type {};
+template <class K, class C, class A> struct IsSet<std::set<K, C, A>> : std::true_type {};
+template <class K, class H, class E, class A> struct IsSet<std::unordered_set<K, H, E, A>> : std::true_type {};
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using element = T; };
+template <class T> struct IsPoly : std::false_type {};
+template <class T> struct IsPoly<Poly<T>> : std::true_type { using element = T; };
+template <class T> struct IsPair : std::false_type {};
+template <class A, class B> struct IsPair<std::pair<A, B>> : std::true_type {};
+
+// The double whose shortest text equals the float's shortest text, so JSON shows 0.3 and not 0.30000001192092896.
+double FloatToJsonDouble(float f);
+
+// Reference plumbing that needs the complete object model (defined in the core's sources).
+void WriteObjectRef(json& j, const Object* obj, WriteContext& ctx);
+GameObject* GameObjectOf(Serializable* s);  // a GameObject itself, or a component's object
+Serializable* FindComponentIf(GameObject* go, bool (*test)(Serializable*));
+const std::string& SerializableTypeName(const Serializable& s);
+std::unique_ptr<Serializable> CreateByTypeName(std::string_view name, const ReadContext& ctx);
+[[noreturn]] void ThrowMismatch(const ReadContext& ctx, std::string_view expected, const json& got);
+
+template <class T>
+T* CastReference(Serializable* s) {
+  if (!s) return nullptr;
+  if (auto t = dynamic_cast<T*>(s)) return t;
+  if constexpr (std::is_same_v<T, GameObject>) {
+    return GameObjectOf(s);
+  } else {
+    GameObject* go = GameObjectOf(s);
+    if (!go) return nullptr;
+    return dynamic_cast<T*>(FindComponentIf(go, [](Serializable* x) { return dynamic_cast<T*>(x) != nullptr; }));
+  }
+}
+}  // namespace detail
+
+template <class T>
+void WriteValue(json& j, const T& v, WriteContext& ctx);
+template <class T>
+void ReadValue(const json& j, T& v, ReadContext& ctx);
+
+template <class T>
+void WriteField(json& out, const char* name, const T& v, WriteContext& ctx) {
+  json& slot = out[name];
+  WriteValue(slot, v, ctx);
+}
+
+template <class T>
+void ReadField(const json& in, const char* name, T& v, ReadContext& ctx) {
+  if (!in.is_object()) return;
+  auto it = in.find(name);
+  if (it == in.end()) return;  // missing members keep their defaults
+  std::string saved = ctx.path;
+  ctx.path = saved.empty() ? std::string(name) : saved + "." + name;
+  ReadValue(*it, v, ctx);
+  ctx.path = std::move(saved);
+}
+
+template <class T>
+void WriteValue(json& j, const T& v, WriteContext& ctx) {
+  using D = std::decay_t<T>;
+  if constexpr (std::is_same_v<D, bool>) {
+    j = v;
+  } else if constexpr (std::is_enum_v<D>) {
+    j = static_cast<int64_t>(v);
+  } else if constexpr (std::is_integral_v<D>) {
+    j = v;
+  } else if constexpr (std::is_same_v<D, float>) {
+    j = detail::FloatToJsonDouble(v);
+  } else if constexpr (std::is_floating_point_v<D>) {
+    j = static_cast<double>(v);
+  } else if constexpr (std::is_same_v<D, std::string>) {
+    j = v;
+  } else if constexpr (std::is_same_v<D, Vec2>) {
+    j = json::array({detail::FloatToJsonDouble(v.x), detail::FloatToJsonDouble(v.y)});
+  } else if constexpr (std::is_same_v<D, Vec3>) {
+    j = json::array({detail::FloatToJsonDouble(v.x), detail::FloatToJsonDouble(v.y), detail::FloatToJsonDouble(v.z)});
+  } else if constexpr (std::is_same_v<D, Vec4>) {
+    j = json::array({detail::FloatToJsonDouble(v.x), detail::FloatToJsonDouble(v.y), detail::FloatToJsonDouble(v.z),
+                     detail::FloatToJsonDouble(v.w)});
+  } else if constexpr (std::is_same_v<D, Vec2Int>) {
+    j = json::array({v.x, v.y});
+  } else if constexpr (std::is_same_v<D, Vec3Int>) {
+    j = json::array({v.x, v.y, v.z});
+  } else if constexpr (std::is_same_v<D, Quat>) {
+    j = json::array({detail::FloatToJsonDouble(v.x), detail::FloatToJsonDouble(v.y), detail::FloatToJsonDouble(v.z),
+                     detail::FloatToJsonDouble(v.w)});
+  } else if constexpr (std::is_same_v<D, Color>) {
+    j = json::array({detail::FloatToJsonDouble(v.r), detail::FloatToJsonDouble(v.g), detail::FloatToJsonDouble(v.b),
+                     detail::FloatToJsonDouble(v.a)});
+  } else if constexpr (std::is_same_v<D, Rect>) {
+    j = json::array({detail::FloatToJsonDouble(v.x), detail::FloatToJsonDouble(v.y),
+                     detail::FloatToJsonDouble(v.width), detail::FloatToJsonDouble(v.height)});
+  } else if constexpr (detail::IsVector<D>::value || detail::IsStdArray<D>::value || detail::IsDeque<D>::value ||
+                       detail::IsList<D>::value || detail::IsSet<D>::value) {
+    j = json::array();
+    for (const auto& e : v) {
+      json item;
+      WriteValue(item, e, ctx);
+      j.push_back(std::move(item));
+    }
+  } else if constexpr (detail::IsOptional<D>::value) {
+    if (v) WriteValue(j, *v, ctx);
+    else j = nullptr;
+  } else if constexpr (detail::IsPair<D>::value) {
+    json a, b;
+    WriteValue(a, v.first, ctx);
+    WriteValue(b, v.second, ctx);
+    j = json::array({std::move(a), std::move(b)});
+  } else if constexpr (detail::IsMap<D>::value) {
+    using K = typename D::key_type;
+    if constexpr (std::is_same_v<K, std::string>) {
+      j = json::object();
+      // unordered maps are written in key order so that equal maps give equal text
+      std::map<std::string, const typename D::mapped_type*> sorted;
+      for (const auto& [k, val] : v) sorted.emplace(k, &val);
+      for (const auto& [k, val] : sorted) WriteValue(j[k], *val, ctx);
+    } else {
+      j = json::array();
+      std::vector<std::pair<json, json>> rows;
+      for (const auto& [k, val] : v) {
+        json a, b;
+        WriteValue(a, k, ctx);
+        WriteValue(b, val, ctx);
+        rows.emplace_back(std::move(a), std::move(b));
+      }
+      if constexpr (!detail::IsMap<std::map<K, int>>::value) {}
+      for (auto& [a, b] : rows) j.push_back(json::array({std::move(a), std::move(b)}));
+    }
+  } else if constexpr (detail::IsRef<D>::value) {
+    using E = typename detail::IsRef<D>::element;
+    E* p = v.Get();
+    const Object* obj = nullptr;
+    if (p) {
+      if constexpr (std::is_base_of_v<Object, E>) obj = p;
+      else obj = dynamic_cast<const Object*>(p);
+    }
+    detail::WriteObjectRef(j, obj, ctx);
+  } else if constexpr (std::is_pointer_v<D>) {
+    using E = std::remove_cv_t<std::remove_pointer_t<D>>;
+    static_assert(std::is_base_of_v<Serializable, E> || std::is_polymorphic_v<E>, "pointer fields must point at Serializable types");
+    if (!v) {
+      j = nullptr;
+    } else if (auto obj = dynamic_cast<const Object*>(v)) {
+      detail::WriteObjectRef(j, obj, ctx);
+    } else if (auto s = dynamic_cast<const Serializable*>(v)) {
+      j = json{{"$ref", ctx.IdOf(s)}};
+    } else {
+      j = nullptr;
+    }
+  } else if constexpr (detail::IsPoly<D>::value) {
+    if (!v) {
+      j = nullptr;
+    } else {
+      j = json::object();
+      j["$type"] = detail::SerializableTypeName(*v);
+      j["$id"] = ctx.IdOf(v.get());
+      v->WriteFields(j, ctx);
+    }
+  } else if constexpr (requires(const D& d, json& o, WriteContext& c) { d.EngineWriteFields(o, c); }) {
+    j = json::object();
+    v.EngineWriteFields(j, ctx);
+  } else if constexpr (requires(const D& d, json& o, WriteContext& c) { EngineWriteRecord(o, d, c); }) {
+    j = json::object();
+    EngineWriteRecord(j, v, ctx);
+  } else if constexpr (requires(const D& d, json& o, WriteContext& c) { EngineWrite(o, d, c); }) {
+    EngineWrite(j, v, ctx);
+  } else {
+    static_assert(sizeof(D) == 0, "type has no serialisation: add ENGINE_STRUCT_FIELDS or ENGINE_RECORD");
+  }
+}
+
+namespace detail {
+template <class F>
+F ReadFloat(const json& j, const ReadContext& ctx) {
+  if (j.is_number()) return static_cast<F>(j.get<double>());
+  ThrowMismatch(ctx, "number", j);
+}
+template <class T>
+void ReadFloats(const json& j, T* dst, size_t n, const ReadContext& ctx) {
+  if (!j.is_array() || j.size() < n) ThrowMismatch(ctx, "array of " + std::to_string(n) + " numbers", j);
+  for (size_t i = 0; i < n; ++i) dst[i] = ReadFloat<T>(j[i], ctx);
+}
+template <class T>
+void ReadReference(const json& j, Ref<T>& out, T** rawOut, ReadContext& ctx) {
+  auto assign = [&out, rawOut](T* p) {
+    if (rawOut) *rawOut = p;
+    else out = Ref<T>(p);
+  };
+  if (j.is_null()) {
+    assign(nullptr);
+    return;
+  }
+  if (!j.is_object()) ThrowMismatch(ctx, "reference", j);
+  if (auto it = j.find("$ref"); it != j.end()) {
+    int64_t id = it->get<int64_t>();
+    ReadContext* c = &ctx;
+    if (rawOut) ctx.Defer([c, id, rawOut] { *rawOut = CastReference<T>(c->Lookup(id)); });
+    else ctx.Defer([c, id, o = &out] { *o = Ref<T>(CastReference<T>(c->Lookup(id))); });
+    return;
+  }
+  if (auto it = j.find("$ptr"); it != j.end()) {
+    size_t n = it->get<size_t>();
+    Object* o = (ctx.external && n < ctx.external->size()) ? (*ctx.external)[n] : nullptr;
+    assign(CastReference<T>(o));
+    return;
+  }
+  if (auto it = j.find("$asset"); it != j.end()) {
+    assign(CastReference<T>(ctx.LoadAsset(it->get<std::string>())));
+    return;
+  }
+  ThrowMismatch(ctx, "reference", j);
+}
+}  // namespace detail
+
+template <class T>
+void ReadValue(const json& j, T& v, ReadContext& ctx) {
+  using D = T;
+  if constexpr (std::is_same_v<D, bool>) {
+    if (j.is_boolean()) v = j.get<bool>();
+    else if (j.is_number_integer()) v = j.get<int64_t>() != 0;
+    else detail::ThrowMismatch(ctx, "bool", j);
+  } else if constexpr (std::is_enum_v<D>) {
+    if (!j.is_number()) detail::ThrowMismatch(ctx, "integer", j);
+    v = static_cast<D>(j.get<int64_t>());
+  } else if constexpr (std::is_integral_v<D>) {
+    if (j.is_number_integer() || j.is_number_unsigned()) v = j.get<D>();
+    else if (j.is_number_float()) v = static_cast<D>(j.get<double>());
+    else detail::ThrowMismatch(ctx, "integer", j);
+  } else if constexpr (std::is_floating_point_v<D>) {
+    v = detail::ReadFloat<D>(j, ctx);
+  } else if constexpr (std::is_same_v<D, std::string>) {
+    if (!j.is_string()) detail::ThrowMismatch(ctx, "string", j);
+    v = j.get<std::string>();
+  } else if constexpr (std::is_same_v<D, Vec2> || std::is_same_v<D, Vec3> || std::is_same_v<D, Vec4>) {
+    detail::ReadFloats(j, &v.x, sizeof(D) / sizeof(float), ctx);
+  } else if constexpr (std::is_same_v<D, Vec2Int> || std::is_same_v<D, Vec3Int>) {
+    constexpr size_t n = sizeof(D) / sizeof(int);
+    if (!j.is_array() || j.size() < n) detail::ThrowMismatch(ctx, "integer array", j);
+    for (size_t i = 0; i < n; ++i) (&v.x)[i] = j[i].get<int>();
+  } else if constexpr (std::is_same_v<D, Quat>) {
+    float f[4];
+    detail::ReadFloats(j, f, 4, ctx);
+    v = Quat(f[3], f[0], f[1], f[2]);
+  } else if constexpr (std::is_same_v<D, Color>) {
+    if (j.is_array() && j.size() == 3) {
+      float f[3];
+      detail::ReadFloats(j, f, 3, ctx);
+      v = Color(f[0], f[1], f[2], 1);
+    } else {
+      detail::ReadFloats(j, &v.r, 4, ctx);
+    }
+  } else if constexpr (std::is_same_v<D, Rect>) {
+    detail::ReadFloats(j, &v.x, 4, ctx);
+  } else if constexpr (detail::IsVector<D>::value || detail::IsDeque<D>::value || detail::IsList<D>::value) {
+    if (!j.is_array()) detail::ThrowMismatch(ctx, "array", j);
+    v.clear();
+    if constexpr (detail::IsVector<D>::value) v.reserve(j.size());
+    for (const auto& e : j) {
+      v.emplace_back();
+      ReadValue(e, v.back(), ctx);
+    }
+  } else if constexpr (detail::IsStdArray<D>::value) {
+    if (!j.is_array()) detail::ThrowMismatch(ctx, "array", j);
+    for (size_t i = 0; i < v.size() && i < j.size(); ++i) ReadValue(j[i], v[i], ctx);
+  } else if constexpr (detail::IsSet<D>::value) {
+    if (!j.is_array()) detail::ThrowMismatch(ctx, "array", j);
+    v.clear();
+    for (const auto& e : j) {
+      typename D::value_type item{};
+      ReadValue(e, item, ctx);
+      v.insert(std::move(item));
+    }
+  } else if constexpr (detail::IsOptional<D>::value) {
+    if (j.is_null()) {
+      v.reset();
+    } else {
+      v.emplace();  // in place: deferred references keep the member's address
+      ReadValue(j, *v, ctx);
+    }
+  } else if constexpr (detail::IsPair<D>::value) {
+    if (!j.is_array() || j.size() != 2) detail::ThrowMismatch(ctx, "pair", j);
+    ReadValue(j[0], v.first, ctx);
+    ReadValue(j[1], v.second, ctx);
+  } else if constexpr (detail::IsMap<D>::value) {
+    using K = typename D::key_type;
+    v.clear();
+    if constexpr (std::is_same_v<K, std::string>) {
+      if (!j.is_object()) detail::ThrowMismatch(ctx, "object", j);
+      for (auto it = j.begin(); it != j.end(); ++it) ReadValue(it.value(), v[it.key()], ctx);
+    } else {
+      if (!j.is_array()) detail::ThrowMismatch(ctx, "array of [key, value]", j);
+      for (const auto& row : j) {
+        if (!row.is_array() || row.size() != 2) detail::ThrowMismatch(ctx, "[key, value]", row);
+        K k{};
+        ReadValue(row[0], k, ctx);
+        ReadValue(row[1], v[k], ctx);
+      }
+    }
+  } else if constexpr (detail::IsRef<D>::value) {
+    using E = typename detail::IsRef<D>::element;
+    detail::ReadReference<E>(j, v, nullptr, ctx);
+  } else if constexpr (std::is_pointer_v<D>) {
+    using E = std::remove_pointer_t<D>;
+    Ref<E> unused;
+    detail::ReadReference<E>(j, unused, &v, ctx);
+  } else if constexpr (detail::IsPoly<D>::value) {
+    using E = typename detail::IsPoly<D>::element;
+    if (j.is_null()) {
+      v.reset();
+      return;
+    }
+    if (!j.is_object() || !j.contains("$type")) detail::ThrowMismatch(ctx, "object with $type", j);
+    auto made = detail::CreateByTypeName(j["$type"].get<std::string>(), ctx);
+    E* typed = dynamic_cast<E*>(made.get());
+    if (!typed)
+      throw SerializationError(ctx.file + ": " + ctx.path + ": type " + j["$type"].get<std::string>() +
+                               " is not a " + typeid(E).name());
+    made.release();
+    v.reset(typed);
+    if (auto id = j.find("$id"); id != j.end()) ctx.Register(id->get<int64_t>(), typed);
+    typed->ReadFields(j, ctx);
+  } else if constexpr (requires(D& d, const json& i, ReadContext& c) { d.EngineReadFields(i, c); }) {
+    if (!j.is_object()) detail::ThrowMismatch(ctx, "object", j);
+    v.EngineReadFields(j, ctx);
+  } else if constexpr (requires(D& d, const json& i, ReadContext& c) { EngineReadRecord(i, d, c); }) {
+    if (!j.is_object()) detail::ThrowMismatch(ctx, "object", j);
+    EngineReadRecord(j, v, ctx);
+  } else if constexpr (requires(D& d, const json& i, ReadContext& c) { EngineRead(i, d, c); }) {
+    EngineRead(j, v, ctx);
+  } else {
+    static_assert(sizeof(D) == 0, "type has no serialisation: add ENGINE_STRUCT_FIELDS or ENGINE_RECORD");
+  }
+}
+
+template <class Base>
+Poly<Base>& Poly<Base>::operator=(const Poly& o) {
+  if (this == &o) return *this;
+  if (!o.p_) {
+    p_.reset();
+    return *this;
+  }
+  WriteContext w;
+  json j;
+  WriteValue(j, o, w);
+  ReadContext r;
+  Poly tmp;
+  ReadValue(j, tmp, r);
+  r.ResolveDeferred();
+  p_ = std::move(tmp.p_);
+  return *this;
+}
+
+// Records and other values as text: compact, declaration order.
+struct Json {
+  template <class T>
+  static std::string ToJson(const T& value) {
+    WriteContext ctx;
+    json j;
+    WriteValue(j, value, ctx);
+    return j.dump();
+  }
+  template <class T>
+  static T FromJson(std::string_view text) {
+    T value{};
+    FromJsonOverwrite(text, value);
+    return value;
+  }
+  // Members present in the text replace those of value; missing ones stay. Throws SerializationError.
+  template <class T>
+  static void FromJsonOverwrite(std::string_view text, T& value) {
+    json j = Parse(text, "json");
+    ReadContext ctx;
+    ctx.file = "json";
+    ReadValue(j, value, ctx);
+    ctx.ResolveDeferred();
+  }
+  // Parses text; throws SerializationError naming the source, line and column.
+  static json Parse(std::string_view text, std::string_view source);
+  // Outside texts: never throws, gives a discarded value on error.
+  static json ParseOrDiscard(std::string_view text);
+};
+
+}  // namespace engine

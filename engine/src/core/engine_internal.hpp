@@ -1,0 +1,108 @@
+#pragma once
+// Engine internals shared by the core's source files.
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets/assets.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/gameobject.hpp"
+#include "engine/core/type_info.hpp"
+#include "engine/log/log.hpp"
+#include "engine/prefs/prefs.hpp"
+#include "engine/routine/scheduler.hpp"
+#include "engine/scene/scene_system.hpp"
+
+namespace engine {
+
+constexpr int kTemplateScene = -2;
+
+template <class F>
+void Guarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  } catch (...) {
+    Log::Exception("unknown exception");
+  }
+}
+
+struct BehaviourList {
+  std::vector<Behaviour*> items;
+  bool holes = false;
+  int which = 0;  // slot index in Behaviour::slot_
+};
+
+struct Engine::Impl {
+  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> gameObjects;
+  std::unordered_map<const Object*, std::unique_ptr<Object>> looseObjects;  // instantiated assets and others
+  BehaviourList lists[3];
+  uint64_t enableSeq = 0;
+  std::vector<std::pair<Behaviour*, std::shared_ptr<detail::Life>>> startQueue;
+  std::vector<std::pair<Object*, std::shared_ptr<detail::Life>>> destroyQueue;
+  struct Delayed {
+    Object* obj;
+    std::shared_ptr<detail::Life> life;
+    double due;
+  };
+  std::vector<Delayed> delayed;
+  struct InvokeTimer {
+    Behaviour* target;
+    std::shared_ptr<detail::Life> life;
+    std::string method;
+    double due;
+    double rate;  // < 0: once
+    uint64_t seq;
+  };
+  std::vector<InvokeTimer> invokes;
+  uint64_t invokeSeq = 0;
+  std::vector<std::function<void()>> posted;
+  struct Hook {
+    int token;
+    int order;
+    std::function<void()> fn;
+  };
+  std::map<Phase, std::vector<Hook>> hooks;
+  int nextHookToken = 0;
+  std::unique_ptr<PrefsStore> prefs;
+  std::unique_ptr<AssetDatabase> assets;
+  ProjectSettings project;
+  Scheduler scheduler;
+  SceneSystem scenes;
+  double fixedAccumulator = 0;
+  bool inDestroyPass = false;
+
+  void RegisterBehaviour(Behaviour* b);
+  void UnregisterBehaviour(Behaviour* b);
+  void CompactLists();
+  void Adopt(std::unique_ptr<GameObject> go);
+};
+
+// Lifecycle plumbing used by the frame loop, the scene builder and instantiate; a friend of the object classes.
+struct Lifecycle {
+  static void AwakeTree(GameObject& root);  // Awake + OnEnable in pre-order for active objects
+  static void NotifyEnable(Component& c);
+  static void NotifyDisable(Component& c);
+  static void RunDestroyPass();
+  static void SetActiveInHierarchy(GameObject& go, bool parentActive);
+  static void CallAwake(Component& c);
+  static void DestroyNow(Object* obj);
+  static void MarkDestroying(Object* obj);
+  static void StopBehaviourRoutines(Component* c);
+  static void StartPass(Engine::Impl& impl);
+  static void Dispatch(BehaviourList& list, int which);
+  static void SetTemplate(GameObject& go, bool isTemplate);
+  static void SetScene(GameObject& go, int handle);
+  static std::vector<std::unique_ptr<Component>>& Components(GameObject& go);
+  static void SetGameObject(Component& c, GameObject* go);
+  static void SetActiveSelfRaw(GameObject& go, bool active);
+  static void SetActiveInHierarchyRaw(GameObject& go, bool active);
+  static void SetEnabledRaw(Behaviour& b, bool enabled);
+  static void SetParentRaw(Transform& child, Transform* parent);
+  static void SetTransform(GameObject& go, Transform* t);
+};
+
+}  // namespace engine

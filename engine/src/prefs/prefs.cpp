@@ -1,0 +1,29 @@
+#include "engine/prefs/prefs.hpp"
+
+namespace engine {
+namespace {
+PrefsStore* g_store = nullptr;
+}  // namespace
+
+PrefsStore& Prefs::Store() {
+  if (g_store == nullptr) throw std::runtime_error("no preference store");
+  return *g_store;
+}
+
+void Prefs::Install(PrefsStore* store) { g_store = store; }
+
+std::string Prefs::GetString(std::string_view key, std::string_view def) {
+  auto v = Store().GetString(key);
+  return v ? std::move(*v) : std::string(def);
+}
+void Prefs::SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+int Prefs::GetInt(std::string_view key, int def) { return Store().GetInt(key).value_or(def); }
+void Prefs::SetInt(std::string_view key, int value) { Store().SetInt(key, value); }
+float Prefs::GetFloat(std::string_view key, float def) { return Store().GetFloat(key).value_or(def); }
+void Prefs::SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+bool Prefs::HasKey(std::string_view key) { return Store().HasKey(key); }
+void Prefs::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+void Prefs::DeleteAll() { Store().DeleteAll(); }
+void Prefs::Save() { Store().Flush(); }
+
+}  // namespace engine

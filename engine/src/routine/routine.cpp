@@ -1,0 +1,262 @@
+#include "engine/routine/routine.hpp"
+
+#include "../core/engine_internal.hpp"
+#include "engine/core/time.hpp"
+
+namespace engine {
+
+namespace detail {
+
+RoutineState::~RoutineState() = default;
+
+Routine RoutinePromise::get_return_object() {
+  return Routine(std::coroutine_handle<RoutinePromise>::from_promise(*this));
+}
+
+void RoutinePromise::unhandled_exception() {
+  if (state) state->error = std::current_exception();
+  else throw;
+}
+
+std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept {
+  auto& p = h.promise();
+  if (p.parent && p.state && !p.state->error) {
+    p.state->current = p.parent;
+    return p.parent;
+  }
+  return std::noop_coroutine();
+}
+
+}  // namespace detail
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+  if (this != &o) {
+    if (h_) h_.destroy();
+    h_ = o.h_;
+    o.h_ = {};
+  }
+  return *this;
+}
+
+Routine::~Routine() {
+  if (h_) h_.destroy();
+}
+
+std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_type> parent) {
+  auto& pp = parent.promise();
+  auto& cp = h_.promise();
+  cp.state = pp.state;
+  cp.parent = parent;
+  if (pp.state) pp.state->current = h_;
+  return h_;
+}
+
+void RoutineHandle::Stop() {
+  if (state_ && !state_->done) Engine::Current().Routines().Stop(state_);
+}
+
+void RoutineHandle::await_suspend(std::coroutine_handle<detail::RoutinePromise> h) {
+  auto& waiter = h.promise().state;
+  if (!waiter) return;
+  ++waiter->waitToken;
+  state_->awaiters.push_back({waiter, waiter->waitToken});
+}
+
+bool Awaitable::await_ready() const {
+  if (kind == WaitKind::Until) return predicate && predicate();
+  if (kind == WaitKind::While) return !predicate || !predicate();
+  return false;
+}
+
+void Awaitable::await_suspend(std::coroutine_handle<detail::RoutinePromise> h) {
+  auto& s = h.promise().state;
+  if (!s) return;
+  Engine::Current().Routines().Suspend(s, *this);
+}
+
+namespace Wait {
+Awaitable Seconds(float s) { return {WaitKind::Seconds, s, nullptr}; }
+Awaitable RealSeconds(float s) { return {WaitKind::RealSeconds, s, nullptr}; }
+Awaitable NextFrame() { return {WaitKind::NextFrame, 0, nullptr}; }
+Awaitable FixedStep() { return {WaitKind::FixedStep, 0, nullptr}; }
+Awaitable EndOfFrame() { return {WaitKind::EndOfFrame, 0, nullptr}; }
+Awaitable Until(std::function<bool()> c) { return {WaitKind::Until, 0, std::move(c)}; }
+Awaitable While(std::function<bool()> c) { return {WaitKind::While, 0, std::move(c)}; }
+}  // namespace Wait
+
+// ---------------------------------------------------------------- Scheduler
+
+RoutineHandle Scheduler::Start(Behaviour& host, Routine routine, const void* tag) {
+  auto s = std::make_shared<detail::RoutineState>();
+  s->id = ++nextId_;
+  s->top = routine.Release();
+  s->current = s->top;
+  s->host = &host;
+  s->hostLife = host.LifeToken();
+  s->tag = tag;
+  s->top.promise().state = s;
+  host.routines_.push_back(s);
+  RoutineHandle handle(s);
+  Resume(s);
+  return handle;
+}
+
+namespace {
+bool SelfAlive(const detail::RoutineState& s) {
+  for (auto h = s.current; h; h = h.promise().parent) {
+    auto& life = h.promise().selfLife;
+    if (life && !life->alive) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void Scheduler::Resume(const std::shared_ptr<detail::RoutineState>& s) {
+  if (s->done) return;
+  if (!s->hostLife->alive || !SelfAlive(*s)) {
+    Finish(s, false);
+    return;
+  }
+  s->running = true;
+  s->current.resume();
+  s->running = false;
+  if (s->error) {
+    try {
+      std::rethrow_exception(s->error);
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+    } catch (...) {
+      Log::Exception("unknown exception in routine");
+    }
+    Finish(s, false);
+    return;
+  }
+  if (s->top.done()) {
+    Finish(s, true);
+    return;
+  }
+  if (s->stopRequested) Finish(s, false);
+}
+
+void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s, const Awaitable& a) {
+  ++s->waitToken;
+  Entry e{s, s->waitToken, a.kind, 0, a.amount, Time::frameCount, a.predicate};
+  switch (a.kind) {
+    case WaitKind::Seconds: e.start = Time::timeAsDouble; update_.push_back(std::move(e)); break;
+    case WaitKind::RealSeconds: e.start = Time::realtimeAsDouble; update_.push_back(std::move(e)); break;
+    case WaitKind::FixedStep: fixed_.push_back(std::move(e)); break;
+    case WaitKind::EndOfFrame: endOfFrame_.push_back(std::move(e)); break;
+    default: update_.push_back(std::move(e)); break;
+  }
+}
+
+void Scheduler::Stop(const std::shared_ptr<detail::RoutineState>& s) {
+  if (!s || s->done) return;
+  if (s->running) {
+    s->stopRequested = true;
+    return;
+  }
+  // An outer routine awaiting inline may be running while this inner one is asked to stop: same state.
+  Finish(s, false);
+}
+
+bool Scheduler::Valid(const Entry& e) const {
+  return !e.state->done && e.state->waitToken == e.token && e.state->hostLife->alive;
+}
+
+void Scheduler::Finish(const std::shared_ptr<detail::RoutineState>& s, bool completed) {
+  if (s->done) return;
+  s->done = true;
+  auto top = s->top;
+  s->top = {};
+  s->current = {};
+  if (s->host && s->hostLife->alive) std::erase(s->host->routines_, s);
+  if (top) top.destroy();
+  if (completed) {
+    auto waiters = std::move(s->awaiters);
+    for (auto& w : waiters)
+      if (!w.state->done && w.state->waitToken == w.token) Resume(w.state);
+  }
+  s->awaiters.clear();
+}
+
+void Scheduler::ResumeUpdate() {
+  if (update_.empty()) return;
+  scratch_.clear();
+  std::swap(scratch_, update_);
+  // entries added while resuming go to update_ and wait for a later frame
+  std::vector<Entry> keep;
+  for (size_t i = 0; i < scratch_.size(); ++i) {
+    Entry& e = scratch_[i];
+    if (!Valid(e)) continue;
+    if (e.state->host->IsDestroying()) {
+      keep.push_back(std::move(e));
+      continue;
+    }
+    bool ready = false;
+    switch (e.kind) {
+      case WaitKind::Seconds: ready = Time::frameCount > e.frame && Time::timeAsDouble - e.start >= e.amount - 1e-7; break;
+      case WaitKind::RealSeconds:
+        ready = Time::frameCount > e.frame && Time::realtimeAsDouble - e.start >= e.amount - 1e-7;
+        break;
+      case WaitKind::NextFrame: ready = Time::frameCount > e.frame; break;
+      case WaitKind::Until: ready = e.predicate && e.predicate(); break;
+      case WaitKind::While: ready = !e.predicate || !e.predicate(); break;
+      default: break;
+    }
+    if (ready) Resume(e.state);
+    else keep.push_back(std::move(e));
+  }
+  // keep suspension order: survivors first, then entries added during this pass
+  for (auto& e : update_) keep.push_back(std::move(e));
+  update_ = std::move(keep);
+  scratch_.clear();
+}
+
+void Scheduler::ResumeFixed() {
+  if (fixed_.empty()) return;
+  auto list = std::move(fixed_);
+  fixed_.clear();
+  std::vector<Entry> keep;
+  for (auto& e : list) {
+    if (!Valid(e)) continue;
+    if (e.state->host->IsDestroying()) {
+      keep.push_back(std::move(e));
+      continue;
+    }
+    Resume(e.state);
+  }
+  for (auto& e : fixed_) keep.push_back(std::move(e));
+  fixed_ = std::move(keep);
+}
+
+void Scheduler::ResumeEndOfFrame() {
+  if (endOfFrame_.empty()) return;
+  auto list = std::move(endOfFrame_);
+  endOfFrame_.clear();
+  std::vector<Entry> keep;
+  for (auto& e : list) {
+    if (!Valid(e)) continue;
+    if (e.state->host->IsDestroying()) {
+      keep.push_back(std::move(e));
+      continue;
+    }
+    Resume(e.state);
+  }
+  for (auto& e : endOfFrame_) keep.push_back(std::move(e));
+  endOfFrame_ = std::move(keep);
+}
+
+void Scheduler::StopAll() {
+  auto collect = [](std::vector<Entry>& v, std::vector<std::shared_ptr<detail::RoutineState>>& out) {
+    for (auto& e : v) out.push_back(e.state);
+    v.clear();
+  };
+  std::vector<std::shared_ptr<detail::RoutineState>> all;
+  collect(update_, all);
+  collect(fixed_, all);
+  collect(endOfFrame_, all);
+  for (auto& s : all) Finish(s, false);
+}
+
+}  // namespace engine

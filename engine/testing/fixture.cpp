@@ -1,0 +1,48 @@
+#include "engine/testing/fixture.hpp"
+
+#include "engine/scene/scene_system.hpp"
+
+namespace engine::testing {
+
+std::filesystem::path AssetsRoot() {
+#ifdef ZOLT_SOURCE_DIR
+  return std::filesystem::path(ZOLT_SOURCE_DIR) / "assets";
+#else
+  return "assets";
+#endif
+}
+
+void EngineFixture::SetUp() {
+  log_ = std::make_unique<LogCapture>();
+  EngineConfig config;
+  config.assets = AssetsRoot();
+  config.prefsPath = ":memory:";
+  Configure(config);
+  engine_ = std::make_unique<Engine>(config);
+  engine_->Scenes().CreateEmpty("Test");
+}
+
+void EngineFixture::TearDown() {
+  engine_.reset();
+  log_.reset();
+}
+
+void EngineFixture::Seconds(double s) {
+  double end = Time::timeAsDouble + s - 1e-9;
+  int guard = 0;
+  while (Time::timeAsDouble < end && guard++ < 200000) engine_->Step();
+}
+
+void EngineFixture::RealSeconds(double s) {
+  double end = Time::realtimeAsDouble + s - 1e-9;
+  int guard = 0;
+  while (Time::realtimeAsDouble < end && guard++ < 200000) engine_->Step();
+}
+
+Scene EngineFixture::LoadTestScene(const std::string& name, const json& doc) {
+  engine_->Assets().AddDocument("scenes/" + name, doc);
+  int h = engine_->Scenes().LoadNow(name, LoadSceneMode::Single);
+  return Scene{h};
+}
+
+}  // namespace engine::testing

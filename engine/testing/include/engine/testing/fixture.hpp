@@ -1,0 +1,44 @@
+#pragma once
+// EngineFixture: a headless engine per test with in-memory prefs, a log capture and an empty active scene.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "engine/scene/scene_system.hpp"
+
+namespace engine::testing {
+
+// The repository's assets folder, wherever the test runs from.
+std::filesystem::path AssetsRoot();
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Override to adjust the configuration before the engine starts.
+  virtual void Configure(EngineConfig& config) {}
+
+  Engine& engine() { return *engine_; }
+  LogCapture& log() { return *log_; }
+  void Frames(int n) { engine_->RunFrames(n); }
+  // Steps frames until at least s of scaled (Seconds) or real (RealSeconds) time has passed.
+  void Seconds(double s);
+  void RealSeconds(double s);
+  void SetTimeScale(float s) { Time::timeScale = s; }
+  template <class T>
+  T* Spawn(std::string name = "Spawned") {
+    return GameObject::Create(std::move(name))->AddComponent<T>();
+  }
+  GameObject* SpawnObject(std::string name = "Object") { return GameObject::Create(std::move(name)); }
+  // Registers json as scenes/<name> and loads it at once (Single); returns the scene.
+  Scene LoadTestScene(const std::string& name, const json& doc);
+  // Registers a document under an asset path.
+  void AddAsset(const std::string& path, const json& doc) { engine_->Assets().AddDocument(path, doc); }
+
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<LogCapture> log_;
+};
+
+}  // namespace engine::testing

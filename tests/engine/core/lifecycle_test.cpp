@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "engine/testing/fixture.hpp"
+#include "probe.hpp"
+
+using namespace engine;
+using probe::Calls;
+using probe::Probe;
+
+namespace {
+
+class LifecycleOrder : public engine::testing::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    probe::Register();
+    Calls().clear();
+  }
+  static json ProbeObject(int id, const char* label, int parent = 0, bool active = true, bool enabled = true) {
+    json o = {{"id", id}, {"name", label}, {"active", active},
+              {"components", json::array({{{"id", id * 10}, {"type", "Test.Probe"}, {"enabled", enabled},
+                                           {"fields", {{"label", label}}}}})}};
+    if (parent) o["parent"] = parent;
+    return o;
+  }
+};
+
+TEST_F(LifecycleOrder, SceneLoadAwakesEveryObjectBeforeStartInPreOrder) {
+  json doc = {{"format", "zolt-scene/1"},
+              {"objects", json::array({ProbeObject(1, "A"), ProbeObject(2, "A1", 1), ProbeObject(3, "B"),
+                                       ProbeObject(4, "Off", 0, false), ProbeObject(5, "Disabled", 0, true, false)})}};
+  LoadTestScene("Probe", doc);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"A.Awake", "A.OnEnable", "A1.Awake", "A1.OnEnable", "B.Awake",
+                                                "B.OnEnable", "Disabled.Awake"}));
+  Calls().clear();
+  Frames(1);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"A.Start", "A1.Start", "B.Start"}));
+}
+
+TEST_F(LifecycleOrder, AddComponentSetActiveAndDestroyFollowTheDocumentedOrder) {
+  GameObject* go = SpawnObject("go");
+  auto* p = go->AddComponent<Probe>();  // Awake and OnEnable run inside the call on an active object
+  p->label = "P";
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"?.Awake", "?.OnEnable"}));
+  Calls().clear();
+  Frames(1);
+  go->SetActive(false);
+  go->SetActive(true);
+  p->SetEnabled(false);
+  p->SetEnabled(true);
+  Object::Destroy(go);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"P.Start", "P.OnDisable", "P.OnEnable", "P.OnDisable", "P.OnEnable"}));
+  Calls().clear();
+  Frames(1);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"P.OnDisable", "P.OnDestroy"}));
+}
+
+TEST_F(LifecycleOrder, InactiveObjectAwakesOnFirstActivationOnly) {
+  GameObject* go = SpawnObject("go");
+  go->SetActive(false);
+  auto* p = go->AddComponent<Probe>();
+  p->label = "P";
+  EXPECT_TRUE(Calls().empty());
+  go->SetActive(true);
+  go->SetActive(false);
+  go->SetActive(true);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"P.Awake", "P.OnEnable", "P.OnDisable", "P.OnEnable"}));
+}
+
+TEST_F(LifecycleOrder, InstantiateBuildsTheWholeCopyBeforeAnyCallback) {
+  GameObject* root = SpawnObject("root");
+  root->SetActive(false);
+  auto* a = root->AddComponent<Probe>();
+  a->label = "R";
+  GameObject* child = GameObject::Create("child", &root->transform());
+  auto* b = child->AddComponent<Probe>();
+  b->label = "C";
+  a->peer = b;  // inside the copy: remapped
+  Calls().clear();
+  GameObject* copy = Object::Instantiate(*root);
+  EXPECT_TRUE(Calls().empty()) << "inactive original gives an inactive copy";
+  copy->SetActive(true);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"R.Awake", "R.OnEnable", "C.Awake", "C.OnEnable"}));
+  // Awake of the root already sees the remapped reference to the copied child's component
+  EXPECT_EQ(copy->GetComponent<Probe>()->peer.Get(), copy->transform().GetChild(0)->gameObject().GetComponent<Probe>());
+}
+
+TEST_F(LifecycleOrder, DestroyedObjectTestsPresentUntilTheDestructionPass) {
+  auto* p = Spawn<Probe>("x");
+  Ref<Probe> ref(p);
+  Ref<GameObject> goRef(&p->gameObject());
+  p->logUpdates = true;
+  Frames(1);
+  Calls().clear();
+  Object::Destroy(&p->gameObject());
+  EXPECT_TRUE(ref) << "still present in the frame of the call";
+  EXPECT_TRUE(goRef);
+  EXPECT_EQ(GameObject::Find("x"), nullptr) << "but no longer found";
+  Frames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(goRef);
+  EXPECT_EQ(ref, nullptr);
+  EXPECT_THROW((void)ref->label, MissingReference);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "?.Update"), 0) << "no Update after Destroy";
+}
+
+TEST_F(LifecycleOrder, DelayedDestroyCountsScaledTime) {
+  GameObject* go = SpawnObject("late");
+  Ref<GameObject> r(go);
+  Object::Destroy(go, 1.0f);
+  SetTimeScale(0.5f);
+  Seconds(0.9);
+  EXPECT_TRUE(r);
+  Seconds(0.2);
+  EXPECT_FALSE(r);
+}
+
+TEST_F(LifecycleOrder, ExceptionInCallbackIsLoggedAndLoopGoesOn) {
+  struct Thrower : Behaviour {
+    ENGINE_TYPE(Thrower, Behaviour, "Test.Thrower")
+   public:
+    int updates = 0;
+    void Update() override {
+      ++updates;
+      throw std::runtime_error("boom");
+    }
+  };
+  auto* t = Spawn<Thrower>();
+  Frames(3);
+  EXPECT_EQ(t->updates, 3);
+  EXPECT_EQ(log().Count(LogLevel::Exception), 3);
+  EXPECT_TRUE(log().Contains("boom"));
+}
+
+TEST_F(LifecycleOrder, EmptyUpdateIsNotDispatched) {
+  struct Plain : Behaviour {
+    ENGINE_TYPE(Plain, Behaviour, "Test.Plain")
+  };
+  struct Ticks : Plain {
+    ENGINE_TYPE(Ticks, Plain, "Test.Ticks")
+   public:
+    int n = 0;
+    void Update() override { ++n; }
+  };
+  EXPECT_EQ(Plain::StaticType().hooks & kHookUpdate, 0u);
+  EXPECT_NE(Ticks::StaticType().hooks & kHookUpdate, 0u);
+  auto* t = Spawn<Ticks>();
+  Frames(2);
+  EXPECT_EQ(t->n, 2);
+}
+
+TEST_F(LifecycleOrder, FindFamilyWalksActiveObjectsInPreOrder) {
+  GameObject* a = SpawnObject("a");
+  GameObject* b = GameObject::Create("b", &a->transform());
+  GameObject* c = GameObject::Create("c", &b->transform());
+  auto* pc = c->AddComponent<Probe>();
+  auto* pa = a->AddComponent<Probe>();
+  EXPECT_EQ(GameObject::Find("c"), c);
+  EXPECT_EQ(GameObject::Find("a/b/c"), c);
+  EXPECT_EQ(GameObject::Find("/b"), nullptr) << "rooted path must start at a root";
+  EXPECT_EQ(Object::FindObjectOfType<Probe>(), pa) << "pre-order: the root's component first";
+  EXPECT_EQ(a->GetComponentInChildren<Probe>(), pa);
+  EXPECT_EQ(b->GetComponentInChildren<Probe>(), pc);
+  EXPECT_EQ(c->GetComponentInParent<Probe>(), pc);
+  EXPECT_EQ(b->GetComponentInParent<Probe>(), pa);
+  b->SetActive(false);
+  EXPECT_EQ(GameObject::Find("c"), nullptr);
+  EXPECT_EQ(Object::FindObjectsOfType<Probe>().size(), 1u);
+  EXPECT_EQ(Object::FindObjectsOfType<Probe>(true).size(), 2u);
+  EXPECT_EQ(a->GetComponentsInChildren<Probe>(true).size(), 2u);
+  EXPECT_EQ(&a->transform().Find("b/c")->gameObject(), c) << "Transform::Find sees inactive children";
+}
+
+TEST_F(LifecycleOrder, DontDestroyOnLoadSurvivesSingleLoad) {
+  json empty = {{"format", "zolt-scene/1"}, {"objects", json::array()}};
+  LoadTestScene("One", empty);
+  GameObject* keep = SpawnObject("keep");
+  GameObject* lose = SpawnObject("lose");
+  Object::DontDestroyOnLoad(keep);
+  Ref<GameObject> k(keep), l(lose);
+  engine().Assets().AddDocument("scenes/Two", empty);
+  SceneManager::LoadScene("Two");
+  Frames(1);
+  EXPECT_TRUE(k);
+  EXPECT_FALSE(l);
+  EXPECT_EQ(SceneManager::GetActiveScene().name(), "Two");
+  EXPECT_EQ(GameObject::Find("keep"), keep);
+}
+
+}  // namespace

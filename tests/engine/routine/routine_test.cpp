@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "engine/testing/fixture.hpp"
+
+using namespace engine;
+
+namespace {
+
+class Host : public Behaviour {
+  ENGINE_TYPE(Host, Behaviour, "Test.RoutineHost")
+ public:
+  std::vector<std::string> trace;
+  int frameResumed = -1;
+  double realResumed = -1;
+
+  Routine WaitScaled(float s) {
+    trace.push_back("begin");
+    co_await Wait::Seconds(s);
+    frameResumed = Time::frameCount;
+    realResumed = Time::realtimeAsDouble;
+    trace.push_back("end");
+  }
+  Routine WaitReal(float s) {
+    co_await Wait::RealSeconds(s);
+    realResumed = Time::realtimeAsDouble;
+    trace.push_back("real");
+  }
+  Routine CountFixed(int* n) {
+    for (;;) {
+      co_await Wait::FixedStep();
+      ++*n;
+    }
+  }
+  Routine EndOfFrame() {
+    co_await Wait::EndOfFrame();
+    frameResumed = Time::frameCount;
+  }
+  Routine Ticker(int* n) {
+    for (;;) {
+      ++*n;
+      co_await Wait::NextFrame();
+    }
+  }
+  Routine StopAllInside() {
+    trace.push_back("before");
+    StopAllRoutines();
+    trace.push_back("after stop, same step");
+    co_await Wait::NextFrame();
+    trace.push_back("never");
+  }
+  Routine Throws() {
+    co_await Wait::NextFrame();
+    throw std::runtime_error("routine failed");
+  }
+  Routine Child(int v) {
+    trace.push_back("child " + std::to_string(v));
+    co_await Wait::NextFrame();
+    trace.push_back("child done " + std::to_string(v));
+  }
+  Routine Parent() {
+    trace.push_back("parent");
+    co_await Child(1);
+    trace.push_back("parent after child");
+  }
+  Routine AwaitOther(RoutineHandle h) {
+    co_await h;
+    trace.push_back("other finished");
+  }
+};
+
+class Routines : public engine::testing::EngineFixture {
+ protected:
+  Host* host = nullptr;
+  void SetUp() override {
+    EngineFixture::SetUp();
+    host = Spawn<Host>("host");
+    Frames(1);
+  }
+};
+
+TEST_F(Routines, FirstStepRunsInsideStartRoutine) {
+  auto h = host->StartRoutine(host->WaitScaled(1));
+  EXPECT_EQ(host->trace, std::vector<std::string>{"begin"});
+  EXPECT_TRUE(h.IsRunning());
+}
+
+TEST_F(Routines, SecondsAtHalfTimeScaleTakeTwiceTheRealTime) {
+  SetTimeScale(0.5f);
+  Frames(1);  // the new scale applies from the next frame's delta
+  double start = Time::realtimeAsDouble;
+  host->StartRoutine(host->WaitScaled(1));
+  RealSeconds(1.95);
+  EXPECT_EQ(host->trace.size(), 1u);
+  RealSeconds(0.1);
+  ASSERT_EQ(host->trace.size(), 2u);
+  EXPECT_NEAR(host->realResumed - start, 2.0, 1.0 / 60 + 1e-6);
+}
+
+TEST_F(Routines, ZeroSecondsNeverResumesInTheStartingFrame) {
+  int startFrame = Time::frameCount;
+  host->StartRoutine(host->WaitScaled(0));
+  EXPECT_EQ(host->frameResumed, -1);
+  Frames(1);
+  EXPECT_EQ(host->frameResumed, startFrame + 1);
+}
+
+TEST_F(Routines, RealSecondsRunAtTimeScaleZeroWhileScaledWaitsHold) {
+  SetTimeScale(0);
+  Frames(1);
+  host->StartRoutine(host->WaitReal(0.5f));
+  host->StartRoutine(host->WaitScaled(0.1f));
+  RealSeconds(0.6);
+  EXPECT_EQ(host->trace, (std::vector<std::string>{"begin", "real"}));
+}
+
+TEST_F(Routines, FixedStepsRunSeveralTimesPerFrameAndHaltAtTimeScaleZero) {
+  int n = 0;
+  host->StartRoutine(host->CountFixed(&n));
+  Seconds(1.0);
+  EXPECT_NEAR(n, 50, 1) << "one per fixed step of 0.02 s";
+  SetTimeScale(0);
+  Frames(1);
+  int held = n;
+  Frames(30);
+  EXPECT_EQ(n, held);
+  SetTimeScale(4);  // 4/60 s per frame: more than one fixed step per frame
+  Frames(1);
+  int before = n;
+  Frames(1);
+  EXPECT_GE(n - before, 3);
+}
+
+TEST_F(Routines, EndOfFrameResumesInTheSameFrame) {
+  struct Starter : Behaviour {
+    ENGINE_TYPE(Starter, Behaviour, "Test.EofStarter")
+   public:
+    Host* host = nullptr;
+    int startedIn = -1;
+    void Update() override {
+      if (startedIn < 0) {
+        startedIn = Time::frameCount;
+        host->StartRoutine(host->EndOfFrame());
+      }
+    }
+  };
+  auto* s = Spawn<Starter>();
+  s->host = host;
+  Frames(2);
+  EXPECT_EQ(host->frameResumed, s->startedIn);
+}
+
+TEST_F(Routines, DeactivationStopsButDisablingDoesNot) {
+  int n = 0;
+  auto h = host->StartRoutine(host->Ticker(&n));
+  Frames(2);
+  host->SetEnabled(false);
+  Frames(2);
+  EXPECT_EQ(n, 5) << "disabled host keeps running its routines";
+  EXPECT_TRUE(h.IsRunning());
+  host->gameObject().SetActive(false);
+  EXPECT_FALSE(h.IsRunning());
+  host->gameObject().SetActive(true);
+  Frames(2);
+  EXPECT_EQ(n, 5);
+  EXPECT_TRUE(host->StartRoutine(host->Ticker(&n)).IsRunning()) << "a disabled but active host may start one";
+}
+
+TEST_F(Routines, StartOnInactiveObjectIsRefusedWithAWarning) {
+  host->gameObject().SetActive(false);
+  int n = 0;
+  auto h = host->StartRoutine(host->Ticker(&n));
+  EXPECT_FALSE(h);
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(log().Contains("Coroutine couldn't be started because the game object 'host' is inactive!"));
+}
+
+TEST_F(Routines, StopAllFromInsideAStepFinishesThatStep) {
+  int n = 0;
+  auto other = host->StartRoutine(host->Ticker(&n));
+  auto h = host->StartRoutine(host->StopAllInside());
+  EXPECT_EQ(host->trace, (std::vector<std::string>{"before", "after stop, same step"}));
+  EXPECT_FALSE(h.IsRunning());
+  EXPECT_FALSE(other.IsRunning());
+  Frames(3);
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(Routines, AnExceptionEndsOnlyItsOwnRoutine) {
+  int n = 0;
+  auto bad = host->StartRoutine(host->Throws());
+  auto good = host->StartRoutine(host->Ticker(&n));
+  Frames(3);
+  EXPECT_FALSE(bad.IsRunning());
+  EXPECT_TRUE(good.IsRunning());
+  EXPECT_EQ(n, 4);
+  EXPECT_TRUE(log().Contains("routine failed"));
+}
+
+TEST_F(Routines, NestedChildRunsInlineAndHandlesAreAwaitable) {
+  host->StartRoutine(host->Parent());
+  EXPECT_EQ(host->trace, (std::vector<std::string>{"parent", "child 1"}));
+  Frames(1);
+  EXPECT_EQ(host->trace, (std::vector<std::string>{"parent", "child 1", "child done 1", "parent after child"}));
+
+  host->trace.clear();
+  Host* other = Spawn<Host>("other");
+  auto waited = other->StartRoutine(other->WaitScaled(0.1f));
+  host->StartRoutine(host->AwaitOther(waited));
+  Seconds(0.2);
+  EXPECT_EQ(host->trace, std::vector<std::string>{"other finished"});
+}
+
+TEST_F(Routines, DestroyingTheHostOrTheBoundObjectStopsTheRoutine) {
+  int n = 0;
+  auto h = host->StartRoutine(host->Ticker(&n));
+  // a member routine of `bound` hosted by another behaviour stops when `bound` dies
+  Host* bound = Spawn<Host>("bound");
+  int m = 0;
+  auto hb = host->StartRoutine(bound->Ticker(&m));
+  Frames(1);
+  Object::Destroy(&bound->gameObject());
+  Frames(2);
+  EXPECT_FALSE(hb.IsRunning());
+  EXPECT_TRUE(h.IsRunning());
+  Object::Destroy(&host->gameObject());
+  Frames(1);
+  EXPECT_FALSE(h.IsRunning());
+}
+
+TEST_F(Routines, UntilAndWhileTestAtOnce) {
+  bool flag = true;
+  struct W : Behaviour {
+    ENGINE_TYPE(W, Behaviour, "Test.UntilHost")
+   public:
+    int done = 0;
+    Routine R(bool* f) {
+      co_await Wait::Until([f] { return *f; });
+      ++done;
+      co_await Wait::While([f] { return *f; });
+      ++done;
+    }
+  };
+  auto* w = Spawn<W>();
+  w->StartRoutine(w->R(&flag));
+  EXPECT_EQ(w->done, 1) << "Until already satisfied: no suspension";
+  Frames(3);
+  EXPECT_EQ(w->done, 1);
+  flag = false;
+  Frames(1);
+  EXPECT_EQ(w->done, 2);
+}
+
+TEST_F(Routines, InvokeCountsScaledTimeAndCancels) {
+  struct Inv : Behaviour {
+    ENGINE_TYPE(Inv, Behaviour, "Test.Invoker")
+    ENGINE_MESSAGES(Inv, Ping)
+   public:
+    int* pings = nullptr;
+    void Ping() { ++*pings; }
+  };
+  int pings = 0;
+  auto* i = Spawn<Inv>();
+  i->pings = &pings;
+  i->InvokeRepeating("Ping", 0.5f, 0.25f);
+  i->SetEnabled(false);  // keeps running while disabled
+  Seconds(1.01);
+  EXPECT_EQ(pings, 3);
+  EXPECT_TRUE(i->IsInvoking("Ping"));
+  i->CancelInvoke("Ping");
+  Seconds(1);
+  EXPECT_EQ(pings, 3);
+  i->Invoke("Ping", 0.1f);
+  Object::Destroy(i);
+  Seconds(0.5);
+  EXPECT_EQ(pings, 3);
+}
+
+}  // namespace
