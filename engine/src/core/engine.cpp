@@ -71,6 +71,14 @@ void Engine::Impl::Adopt(std::unique_ptr<GameObject> go) {
 }
 
 void Engine::Impl::RegisterBehaviour(Behaviour* b) {
+  if (!b->started_) {
+    // joins the per-frame lists after its Start
+    if (!b->startQueued_) {
+      b->startQueued_ = true;
+      startQueue.emplace_back(b, b->LifeToken());
+    }
+    return;
+  }
   const TypeInfo& t = b->GetType();
   uint32_t hooks = (t.cpp == std::type_index(typeid(*b))) ? t.hooks : kHookAll;
   int order = Engine::Current().Types().ExecutionOrder(t);
@@ -86,10 +94,6 @@ void Engine::Impl::RegisterBehaviour(Behaviour* b) {
     v.insert(v.begin() + static_cast<long>(pos), b);
     for (size_t k = pos; k < v.size(); ++k)
       if (v[k]) v[k]->slot_[i] = static_cast<int>(k);
-  }
-  if (!b->started_ && !b->startQueued_) {
-    b->startQueued_ = true;
-    startQueue.emplace_back(b, b->LifeToken());
   }
 }
 
@@ -179,8 +183,13 @@ void Lifecycle::SetActiveInHierarchy(GameObject& go, bool parentActive) {
 
 void Lifecycle::MarkDestroying(Object* obj) {
   obj->destroying_ = true;
+  auto& impl = Engine::Current().impl();
+  if (auto* b = dynamic_cast<Behaviour*>(obj)) impl.UnregisterBehaviour(b);
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
-    for (auto& c : go->components_) c->destroying_ = true;
+    for (auto& c : go->components_) {
+      c->destroying_ = true;
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) impl.UnregisterBehaviour(b);
+    }
     for (auto* k : go->transform_->children_) MarkDestroying(&k->gameObject());
   }
 }
@@ -426,6 +435,8 @@ void Lifecycle::StartPass(Engine::Impl& impl) {
       if (b->started_ || b->IsDestroying() || !b->IsEnabledNotified()) continue;
       b->started_ = true;
       Guarded([b = b] { b->Start(); });
+      if (!b->IsDestroying() && b->IsEnabledNotified() && b->slot_[0] < 0 && b->slot_[1] < 0 && b->slot_[2] < 0)
+        impl.RegisterBehaviour(b);
     }
   }
 }
@@ -447,16 +458,24 @@ void Lifecycle::SetParentRaw(Transform& child, Transform* parent) {
 }
 void Lifecycle::SetTransform(GameObject& go, Transform* t) { go.transform_ = t; }
 
-void Lifecycle::Dispatch(BehaviourList& list, int which) {
-  size_t n = list.items.size();
-  for (size_t i = 0; i < n && i < list.items.size(); ++i) {
-    Behaviour* b = list.items[i];
-    if (!b || !b->started_ || b->destroying_) continue;
-    Guarded([&] {
-      if (which == 0) b->Update();
-      else if (which == 1) b->FixedUpdate();
-      else b->LateUpdate();
-    });
+template <void (Behaviour::*Hook)()>
+void Lifecycle::Dispatch(BehaviourList& list) {
+  // The lists hold started behaviours only; destroyed ones leave them when marked, disabled ones when disabled.
+  const size_t n = list.items.size();
+  size_t i = 0;
+  while (i < n) {
+    try {
+      for (; i < n; ++i) {
+        if (i >= list.items.size()) return;
+        if (Behaviour* b = list.items[i]) (b->*Hook)();
+      }
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+      ++i;
+    } catch (...) {
+      Log::Exception("unknown exception");
+      ++i;
+    }
   }
 }
 
@@ -477,7 +496,7 @@ void Engine::FixedPhase() {
     Time::fixedTime += static_cast<float>(fixed);
     Time::deltaTime = static_cast<float>(fixed);
     RunPhase(Phase::FixedPre);
-    Lifecycle::Dispatch(impl.lists[1], 1);
+    Lifecycle::Dispatch<&Behaviour::FixedUpdate>(impl.lists[1]);
     RunPhase(Phase::FixedTweens);
     RunPhase(Phase::FixedPhysics);
     impl.scheduler.ResumeFixed();
@@ -533,7 +552,7 @@ void Engine::Step() {
   Lifecycle::StartPass(impl);
   RunPhase(Phase::UIInput);
   // F7 update
-  Lifecycle::Dispatch(impl.lists[0], 0);
+  Lifecycle::Dispatch<&Behaviour::Update>(impl.lists[0]);
   // F8 tweens
   RunPhase(Phase::Tweens);
   // F9 routines, then Invoke timers
@@ -557,7 +576,7 @@ void Engine::Step() {
   RunPhase(Phase::Animation);
   RunPhase(Phase::Effects);
   // F12 late
-  Lifecycle::Dispatch(impl.lists[2], 2);
+  Lifecycle::Dispatch<&Behaviour::LateUpdate>(impl.lists[2]);
   RunPhase(Phase::LateTweens);
   // F13 destroy
   Lifecycle::RunDestroyPass();

@@ -93,7 +93,8 @@ struct Lifecycle {
   static void MarkDestroying(Object* obj);
   static void StopBehaviourRoutines(Component* c);
   static void StartPass(Engine::Impl& impl);
-  static void Dispatch(BehaviourList& list, int which);
+  template <void (Behaviour::*Hook)()>
+  static void Dispatch(BehaviourList& list);
   static void SetTemplate(GameObject& go, bool isTemplate);
   static void SetScene(GameObject& go, int handle);
   static std::vector<std::unique_ptr<Component>>& Components(GameObject& go);

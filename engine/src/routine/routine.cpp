@@ -95,6 +95,7 @@ RoutineHandle Scheduler::Start(Behaviour& host, Routine routine, const void* tag
   s->hostLife = host.LifeToken();
   s->tag = tag;
   s->top.promise().state = s;
+  s->hostIndex = host.routines_.size();
   host.routines_.push_back(s);
   RoutineHandle handle(s);
   Resume(s);
@@ -140,10 +141,10 @@ void Scheduler::Resume(const std::shared_ptr<detail::RoutineState>& s) {
 
 void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s, const Awaitable& a) {
   ++s->waitToken;
-  Entry e{s, s->waitToken, a.kind, 0, a.amount, Time::frameCount, a.predicate};
+  if (a.kind == WaitKind::Until || a.kind == WaitKind::While) s->predicate = a.predicate;
+  double start = a.kind == WaitKind::Seconds ? Time::timeAsDouble : a.kind == WaitKind::RealSeconds ? Time::realtimeAsDouble : 0;
+  Entry e{s, s->waitToken, start, a.amount, Time::frameCount, a.kind};
   switch (a.kind) {
-    case WaitKind::Seconds: e.start = Time::timeAsDouble; update_.push_back(std::move(e)); break;
-    case WaitKind::RealSeconds: e.start = Time::realtimeAsDouble; update_.push_back(std::move(e)); break;
     case WaitKind::FixedStep: fixed_.push_back(std::move(e)); break;
     case WaitKind::EndOfFrame: endOfFrame_.push_back(std::move(e)); break;
     default: update_.push_back(std::move(e)); break;
@@ -170,7 +171,7 @@ void Scheduler::Finish(const std::shared_ptr<detail::RoutineState>& s, bool comp
   auto top = s->top;
   s->top = {};
   s->current = {};
-  if (s->host && s->hostLife->alive) std::erase(s->host->routines_, s);
+  if (s->host && s->hostLife->alive) RemoveFromHost(*s);
   if (top) top.destroy();
   if (completed) {
     auto waiters = std::move(s->awaiters);
@@ -180,12 +181,24 @@ void Scheduler::Finish(const std::shared_ptr<detail::RoutineState>& s, bool comp
   s->awaiters.clear();
 }
 
+void Scheduler::RemoveFromHost(detail::RoutineState& s) {
+  auto& list = s.host->routines_;
+  size_t i = s.hostIndex;
+  if (i >= list.size() || list[i].get() != &s) return;
+  if (i + 1 != list.size()) {
+    list[i] = std::move(list.back());
+    list[i]->hostIndex = i;
+  }
+  list.pop_back();
+}
+
 void Scheduler::ResumeUpdate() {
   if (update_.empty()) return;
   scratch_.clear();
   std::swap(scratch_, update_);
   // entries added while resuming go to update_ and wait for a later frame
-  std::vector<Entry> keep;
+  std::vector<Entry>& keep = keep_;
+  keep.clear();
   for (size_t i = 0; i < scratch_.size(); ++i) {
     Entry& e = scratch_[i];
     if (!Valid(e)) continue;
@@ -200,8 +213,8 @@ void Scheduler::ResumeUpdate() {
         ready = Time::frameCount > e.frame && Time::realtimeAsDouble - e.start >= e.amount - 1e-7;
         break;
       case WaitKind::NextFrame: ready = Time::frameCount > e.frame; break;
-      case WaitKind::Until: ready = e.predicate && e.predicate(); break;
-      case WaitKind::While: ready = !e.predicate || !e.predicate(); break;
+      case WaitKind::Until: ready = e.state->predicate && e.state->predicate(); break;
+      case WaitKind::While: ready = !e.state->predicate || !e.state->predicate(); break;
       default: break;
     }
     if (ready) Resume(e.state);
@@ -209,7 +222,8 @@ void Scheduler::ResumeUpdate() {
   }
   // keep suspension order: survivors first, then entries added during this pass
   for (auto& e : update_) keep.push_back(std::move(e));
-  update_ = std::move(keep);
+  std::swap(update_, keep);
+  keep.clear();
   scratch_.clear();
 }
 

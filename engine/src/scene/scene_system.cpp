@@ -118,10 +118,12 @@ int SceneSystem::LoadNow(std::string_view name, LoadSceneMode mode) {
 void SceneSystem::UnloadNow(int handle) {
   auto* s = Get(handle);
   if (!s) return;
-  auto roots = s->roots;
+  auto roots = std::move(s->roots);
+  s->roots.clear();
   for (auto* r : roots)
     if (r->IsAlive()) Lifecycle::DestroyNow(r);
-  std::string name = s->name;
+  s = Get(handle);
+  std::string name = s ? s->name : std::string();
   std::erase_if(scenes_, [handle](const SceneData& d) { return d.handle == handle; });
   if (active_ == handle) {
     active_ = -1;
@@ -182,7 +184,8 @@ void SceneSystem::Shutdown() {
   for (int h : handles) {
     auto* s = Get(h);
     if (!s) continue;
-    auto roots = s->roots;
+    auto roots = std::move(s->roots);
+    s->roots.clear();
     for (auto* r : roots)
       if (r->IsAlive()) Lifecycle::DestroyNow(r);
   }

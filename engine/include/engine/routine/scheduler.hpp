@@ -24,16 +24,16 @@ class Scheduler {
   struct Entry {
     std::shared_ptr<detail::RoutineState> state;
     uint64_t token;
-    WaitKind kind;
     double start;
     double amount;
     int frame;
-    std::function<bool()> predicate;
+    WaitKind kind;
   };
   bool Valid(const Entry& e) const;
   void Finish(const std::shared_ptr<detail::RoutineState>& s, bool completed);
   std::vector<Entry> update_, fixed_, endOfFrame_;
-  std::vector<Entry> scratch_;
+  std::vector<Entry> scratch_, keep_;
+  void RemoveFromHost(detail::RoutineState& s);
   uint64_t nextId_ = 0;
 };
 

@@ -1,0 +1,123 @@
+// Core loop costs against hand-written baselines in the same binary:
+//  - resuming 10,000 routines (one engine frame) vs raw coroutine_handle::resume over 10,000 coroutines;
+//  - one frame's Update dispatch over 10,000 behaviours vs a plain virtual-call loop.
+#include <benchmark/benchmark.h>
+
+#include <coroutine>
+#include <memory>
+#include <vector>
+
+#include "engine/engine.hpp"
+#include "engine/scene/scene_system.hpp"
+
+namespace {
+
+struct BenchEngine {
+  std::unique_ptr<engine::Engine> e;
+  BenchEngine() {
+    engine::EngineConfig c;
+    c.assets = ZOLT_SOURCE_DIR "/assets";
+    e = std::make_unique<engine::Engine>(c);
+    e->Scenes().CreateEmpty("Bench");
+  }
+};
+
+class Looper : public engine::Behaviour {
+  ENGINE_TYPE(Looper, engine::Behaviour, "Bench.Looper")
+ public:
+  int64_t n = 0;
+  engine::Routine Loop() {
+    for (;;) {
+      ++n;
+      co_await engine::Wait::NextFrame();
+    }
+  }
+};
+
+void CoreRoutines10k(benchmark::State& state) {
+  BenchEngine b;
+  auto* host = engine::GameObject::Create("host")->AddComponent<Looper>();
+  for (int i = 0; i < 10000; ++i) host->StartRoutine(host->Loop());
+  b.e->Step();
+  for (auto _ : state) b.e->Step();
+  benchmark::DoNotOptimize(host->n);
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(CoreRoutines10k);
+
+struct RawTask {
+  struct promise_type {
+    RawTask get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() {}
+  };
+  std::coroutine_handle<promise_type> h;
+};
+RawTask RawLoop(int64_t* n) {
+  for (;;) {
+    ++*n;
+    co_await std::suspend_always{};
+  }
+}
+
+void CoreRoutines10kBaselineRawResume(benchmark::State& state) {
+  int64_t n = 0;
+  std::vector<RawTask> tasks;
+  for (int i = 0; i < 10000; ++i) tasks.push_back(RawLoop(&n));
+  for (auto _ : state)
+    for (auto& t : tasks) t.h.resume();
+  benchmark::DoNotOptimize(n);
+  for (auto& t : tasks) t.h.destroy();
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(CoreRoutines10kBaselineRawResume);
+
+class Ticker : public engine::Behaviour {
+  ENGINE_TYPE(Ticker, engine::Behaviour, "Bench.Ticker")
+ public:
+  int64_t n = 0;
+  void Update() override { ++n; }
+};
+
+void CoreUpdate10k(benchmark::State& state) {
+  BenchEngine b;
+  std::vector<Ticker*> all;
+  for (int i = 0; i < 10000; ++i) all.push_back(engine::GameObject::Create("t")->AddComponent<Ticker>());
+  b.e->Step();
+  for (auto _ : state) b.e->Step();
+  benchmark::DoNotOptimize(all[0]->n);
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(CoreUpdate10k);
+
+struct PlainBase {
+  virtual ~PlainBase() = default;
+  virtual void Update() = 0;
+};
+struct PlainTicker : PlainBase {
+  int64_t n = 0;
+  void Update() override { ++n; }
+};
+
+void CoreUpdate10kBaselineVirtualLoop(benchmark::State& state) {
+  std::vector<std::unique_ptr<PlainBase>> all;
+  for (int i = 0; i < 10000; ++i) all.push_back(std::make_unique<PlainTicker>());
+  for (auto _ : state)
+    for (auto& p : all) p->Update();
+  benchmark::DoNotOptimize(all[0].get());
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(CoreUpdate10kBaselineVirtualLoop);
+
+}  // namespace
+
+namespace {
+void CoreEmptyFrame(benchmark::State& state) {
+  BenchEngine b;
+  b.e->Step();
+  for (auto _ : state) b.e->Step();
+}
+BENCHMARK(CoreEmptyFrame);
+}  // namespace
