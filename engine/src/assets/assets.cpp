@@ -1,6 +1,7 @@
 #include "engine/assets/assets.hpp"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "../core/engine_internal.hpp"
@@ -130,6 +131,28 @@ const json* AssetDatabase::Document(std::string_view path) {
 void AssetDatabase::AddDocument(std::string path, json doc) {
   loaded_.erase(path);
   docs_[std::move(path)] = std::move(doc);
+}
+
+std::vector<std::string> AssetDatabase::List(std::string_view folder) const {
+  std::string prefix(folder);
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  prefix += '/';
+  std::set<std::string> found;
+  for (const auto& [path, doc] : docs_)
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) found.insert(path);
+  std::error_code ec;
+  auto dir = root_ / prefix;
+  if (prefix.find("..") == std::string::npos && std::filesystem::is_directory(dir, ec)) {
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
+         it.increment(ec)) {
+      std::error_code entry;  // a bad entry skips itself, not the rest of the walk
+      if (!it->is_regular_file(entry) || it->path().extension() != ".json") continue;
+      auto rel = std::filesystem::relative(it->path(), root_, entry);
+      if (entry) continue;
+      found.insert(rel.replace_extension().generic_string());
+    }
+  }
+  return {found.begin(), found.end()};
 }
 
 Object* AssetDatabase::Load(std::string_view path) {

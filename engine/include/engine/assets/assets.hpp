@@ -63,6 +63,9 @@ class AssetDatabase {
   }
   // Registers a document under a path without a file (tests, generated content).
   void AddDocument(std::string path, json doc);
+  // Asset paths under a folder ("audio" gives "audio/sfx", "audio/ui/buttons"), from files and added documents,
+  // sorted and without duplicates. Modules that load every file of a folder use it.
+  std::vector<std::string> List(std::string_view folder) const;
   void Clear();
 
  private:

@@ -1,0 +1,8 @@
+#include "engine/audio/audio_bank.hpp"
+#include "engine/core/type_info.hpp"
+
+namespace engine {
+
+void Register_audio_Types(TypeRegistry& r) { r.Register<AudioBank>(); }
+
+}  // namespace engine
