@@ -8,6 +8,9 @@
 
 #include "bootstrap.hpp"
 #include "engine/engine.hpp"
+#include "engine/platform/host.hpp"
+#include "engine/platform/host_log.hpp"
+#include "engine/platform/scripted_host.hpp"
 
 namespace {
 
@@ -19,6 +22,8 @@ constexpr const char* kUsage =
     "  --prefs PATH    preference store file, ':memory:' allowed\n"
     "                  (default $XDG_DATA_HOME/zolt/prefs.db)\n"
     "  --epoch UNIX    virtual wall clock at start, UTC seconds (default 1700000000)\n"
+    "  --android       report the Android platform with the scripted host\n"
+    "  --host-log FILE write each host call as one line to FILE\n"
     "  --log FILE      write the debug log to FILE (stderr otherwise)\n"
     "  --help          this text\n";
 
@@ -29,6 +34,8 @@ struct Options {
   std::string prefs;
   int64_t epoch = 1700000000;
   std::string log;
+  bool android = false;
+  std::string hostLog;
 };
 
 struct BadArguments {
@@ -63,6 +70,8 @@ Options Parse(int argc, char** argv, bool& help) {
     else if (a == "--prefs") o.prefs = value();
     else if (a == "--epoch") o.epoch = ParseInteger(a, value(), 0);
     else if (a == "--log") o.log = value();
+    else if (a == "--android") o.android = true;
+    else if (a == "--host-log") o.hostLog = value();
     else throw BadArguments{"unknown option '" + a + "'"};
   }
   if (!help && !o.frames) throw BadArguments{"say when to stop: --frames N"};
@@ -106,6 +115,15 @@ int main(int argc, char** argv) {
     config.seed = opt.seed;
     config.wallClockEpoch = opt.epoch;
     config.prefsPath = opt.prefs.empty() ? DefaultPrefsPath() : opt.prefs;
+    std::shared_ptr<engine::platform::HostBridge> host;
+    if (opt.android) {
+      config.platform = engine::RuntimePlatform::Android;
+      host = std::make_shared<engine::platform::ScriptedHostBridge>();
+    } else {
+      host = std::make_shared<engine::platform::LoggingHostBridge>();
+    }
+    if (!opt.hostLog.empty()) host = std::make_shared<engine::platform::HostLogWriter>(host, opt.hostLog);
+    config.host = host;
     engine::Engine eng(config);
     zolt::app::RegisterGameTypes(engine::Engine::Types());
     eng.Boot(opt.scene);

@@ -17,6 +17,10 @@ void EngineFixture::SetUp() {
   EngineConfig config;
   config.assets = AssetsRoot();
   config.prefsPath = ":memory:";
+  host_ = std::make_shared<platform::ScriptedHostBridge>();
+  http_ = std::make_shared<platform::ScriptedHttpClient>();
+  config.host = host_;
+  config.http = http_;
   Configure(config);
   engine_ = std::make_unique<Engine>(config);
   engine_->Scenes().CreateEmpty("Test");
@@ -26,6 +30,9 @@ void EngineFixture::TearDown() {
   engine_.reset();
   log_.reset();
 }
+
+platform::ScriptedHostBridge& EngineFixture::HostDouble() { return *host_; }
+platform::ScriptedHttpClient& EngineFixture::HttpDouble() { return *http_; }
 
 void EngineFixture::Seconds(double s) {
   double end = Time::timeAsDouble + s - 1e-9;

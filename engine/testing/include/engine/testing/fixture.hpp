@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "engine/platform/http.hpp"
+#include "engine/platform/scripted_host.hpp"
 #include "engine/scene/scene_system.hpp"
 
 namespace engine::testing {
@@ -34,9 +36,14 @@ class EngineFixture : public ::testing::Test {
   GameObject* SpawnObject(std::string name = "Object") { return GameObject::Create(std::move(name)); }
   // Registers json as scenes/<name> and loads it at once (Single); returns the scene.
   Scene LoadTestScene(const std::string& name, const json& doc);
+  // The scripted host and HTTP doubles installed unless Configure sets others.
+  platform::ScriptedHostBridge& HostDouble();
+  platform::ScriptedHttpClient& HttpDouble();
   // Registers a document under an asset path.
   void AddAsset(const std::string& path, const json& doc) { engine_->Assets().AddDocument(path, doc); }
 
+  std::shared_ptr<platform::ScriptedHostBridge> host_;
+  std::shared_ptr<platform::ScriptedHttpClient> http_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<LogCapture> log_;
 };
