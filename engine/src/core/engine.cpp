@@ -404,25 +404,31 @@ void Engine::Boot(std::string_view startScene) {
 }
 
 int Engine::AddPhaseHook(Phase phase, std::function<void()> fn, int order) {
-  auto& v = impl_->hooks[phase];
+  auto& slot = impl_->hooks[phase];
+  auto v = slot ? std::make_shared<std::vector<Impl::Hook>>(*slot) : std::make_shared<std::vector<Impl::Hook>>();
   int token = ++impl_->nextHookToken;
   Impl::Hook h{token, order, std::move(fn)};
-  auto pos = std::upper_bound(v.begin(), v.end(), order, [](int o, const Impl::Hook& x) { return o < x.order; });
-  v.insert(pos, std::move(h));
+  auto pos = std::upper_bound(v->begin(), v->end(), order, [](int o, const Impl::Hook& x) { return o < x.order; });
+  v->insert(pos, std::move(h));
+  slot = std::move(v);
   return token;
 }
 
 void Engine::RemovePhaseHook(int token) {
-  for (auto& [p, v] : impl_->hooks) std::erase_if(v, [token](const Impl::Hook& h) { return h.token == token; });
+  for (auto& [p, slot] : impl_->hooks) {
+    if (!slot) continue;
+    auto v = std::make_shared<std::vector<Impl::Hook>>(*slot);
+    if (std::erase_if(*v, [token](const Impl::Hook& h) { return h.token == token; })) slot = std::move(v);
+  }
 }
 
 void Engine::Post(std::function<void()> fn) { impl_->posted.push_back(std::move(fn)); }
 
 void Engine::RunPhase(Phase p) {
   auto it = impl_->hooks.find(p);
-  if (it == impl_->hooks.end() || it->second.empty()) return;
-  auto hooks = it->second;  // a hook may add or remove hooks
-  for (auto& h : hooks) Guarded(h.fn);
+  if (it == impl_->hooks.end() || !it->second || it->second->empty()) return;
+  std::shared_ptr<const std::vector<Impl::Hook>> hooks = it->second;  // stays valid if a hook edits the list
+  for (auto& h : *hooks) Guarded(h.fn);
 }
 
 void Lifecycle::StartPass(Engine::Impl& impl) {
@@ -600,6 +606,14 @@ bool Engine::RunUntil(const std::function<bool()>& done, int maxFrames) {
     Step();
   }
   return done();
+}
+
+void Engine::Fail(std::string message) {
+  if (!failed_) {
+    failed_ = true;
+    failure_ = std::move(message);
+  }
+  quit_ = true;
 }
 
 void Engine::RequestQuit() {

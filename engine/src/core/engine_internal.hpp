@@ -65,7 +65,8 @@ struct Engine::Impl {
     int order;
     std::function<void()> fn;
   };
-  std::map<Phase, std::vector<Hook>> hooks;
+  // Copy-on-write per phase, so a frame walks its hooks without copying them (hooks may add or remove hooks).
+  std::map<Phase, std::shared_ptr<const std::vector<Hook>>> hooks;
   int nextHookToken = 0;
   std::unique_ptr<PrefsStore> prefs;
   std::unique_ptr<AssetDatabase> assets;
