@@ -1,0 +1,14 @@
+#include "engine/core/type_info.hpp"
+#include "engine/flow/flow.hpp"
+
+namespace engine {
+
+void Register_flow_Types(TypeRegistry& r) {
+  r.Register<FlowGraph>();
+  r.Register<FlowNode>();
+  r.Register<EventNode>();
+  r.Register<GraphOwnerBase>();
+  r.Register<FlowUpdaterBehaviour>();
+}
+
+}  // namespace engine
