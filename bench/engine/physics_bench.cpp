@@ -1,0 +1,188 @@
+// One physics step through our components (transform sync, write-back and contact callbacks included) against a
+// bare btDiscreteDynamicsWorld stepping the same 48 bodies on the same ground with the same Bullet settings.
+// An episode drops the bodies from rest and steps 150 times (3 s: falling, landing, piling, resting), so the figure
+// covers every phase of a ragdoll's or a drop's life. physics_StepRatio prints ours / bare.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/engine.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/scene/scene_system.hpp"
+
+namespace {
+
+constexpr int kBodies = 48;
+constexpr int kSteps = 150;
+constexpr float kDt = 0.02f;
+
+enum class Kind { Box, Sphere, Capsule };
+
+struct Spawn {
+  Kind kind;
+  btVector3 position;
+};
+
+std::vector<Spawn> Layout() {
+  std::vector<Spawn> out;
+  for (int i = 0; i < kBodies; ++i) {
+    int x = i % 4, z = (i / 4) % 4, y = i / 16;
+    float jitter = 0.05f * static_cast<float>(i % 5);  // so the stacks topple instead of balancing
+    out.push_back({static_cast<Kind>(i % 3), btVector3(x * 1.2f - 1.8f + jitter, 1.0f + y * 1.5f, z * 1.2f - 1.8f)});
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- bare Bullet
+
+struct BareWorld {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+  BareWorld() {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+    Add(std::make_unique<btBoxShape>(btVector3(20, 0.5f, 20)), btVector3(0, -0.5f, 0), 0);
+    for (const Spawn& s : Layout()) {
+      std::unique_ptr<btCollisionShape> shape;
+      if (s.kind == Kind::Box)
+        shape = std::make_unique<btBoxShape>(btVector3(0.4f, 0.4f, 0.4f));
+      else if (s.kind == Kind::Sphere)
+        shape = std::make_unique<btSphereShape>(0.4f);
+      else
+        shape = std::make_unique<btCapsuleShape>(0.3f, 0.6f);
+      Add(std::move(shape), s.position, 1);
+    }
+  }
+  ~BareWorld() {
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+  }
+  void Add(std::unique_ptr<btCollisionShape> shape, btVector3 at, float mass) {
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape.get(), inertia);
+    info.m_friction = 0.6f;
+    info.m_startWorldTransform.setOrigin(at);
+    auto body = std::make_unique<btRigidBody>(info);
+    world.addRigidBody(body.get());
+    bodies.push_back(std::move(body));
+    shapes.push_back(std::move(shape));
+  }
+};
+
+// ---------------------------------------------------------------- our components
+
+class ContactCounter : public engine::Behaviour {
+  ENGINE_TYPE(ContactCounter, engine::Behaviour, "bench.ContactCounter")
+ public:
+  int contacts = 0;
+  void OnCollisionEnter(const engine::Collision& c) override { contacts += c.contactCount(); }
+  void OnCollisionStay(const engine::Collision& c) override { contacts += c.contactCount(); }
+  void OnCollisionExit(const engine::Collision&) override { ++contacts; }
+};
+
+struct ComponentWorld {
+  std::unique_ptr<engine::Engine> engine;
+  std::vector<engine::GameObject*> objects;
+
+  ComponentWorld() {
+    engine = std::make_unique<engine::Engine>(engine::EngineConfig{});
+    engine->Scenes().CreateEmpty("Bench");
+    engine::Physics::autoSimulation = false;
+  }
+  void Build() {
+    using namespace engine;
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {40, 1, 40};
+    objects.push_back(ground);
+    for (const Spawn& s : Layout()) {
+      GameObject* go = GameObject::Create("Body");
+      go->transform().SetPosition({s.position.x(), s.position.y(), s.position.z()});
+      if (s.kind == Kind::Box)
+        go->AddComponent<BoxCollider>()->size = Vec3(0.8f);
+      else if (s.kind == Kind::Sphere)
+        go->AddComponent<SphereCollider>()->radius = 0.4f;
+      else {
+        auto* c = go->AddComponent<CapsuleCollider>();
+        c->radius = 0.3f;
+        c->height = 1.2f;
+      }
+      auto* rb = go->AddComponent<Rigidbody>();
+      rb->angularDrag = 0;  // Bullet's bare bodies have none either
+      go->AddComponent<ContactCounter>();
+      objects.push_back(go);
+    }
+    Physics::SyncTransforms();  // the bodies enter the world here, outside the timed steps
+  }
+  void Clear() {
+    for (auto* go : objects) engine::Object::DestroyImmediate(go);
+    objects.clear();
+  }
+};
+
+using Clock = std::chrono::steady_clock;
+
+void physics_StepBareBullet(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<BareWorld>();
+    state.ResumeTiming();
+    for (int i = 0; i < kSteps; ++i) world->world.stepSimulation(kDt, 0, kDt);
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kSteps);
+}
+BENCHMARK(physics_StepBareBullet)->Unit(benchmark::kMillisecond);
+
+void physics_StepComponents(benchmark::State& state) {
+  ComponentWorld w;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.Build();
+    state.ResumeTiming();
+    for (int i = 0; i < kSteps; ++i) engine::Physics::Simulate(kDt);
+    state.PauseTiming();
+    w.Clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kSteps);
+}
+BENCHMARK(physics_StepComponents)->Unit(benchmark::kMillisecond);
+
+// Both in one loop, alternating, so machine noise hits both alike; reports the per-step times and their ratio.
+void physics_StepRatio(benchmark::State& state) {
+  ComponentWorld w;
+  double ours = 0, bare = 0;
+  for (auto _ : state) {
+    auto world = std::make_unique<BareWorld>();
+    auto t0 = Clock::now();
+    for (int i = 0; i < kSteps; ++i) world->world.stepSimulation(kDt, 0, kDt);
+    auto t1 = Clock::now();
+    world.reset();
+    w.Build();
+    auto t2 = Clock::now();
+    for (int i = 0; i < kSteps; ++i) engine::Physics::Simulate(kDt);
+    auto t3 = Clock::now();
+    w.Clear();
+    bare += std::chrono::duration<double>(t1 - t0).count();
+    ours += std::chrono::duration<double>(t3 - t2).count();
+  }
+  const double steps = static_cast<double>(state.iterations()) * kSteps;
+  state.counters["bare_us_per_step"] = bare / steps * 1e6;
+  state.counters["ours_us_per_step"] = ours / steps * 1e6;
+  state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+}
+BENCHMARK(physics_StepRatio)->Unit(benchmark::kMillisecond);
+
+}  // namespace

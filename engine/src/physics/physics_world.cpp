@@ -1,0 +1,795 @@
+// The physics world: registry of components, the sync before each step, the step and the write-back.
+// Sections: Bullet setup, registry, project settings, colliders, bodies, joints, step.
+#include "physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/assets/assets.hpp"
+#include "engine/core/time.hpp"
+#include "engine/log/log.hpp"
+#include "engine/text/format.hpp"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace physics_detail {
+btTransform PoseOf(const Transform& t) { return Pose(t.position(), t.rotation()); }
+}  // namespace physics_detail
+
+namespace {
+
+constexpr float kFriction = 0.6f;
+constexpr float kMinDimension = 1e-4f;
+constexpr float kPi = math::PI;
+
+// Our drag and angular cap act between the solver and position integration, so positions move with the damped
+// velocity of this step (v <- v / (1 + drag * dt)).
+class DragWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void integrateTransforms(btScalar dt) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* b = m_nonStaticRigidBodies[i];
+      if (!b->isActive() || b->isStaticOrKinematicObject()) continue;
+      const auto* r = static_cast<const Rigidbody*>(b->getUserPointer());
+      if (r->drag > 0) b->setLinearVelocity(b->getLinearVelocity() / (1 + r->drag * dt));
+      btVector3 w = b->getAngularVelocity();
+      if (r->angularDrag > 0) w /= (1 + r->angularDrag * dt);
+      float cap = std::max(0.0f, r->maxAngularVelocity);
+      if (w.length2() > cap * cap) w *= cap / w.length();
+      b->setAngularVelocity(w);
+    }
+    btDiscreteDynamicsWorld::integrateTransforms(dt);
+  }
+};
+
+class PairFilter final : public btOverlapFilterCallback {
+ public:
+  explicit PairFilter(const PhysicsWorld& w) : world_(w) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return world_.ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                             static_cast<const btCollisionObject*>(p1->m_clientObject));
+  }
+
+ private:
+  const PhysicsWorld& world_;
+};
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-10f &&
+         std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1) < 1e-7f;
+}
+
+// The collider's shape frame in the world: its transform's rotation at its scaled centre.
+btTransform ShapeFrame(const Collider& c, Vec3 center) {
+  const Transform& t = c.transform();
+  return Pose(t.TransformPoint(center), t.rotation());
+}
+
+template <class T>
+void EraseValue(std::vector<T*>& v, const T* x) {
+  auto it = std::find(v.begin(), v.end(), x);
+  if (it != v.end()) v.erase(it);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Bullet setup
+
+PhysicsWorld::PhysicsWorld() : engine_(&Engine::Current()) {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  filter_ = std::make_unique<PairFilter>(*this);
+  world_ = std::make_unique<DragWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  // Static objects only move when we teleport them, and then we update their boxes ourselves.
+  world_->setForceUpdateAllAabbs(false);
+  emptyShape_ = std::make_unique<btCompoundShape>();
+  gravityApplied_ = Physics::gravity;
+  world_->setGravity(ToBt(gravityApplied_));
+  ReadProjectSettings();
+  hook_ = engine_->AddPhaseHook(Phase::FixedPhysics, [this] {
+    if (Physics::autoSimulation) Step(Time::fixedDeltaTime);
+  });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  engine_->RemovePhaseHook(hook_);
+  // Components leave in OnDisable, before services go; this only guards against Bullet outliving a state.
+  for (auto* j : std::vector<PointJoint*>(joints_)) RemoveJoint(*j);
+  for (auto* c : std::vector<Collider*>(colliders_)) RemoveCollider(*c);
+  for (auto* r : std::vector<Rigidbody*>(bodies_)) RemoveBody(*r);
+  world_.reset();
+  retired_.clear();
+}
+
+PhysicsWorld& PhysicsWorld::Get() { return Engine::Current().Service<PhysicsWorld>(); }
+
+PhysicsWorld* PhysicsWorld::Find() {
+  Engine* e = Engine::CurrentOrNull();
+  return e ? e->FindService<PhysicsWorld>() : nullptr;
+}
+
+// ---------------------------------------------------------------- registry
+
+void PhysicsWorld::AddBody(Rigidbody& r) {
+  if (r.state_) return;
+  auto s = std::make_unique<BodyState>();
+  btRigidBody::btRigidBodyConstructionInfo info(r.mass_, nullptr, emptyShape_.get(), s->inertiaPerMass * r.mass_);
+  info.m_friction = kFriction;
+  info.m_restitution = 0;
+  info.m_linearDamping = 0;
+  info.m_angularDamping = 0;
+  s->body = std::make_unique<btRigidBody>(info);
+  s->body->setUserPointer(&r);
+  s->body->setUserIndex(kBodyObject);
+  s->body->setCenterOfMassTransform(PoseOf(r.transform()));
+  s->seenVersion = r.transform().poseVersion();
+  r.state_ = std::move(s);
+  bodies_.push_back(&r);
+  topologyDirty_ = true;
+  ApplyMassAndType(r, false);
+  ApplySwitches(r, true);
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& r) {
+  if (!r.state_) return;
+  ++removals_;
+  BodyState& s = *r.state_;
+  if (s.inWorld) RemoveFromWorld(r);
+  UnlinkJoints(r);
+  auto attached = s.solids;
+  attached.insert(attached.end(), s.triggers.begin(), s.triggers.end());
+  for (Collider* c : attached) {
+    ColliderState& cs = *c->state_;
+    DropObject(*c);
+    cs.body = nullptr;
+    cs.solid = false;
+    cs.needsResolve = true;
+  }
+  EraseValue(bodies_, &r);
+  r.state_.reset();
+  topologyDirty_ = true;
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+  if (c.state_) return;
+  c.state_ = std::make_unique<ColliderState>();
+  colliders_.push_back(&c);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+  if (!c.state_) return;
+  ++removals_;
+  Detach(c);
+  PurgePairs(c);
+  // A body's shape may still point at it until the body is rebuilt.
+  if (c.state_->shape) Retire(std::move(c.state_->shape));
+  EraseValue(colliders_, &c);
+  c.state_.reset();
+}
+
+void PhysicsWorld::AddJoint(PointJoint& j) {
+  if (j.state_) return;
+  j.state_ = std::make_unique<JointState>();
+  joints_.push_back(&j);
+}
+
+void PhysicsWorld::RemoveJoint(PointJoint& j) {
+  if (!j.state_) return;
+  Unlink(j);
+  EraseValue(joints_, &j);
+  j.state_.reset();
+}
+
+void PhysicsWorld::Retire(std::unique_ptr<btCollisionShape> shape) { retired_.push_back(std::move(shape)); }
+
+// ---------------------------------------------------------------- project settings and layers
+
+void PhysicsWorld::ReadProjectSettings() {
+  const json& raw = engine_->Project().raw;
+  auto section = raw.find("physics");
+  if (section == raw.end() || !section->is_object()) return;
+  auto list = section->find("ignore");
+  if (list == section->end()) return;
+  const std::string file = engine_->Assets().FileOf("project").string();
+  if (!list->is_array()) {
+    Log::Error(AssetError(file, "physics.ignore", "expected a list of layer pairs").what());
+    return;
+  }
+  auto layerOf = [this](const json& v) -> int {
+    if (v.is_string()) return engine_->Project().NameToLayer(v.get<std::string>());
+    if (v.is_number_integer()) {
+      int64_t i = v.get<int64_t>();
+      return i >= 0 && i < 32 ? static_cast<int>(i) : -1;
+    }
+    return -1;
+  };
+  for (size_t i = 0; i < list->size(); ++i) {
+    const json& pair = (*list)[i];
+    std::string where = text::Format("physics.ignore[{0}]", static_cast<int>(i));
+    if (!pair.is_array() || pair.size() != 2) {
+      Log::Error(AssetError(file, where, "expected two layers").what());
+      continue;
+    }
+    int a = layerOf(pair[0]), b = layerOf(pair[1]);
+    if (a < 0 || b < 0) {
+      Log::Error(AssetError(file, where, "unknown layer " + (a < 0 ? pair[0] : pair[1]).dump()).what());
+      continue;
+    }
+    ignore_[a] |= 1u << b;
+    ignore_[b] |= 1u << a;
+  }
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32)
+    throw std::out_of_range(
+        text::Format("IgnoreLayerCollision: layers must be between 0 and 31 (got {0} and {1})", a, b));
+  if (Ignored(a, b) == ignore) return;
+  if (ignore) {
+    ignore_[a] |= 1u << b;
+    ignore_[b] |= 1u << a;
+  } else {
+    ignore_[a] &= ~(1u << b);
+    ignore_[b] &= ~(1u << a);
+  }
+  // Objects on these layers re-enter the broadphase so their pairs are found again under the new rule.
+  refreshLayers_ |= (1u << a) | (1u << b);
+}
+
+Rigidbody* PhysicsWorld::BodyOf(const btCollisionObject* obj) {
+  if (obj->getUserIndex() == kBodyObject) return static_cast<Rigidbody*>(obj->getUserPointer());
+  if (obj->getUserIndex() == kColliderObject) {
+    auto* c = static_cast<Collider*>(obj->getUserPointer());
+    return c->state_ ? c->state_->body : nullptr;
+  }
+  return nullptr;
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* obj, int child) {
+  if (obj->getUserIndex() == kColliderObject) return static_cast<Collider*>(obj->getUserPointer());
+  if (obj->getUserIndex() != kBodyObject) return nullptr;
+  const auto* r = static_cast<const Rigidbody*>(obj->getUserPointer());
+  if (!r->state_) return nullptr;
+  const auto& solids = r->state_->solids;
+  if (solids.size() == 1) return solids[0];
+  return child >= 0 && child < static_cast<int>(solids.size()) ? solids[child] : nullptr;
+}
+
+bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const {
+  Rigidbody* ra = BodyOf(a);
+  Rigidbody* rb = BodyOf(b);
+  if (!ra && !rb) return false;  // two static colliders never interact
+  if (ra == rb) return false;    // parts of one body
+  return !Ignored(a->getUserIndex2(), b->getUserIndex2());
+}
+
+// ---------------------------------------------------------------- sync
+
+void PhysicsWorld::Prepare() {
+  ApplyGravity();
+  ResolveColliders();
+  SyncBodies();
+  SyncJoints();
+  refreshLayers_ = 0;
+  retired_.clear();  // every body that pointed at these has been rebuilt
+}
+
+void PhysicsWorld::PrepareQuery() {
+  Prepare();
+  if (aabbsStale_) {
+    world_->updateAabbs();
+    aabbsStale_ = false;
+  }
+}
+
+void PhysicsWorld::ApplyGravity() {
+  if (Physics::gravity == gravityApplied_) return;
+  gravityApplied_ = Physics::gravity;
+  world_->setGravity(ToBt(gravityApplied_));
+  // Bullet skips sleeping bodies here; they would wake with the old gravity.
+  for (Rigidbody* r : bodies_)
+    if (r->state_->gravityApplied) {
+      r->state_->body->setGravity(ToBt(gravityApplied_));
+      r->state_->body->activate();
+    }
+}
+
+// ---------------------------------------------------------------- colliders
+
+void PhysicsWorld::ResolveColliders() {
+  for (Collider* c : colliders_) {
+    ColliderState& s = *c->state_;
+    Transform& t = c->transform();
+    const uint64_t version = t.poseVersion();
+    const bool moved = version != s.seenVersion;
+    const bool onBodyObject = s.body && &s.body->gameObject() == &c->gameObject();
+    Rigidbody* target = s.body;
+    // Reparenting shows as a move; a collider on its own body's object can only lose that body (topology).
+    if (topologyDirty_ || s.needsResolve || (moved && !onBodyObject)) {
+      Rigidbody* found = c->GetComponentInParent<Rigidbody>();
+      target = (found && found->state_) ? found : nullptr;
+      s.needsResolve = false;
+    }
+    const ShapeKey key = c->Shape();
+    const Vec3 scale = (moved || !s.shape) ? t.lossyScale() : s.scale;
+    const bool shapeChanged = !s.shape || !(key == s.key) || scale != s.scale;
+    const bool homeless = !target && !s.object;  // its body left the world
+    if (target != s.body || c->isTrigger != s.trigger || shapeChanged || homeless) {
+      Detach(*c);
+      if (shapeChanged) BuildShape(*c, scale);
+      Attach(*c, target);
+    } else if (moved) {
+      if (!s.body) {
+        PlaceObject(*c);
+      } else if (!onBodyObject) {
+        btTransform local = PoseOf(s.body->transform()).inverseTimes(ShapeFrame(*c, s.key.center));
+        if (!SamePose(local, s.local)) {
+          s.local = local;
+          if (s.solid)
+            s.body->state_->rebuild = true;
+          else
+            PlaceObject(*c);
+        }
+      }
+    }
+    if (s.object && (c->gameObject().layer() != s.layer || (refreshLayers_ >> s.layer) & 1u)) {
+      DropObject(*c);
+      MakeObject(*c);
+    }
+    if (moved) {
+      (void)t.localToWorldMatrix();  // a clean transform passes every later change of its parents on to us
+      s.seenVersion = t.poseVersion();
+    }
+  }
+  topologyDirty_ = false;
+}
+
+void PhysicsWorld::Attach(Collider& c, Rigidbody* body) {
+  ColliderState& s = *c.state_;
+  s.body = body;
+  s.trigger = c.isTrigger;
+  if (!s.shape) BuildShape(c, c.transform().lossyScale());
+  if (!body) {
+    MakeObject(c);
+    return;
+  }
+  s.local = PoseOf(body->transform()).inverseTimes(ShapeFrame(c, s.key.center));
+  if (s.trigger) {
+    body->state_->triggers.push_back(&c);
+    MakeObject(c);
+  } else {
+    s.solid = true;
+    body->state_->solids.push_back(&c);
+    body->state_->rebuild = true;
+  }
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+  ColliderState& s = *c.state_;
+  if (s.body) {
+    BodyState& b = *s.body->state_;
+    if (s.solid) {
+      EraseValue(b.solids, &c);
+      b.rebuild = true;
+    } else {
+      EraseValue(b.triggers, &c);
+    }
+  }
+  DropObject(c);
+  s.body = nullptr;
+  s.solid = false;
+}
+
+void PhysicsWorld::BuildShape(Collider& c, Vec3 scale) {
+  ColliderState& s = *c.state_;
+  const ShapeKey k = c.Shape();
+  const Vec3 a = glm::abs(scale);
+  std::unique_ptr<btCollisionShape> shape;
+  float volume = 0;
+  if (k.kind == 1) {
+    Vec3 half = glm::max(glm::abs(k.size) * a * 0.5f, Vec3(kMinDimension));
+    shape = std::make_unique<btBoxShape>(ToBt(half));
+    volume = 8 * half.x * half.y * half.z;
+  } else if (k.kind == 2) {
+    float r = std::max(std::abs(k.radius) * std::max({a.x, a.y, a.z}), kMinDimension);
+    shape = std::make_unique<btSphereShape>(r);
+    volume = 4.0f / 3.0f * kPi * r * r * r;
+  } else {
+    int axis = std::clamp(k.axis, 0, 2);
+    float across = std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
+    float r = std::max(std::abs(k.radius) * across, kMinDimension);
+    float cylinder = std::max(0.0f, std::abs(k.height) * a[axis] - 2 * r);
+    if (axis == 0)
+      shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+    else if (axis == 1)
+      shape = std::make_unique<btCapsuleShape>(r, cylinder);
+    else
+      shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+    volume = kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
+  }
+  if (s.shape) Retire(std::move(s.shape));
+  s.shape = std::move(shape);
+  s.key = k;
+  s.scale = scale;
+  s.volume = volume;
+}
+
+void PhysicsWorld::MakeObject(Collider& c) {
+  ColliderState& s = *c.state_;
+  auto obj = std::make_unique<btCollisionObject>();
+  obj->setCollisionShape(s.shape.get());
+  obj->setUserPointer(&c);
+  obj->setUserIndex(kColliderObject);
+  int flags = s.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  obj->setCollisionFlags(flags);
+  obj->setFriction(kFriction);
+  // Attached triggers must stay active to meet static colliders; static objects sleep so Bullet skips them.
+  obj->forceActivationState(s.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  s.layer = c.gameObject().layer();
+  obj->setUserIndex2(s.layer);
+  s.object = std::move(obj);
+  PlaceObject(c);
+  world_->addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::DropObject(Collider& c) {
+  ColliderState& s = *c.state_;
+  if (!s.object) return;
+  world_->removeCollisionObject(s.object.get());
+  s.object.reset();
+}
+
+void PhysicsWorld::PlaceObject(Collider& c) {
+  ColliderState& s = *c.state_;
+  if (!s.object) return;
+  btTransform w;
+  if (s.body) {
+    const BodyState& b = *s.body->state_;
+    w = b.body->getWorldTransform() * b.principalInv * s.local;
+  } else {
+    w = ShapeFrame(c, s.key.center);
+  }
+  s.object->setWorldTransform(w);
+  s.object->setInterpolationWorldTransform(w);
+  if (s.object->getBroadphaseHandle()) world_->updateSingleAabb(s.object.get());
+}
+
+// ---------------------------------------------------------------- bodies
+
+void PhysicsWorld::SyncBodies() {
+  for (Rigidbody* r : bodies_) {
+    BodyState& s = *r->state_;
+    btRigidBody& b = *s.body;
+    const uint64_t version = r->transform().poseVersion();
+    bool moved = version != s.seenVersion;
+    if (s.rebuild) {
+      Rebuild(*r);  // placed from the transform
+      moved = false;
+    } else if (!s.inWorld) {
+      AddToWorld(*r);
+    }
+    ApplySwitches(*r, false);
+    const int layer = r->gameObject().layer();
+    if (layer != s.layer || (refreshLayers_ >> layer) & 1u) {
+      RemoveFromWorld(*r, true);
+      AddToWorld(*r);
+    }
+    if (s.hasMovePosition || s.hasMoveRotation) {
+      btTransform current = b.getWorldTransform() * s.principalInv;
+      Vec3 p = s.hasMovePosition ? s.movePosition : ToVec(current.getOrigin());
+      Quat q = s.hasMoveRotation ? s.moveRotation : ToQuat(current.getRotation());
+      btTransform target = Pose(p, q) * s.principal;
+      if (r->isKinematic()) {
+        // Bullet derives the kinematic velocity from the last pose to this one, which pushes what is in the way.
+        b.setWorldTransform(target);
+        world_->updateSingleAabb(&b);
+      } else {
+        b.setCenterOfMassTransform(target);
+        b.activate(true);
+        world_->updateSingleAabb(&b);
+        s.hasMovePosition = s.hasMoveRotation = false;
+      }
+      UpdateTriggers(*r);
+    } else if (moved) {
+      // Moved by game code: a teleport, for kinematic bodies too (no push).
+      b.setCenterOfMassTransform(PoseOf(r->transform()) * s.principal);
+      if (!r->isKinematic()) b.activate(true);
+      world_->updateSingleAabb(&b);
+      UpdateTriggers(*r);
+    }
+    if (version != s.seenVersion) {
+      (void)r->transform().localToWorldMatrix();
+      s.seenVersion = r->transform().poseVersion();
+    }
+  }
+}
+
+void PhysicsWorld::ApplySwitches(Rigidbody& r, bool force) {
+  BodyState& s = *r.state_;
+  btRigidBody& b = *s.body;
+  if (force || r.useGravity != s.gravityApplied) {
+    if (r.useGravity) {
+      b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      b.setGravity(ToBt(gravityApplied_));
+    } else {
+      b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      b.setGravity(btVector3(0, 0, 0));
+    }
+    s.gravityApplied = r.useGravity;
+    if (!force) b.activate();
+  }
+  if (force || r.constraints != s.constraintsApplied) {
+    auto free = [&r](RigidbodyConstraints f) { return Any(r.constraints & f) ? 0.0f : 1.0f; };
+    b.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
+                                free(RigidbodyConstraints::FreezePositionY),
+                                free(RigidbodyConstraints::FreezePositionZ)));
+    b.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
+                                 free(RigidbodyConstraints::FreezeRotationY),
+                                 free(RigidbodyConstraints::FreezeRotationZ)));
+    // Freezing an axis also stops what already moves along it.
+    b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
+    b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
+    s.constraintsApplied = r.constraints;
+  }
+}
+
+void PhysicsWorld::Rebuild(Rigidbody& r) {
+  BodyState& s = *r.state_;
+  btRigidBody& b = *s.body;
+  const bool wasBuilt = s.built;
+  const btVector3 oldCentre = b.getCenterOfMassPosition();
+  if (s.inWorld) RemoveFromWorld(r);  // joints are linked again with the new centre of mass
+  b.setCollisionShape(emptyShape_.get());
+  std::unique_ptr<btCompoundShape> oldCompound = std::move(s.compound);
+
+  const btTransform pose = PoseOf(r.transform());
+  btTransform principal = btTransform::getIdentity();
+  btVector3 inertia(0.1f, 0.1f, 0.1f);  // a 1 m ball's, for bodies without solid colliders
+  btCollisionShape* shape = emptyShape_.get();
+  const size_t n = s.solids.size();
+  for (Collider* c : s.solids) c->state_->local = pose.inverseTimes(ShapeFrame(*c, c->state_->key.center));
+  if (n == 1) {
+    ColliderState& cs = *s.solids[0]->state_;
+    principal = cs.local;
+    shape = cs.shape.get();
+    shape->calculateLocalInertia(1, inertia);
+  } else if (n > 1) {
+    s.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(n));
+    std::vector<btScalar> masses(n);
+    float total = 0;
+    for (Collider* c : s.solids) total += c->state_->volume;
+    for (size_t i = 0; i < n; ++i) {
+      ColliderState& cs = *s.solids[i]->state_;
+      masses[i] = total > 0 ? cs.volume / total : 1.0f / static_cast<float>(n);
+      s.compound->addChildShape(cs.local, cs.shape.get());
+    }
+    s.compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+    const btTransform inv = principal.inverse();
+    for (size_t i = 0; i < n; ++i)
+      s.compound->updateChildTransform(static_cast<int>(i), inv * s.solids[i]->state_->local, i + 1 == n);
+    shape = s.compound.get();
+  }
+  s.principal = principal;
+  s.principalInv = principal.inverse();
+  s.inertiaPerMass = inertia;
+  b.setCollisionShape(shape);
+  b.setCenterOfMassTransform(pose * principal);
+  ApplyMassAndType(r, false);
+  if (wasBuilt && !r.isKinematic()) {
+    // Same motion, new reference point.
+    btVector3 shift = b.getCenterOfMassPosition() - oldCentre;
+    b.setLinearVelocity(b.getLinearVelocity() + b.getAngularVelocity().cross(shift));
+  }
+  s.built = true;
+  s.rebuild = false;
+  AddToWorld(r);
+  UpdateTriggers(r);
+  (void)r.transform().localToWorldMatrix();
+  s.seenVersion = r.transform().poseVersion();
+}
+
+void PhysicsWorld::ApplyMassAndType(Rigidbody& r, bool switchedType) {
+  BodyState& s = *r.state_;
+  btRigidBody& b = *s.body;
+  const bool reinsert = switchedType && s.inWorld;
+  if (reinsert) RemoveFromWorld(r, true);
+  const int flags =
+      b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (r.kinematic_) {
+    b.setMassProps(0, btVector3(0, 0, 0));
+    b.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    b.setMassProps(r.mass_, s.inertiaPerMass * r.mass_);
+    b.setCollisionFlags(flags);
+    if (b.getActivationState() == DISABLE_DEACTIVATION) b.forceActivationState(ACTIVE_TAG);
+  }
+  if (switchedType) {
+    b.setLinearVelocity(btVector3(0, 0, 0));
+    b.setAngularVelocity(btVector3(0, 0, 0));
+    b.clearForces();
+    s.angularAcceleration = Vec3(0);
+    s.hasMovePosition = s.hasMoveRotation = false;
+    // Kinematic bodies derive their velocity from the previous pose; start from this one.
+    b.setInterpolationWorldTransform(b.getWorldTransform());
+  }
+  b.updateInertiaTensor();
+  if (reinsert) AddToWorld(r);
+  if (!r.kinematic_) b.activate(true);
+}
+
+void PhysicsWorld::TeleportToTransform(Rigidbody& r) {
+  BodyState& s = *r.state_;
+  if (s.rebuild) return;  // the rebuild places it from the transform
+  btRigidBody& b = *s.body;
+  b.setCenterOfMassTransform(PoseOf(r.transform()) * s.principal);
+  if (!r.isKinematic()) b.activate(true);
+  if (s.inWorld) world_->updateSingleAabb(&b);
+  UpdateTriggers(r);
+  (void)r.transform().localToWorldMatrix();
+  s.seenVersion = r.transform().poseVersion();
+}
+
+void PhysicsWorld::AddToWorld(Rigidbody& r) {
+  BodyState& s = *r.state_;
+  if (s.inWorld) return;
+  s.layer = r.gameObject().layer();
+  s.body->setUserIndex2(s.layer);
+  world_->addRigidBody(s.body.get());
+  if (!r.isKinematic()) s.body->activate(true);
+  s.inWorld = true;
+}
+
+void PhysicsWorld::RemoveFromWorld(Rigidbody& r, bool keepJoints) {
+  BodyState& s = *r.state_;
+  if (!s.inWorld) return;
+  // A constraint must never outlive its body in the world; re-insertions keep theirs (nothing steps between).
+  if (!keepJoints) UnlinkJoints(r);
+  world_->removeRigidBody(s.body.get());
+  s.inWorld = false;
+}
+
+void PhysicsWorld::UpdateTriggers(Rigidbody& r) {
+  for (Collider* c : r.state_->triggers) PlaceObject(*c);
+}
+
+// ---------------------------------------------------------------- joints
+
+void PhysicsWorld::SyncJoints() {
+  for (PointJoint* j : joints_) {
+    JointState& js = *j->state_;
+    Rigidbody* a = j->GetComponent<Rigidbody>();
+    Rigidbody* b = j->connectedBody.Get();
+    // A connected body that died ends the link; only an empty connectedBody means the world.
+    const bool bodyDied = !b && j->connectedBody.Raw() != nullptr;
+    const bool ready =
+        a && a->state_ && a->state_->inWorld && a != b && !bodyDied && (!b || (b->state_ && b->state_->inWorld));
+    if (js.constraint &&
+        (!ready || a != js.a || b != js.b || j->anchor != js.anchor || j->connectedAnchor != js.connectedAnchor ||
+         j->autoConfigureConnectedAnchor != js.autoConfigure || j->enableCollision != js.enableCollision))
+      Unlink(*j);
+    if (!js.constraint && ready) Link(*j);
+  }
+}
+
+void PhysicsWorld::Link(PointJoint& j) {
+  JointState& js = *j.state_;
+  Rigidbody* a = j.GetComponent<Rigidbody>();
+  Rigidbody* b = j.connectedBody.Get();
+  btRigidBody& ba = *a->state_->body;
+  const btVector3 anchorWorld = ToBt(j.transform().TransformPoint(j.anchor));
+  const btVector3 pivotA = ba.getCenterOfMassTransform().inverse() * anchorWorld;
+  if (b) {
+    btRigidBody& bb = *b->state_->body;
+    btVector3 connectedWorld =
+        j.autoConfigureConnectedAnchor ? anchorWorld : ToBt(b->transform().TransformPoint(j.connectedAnchor));
+    btVector3 pivotB = bb.getCenterOfMassTransform().inverse() * connectedWorld;
+    js.constraint = std::make_unique<btPoint2PointConstraint>(ba, bb, pivotA, pivotB);
+  } else {
+    js.constraint = std::make_unique<btPoint2PointConstraint>(ba, pivotA);
+    js.constraint->setPivotB(j.autoConfigureConnectedAnchor ? anchorWorld : ToBt(j.connectedAnchor));
+  }
+  // Bones must not drift apart: correct most of the joint error each step (Bullet's default is a soft 0.2).
+  js.constraint->setParam(BT_CONSTRAINT_ERP, 0.8f);
+  world_->addConstraint(js.constraint.get(), !j.enableCollision);
+  js.a = a;
+  js.b = b;
+  js.anchor = j.anchor;
+  js.connectedAnchor = j.connectedAnchor;
+  js.autoConfigure = j.autoConfigureConnectedAnchor;
+  js.enableCollision = j.enableCollision;
+}
+
+void PhysicsWorld::Unlink(PointJoint& j) {
+  JointState& js = *j.state_;
+  if (!js.constraint) return;
+  world_->removeConstraint(js.constraint.get());
+  js.constraint.reset();
+  js.a = js.b = nullptr;
+}
+
+void PhysicsWorld::UnlinkJoints(const Rigidbody& r) {
+  for (PointJoint* j : joints_)
+    if (j->state_->constraint && (j->state_->a == &r || j->state_->b == &r)) Unlink(*j);
+}
+
+// ---------------------------------------------------------------- step
+
+void PhysicsWorld::Step(float dt) {
+  if (stepping_) throw std::runtime_error("Physics.Simulate cannot be called from inside a physics callback");
+  if (!(dt > 0) || !std::isfinite(dt)) return;
+  stepping_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{stepping_};
+  Prepare();
+  for (Rigidbody* r : bodies_) {
+    BodyState& s = *r->state_;
+    s.preStepVelocity = ToVec(s.body->getLinearVelocity());
+    if (s.angularAcceleration != Vec3(0)) {
+      if (!r->isKinematic())
+        s.body->setAngularVelocity(s.body->getAngularVelocity() +
+                                   ToBt(s.angularAcceleration * dt) * s.body->getAngularFactor());
+      s.angularAcceleration = Vec3(0);
+    }
+  }
+  world_->stepSimulation(dt, 0, dt);
+  aabbsStale_ = true;
+  WriteBack();
+  GatherContacts();
+  DiffContacts();
+  DispatchContacts();
+}
+
+void PhysicsWorld::WriteBack() {
+  writeOrder_.clear();
+  for (Rigidbody* r : bodies_) {
+    BodyState& s = *r->state_;
+    if (!s.inWorld) continue;
+    const bool write = r->isKinematic() ? (s.hasMovePosition || s.hasMoveRotation) : s.body->isActive();
+    if (!write) continue;
+    int depth = 0;
+    for (Transform* t = r->transform().parent(); t; t = t->parent()) ++depth;
+    writeOrder_.emplace_back(depth, r);
+  }
+  // Parents first: writing a parent bone moves its children, which then get their own pose.
+  auto byDepth = [](const auto& x, const auto& y) { return x.first < y.first; };
+  if (!std::is_sorted(writeOrder_.begin(), writeOrder_.end(), byDepth))
+    std::stable_sort(writeOrder_.begin(), writeOrder_.end(), byDepth);
+  for (auto& [depth, r] : writeOrder_) {
+    BodyState& s = *r->state_;
+    const btTransform pose = s.body->getWorldTransform() * s.principalInv;
+    Transform& t = r->transform();
+    if (t.parent())
+      t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+    else
+      t.SetLocalPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+    s.hasMovePosition = s.hasMoveRotation = false;
+  }
+  // Only what we wrote counts as seen: a kinematic child of a moved bone still follows its transform next step.
+  for (auto& [depth, r] : writeOrder_) {
+    BodyState& s = *r->state_;
+    (void)r->transform().localToWorldMatrix();
+    s.seenVersion = r->transform().poseVersion();
+    auto see = [](Collider* c) {
+      (void)c->transform().localToWorldMatrix();
+      c->state_->seenVersion = c->transform().poseVersion();
+    };
+    for (Collider* c : s.solids) see(c);
+    for (Collider* c : s.triggers) see(c);
+    UpdateTriggers(*r);
+  }
+}
+
+}  // namespace engine
