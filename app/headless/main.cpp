@@ -128,9 +128,14 @@ int main(int argc, char** argv) {
     zolt::app::RegisterGameTypes(engine::Engine::Types());
     eng.Boot(opt.scene);
     long long frames = 0;
-    while (frames < *opt.frames && !eng.QuitRequested()) {
+    while (!eng.Failed() && frames < *opt.frames && !eng.QuitRequested()) {
       eng.Step();
       ++frames;
+    }
+    // A failure inside a callback was caught by the loop; the game stopped on it, so the run failed.
+    if (eng.Failed()) {
+      std::fprintf(stderr, "zolt-headless: %s\n", eng.FailureMessage().c_str());
+      return 1;
     }
     std::printf("summary levels=0 wins=0 defeats=0 frames=%lld\n", frames);
     std::fflush(stdout);

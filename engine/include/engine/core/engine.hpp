@@ -94,6 +94,11 @@ class Engine {
   bool RunUntil(const std::function<bool()>& done, int maxFrames);
   void RequestQuit();
   bool QuitRequested() const { return quit_; }
+  // Stops the run on an error the game cannot go on from (a saved state it must not touch, say): the loop ends
+  // without the orderly quit callbacks, and the front end reports the first message and exits with a failure.
+  void Fail(std::string message);
+  bool Failed() const { return failed_; }
+  const std::string& FailureMessage() const { return failure_; }
 
   int AddPhaseHook(Phase phase, std::function<void()> fn, int order = 0);
   void RemovePhaseHook(int token);
@@ -132,6 +137,8 @@ class Engine {
   int lastInstanceId_ = 0;
   bool quit_ = false;
   bool booted_ = false;
+  bool failed_ = false;
+  std::string failure_;
 };
 
 // Runs at every Engine construction; resets static game state between engine instances (tests).
