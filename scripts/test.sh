@@ -8,4 +8,4 @@ ARGS=(-DZOLT_BUILD_TESTS=ON -DZOLT_BUILD_BENCH=ON)
 [ -n "${ZOLT_SANITIZE:-}" ] && ARGS+=("-DZOLT_SANITIZE=${ZOLT_SANITIZE}")
 [ -n "${ZOLT_WERROR:-}" ] && ARGS+=("-DZOLT_WERROR=${ZOLT_WERROR}")
 scripts/setup.sh "$BUILD_DIR" "${ARGS[@]}"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${ZOLT_JOBS:-$(nproc)}" "$@"
