@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.hpp"
+#include "engine/input/scripted_input.hpp"
 #include "engine/platform/http.hpp"
 #include "engine/platform/scripted_host.hpp"
 #include "engine/scene/scene_system.hpp"
@@ -39,6 +40,8 @@ class EngineFixture : public ::testing::Test {
   // The scripted host and HTTP doubles installed unless Configure sets others.
   platform::ScriptedHostBridge& HostDouble();
   platform::ScriptedHttpClient& HttpDouble();
+  // The scripted input source (installed when Configure sets none).
+  input::ScriptedInput& Input() { return input::Scripted(); }
   // Registers a document under an asset path.
   void AddAsset(const std::string& path, const json& doc) { engine_->Assets().AddDocument(path, doc); }
 
