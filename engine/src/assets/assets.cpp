@@ -171,12 +171,15 @@ Object* AssetDatabase::Load(std::string_view path) {
     }
     GameObject* root = roots[0];
     root->SetAssetPath(std::string(path));
-    loaded_.emplace(std::string(path), root);
     try {
       ctx.ResolveDeferred();
-    } catch (const SerializationError& e) {
+    } catch (const std::exception& e) {
+      // a template that failed to bind is not cached: the next Load fails the same way instead of handing it out
+      Lifecycle::DestroyNow(root);
+      if (dynamic_cast<const AssetError*>(&e)) throw;
       throw AssetError(file, "", e.what());
     }
+    loaded_.emplace(std::string(path), root);
     return root;
   }
   if (format == "zolt-asset/1") {

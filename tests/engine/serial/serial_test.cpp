@@ -39,6 +39,16 @@ struct Spawn : Command {
   ENGINE_FIELDS(directions)
 };
 
+// Fails only when the file's references are bound, after every object is built.
+struct LateFailure : Behaviour {
+  ENGINE_TYPE(LateFailure, Behaviour, "Test.LateFailure")
+ public:
+  void ReadFields(const json& in, ReadContext& ctx) override {
+    Behaviour::ReadFields(in, ctx);
+    ctx.Defer([] { throw SerializationError("late binding failed"); });
+  }
+};
+
 class Table : public Asset {
   ENGINE_TYPE(Table, Asset, "Test.Table")
  public:
@@ -95,6 +105,7 @@ class SerialWithEngine : public engine::testing::EngineFixture {
     t.Register<demo::Command>();
     t.Register<demo::Spawn>();
     t.Register<demo::Table>();
+    t.Register<demo::LateFailure>();
     probe::Register();
   }
 };
@@ -144,6 +155,17 @@ TEST_F(SerialWithEngine, BadAssetsNameTheFileThePlaceAndTheReason) {
     EXPECT_NE(e.file.find("data/bad.json"), std::string::npos);
     EXPECT_NE(std::string(e.what()).find("offset"), std::string::npos) << e.what();
   }
+  // a template whose reference cannot bind fails on every load, not only the first
+  AddAsset("templates/badref", {{"format", "zolt-scene/1"},
+                                {"objects", json::array({{{"id", 1}, {"name", "B"},
+                                                          {"components", json::array({{{"type", "Test.Probe"},
+                                                                                       {"fields", {{"peer", {{"$ref", "x"}}}}}}})}}})}});
+  EXPECT_THROW(engine().Assets().Load("templates/badref"), AssetError);
+  AddAsset("templates/late", {{"format", "zolt-scene/1"},
+                              {"objects", json::array({{{"id", 1}, {"name", "L"},
+                                                        {"components", json::array({{{"type", "Test.LateFailure"}, {"fields", json::object()}}})}}})}});
+  EXPECT_THROW(engine().Assets().Load("templates/late"), AssetError);
+  EXPECT_THROW(engine().Assets().Load("templates/late"), AssetError) << "a failed template is not cached";
   AddAsset("data/unknown", {{"format", "zolt-asset/1"}, {"type", "Nope"}});
   EXPECT_THROW(engine().Assets().Load("data/unknown"), AssetError);
   EXPECT_EQ(engine().Assets().Load("data/missing"), nullptr);

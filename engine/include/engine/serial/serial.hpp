@@ -287,6 +287,7 @@ void ReadReference(const json& j, Ref<T>& out, T** rawOut, ReadContext& ctx) {
   }
   if (!j.is_object()) ThrowMismatch(ctx, "reference", j);
   if (auto it = j.find("$ref"); it != j.end()) {
+    if (!it->is_number_integer()) ThrowMismatch(ctx, "integer $ref", *it);
     int64_t id = it->get<int64_t>();
     ReadContext* c = &ctx;
     if (rawOut) ctx.Defer([c, id, rawOut] { *rawOut = CastReference<T>(c->Lookup(id)); });
@@ -294,12 +295,14 @@ void ReadReference(const json& j, Ref<T>& out, T** rawOut, ReadContext& ctx) {
     return;
   }
   if (auto it = j.find("$ptr"); it != j.end()) {
+    if (!it->is_number_unsigned() && !it->is_number_integer()) ThrowMismatch(ctx, "integer $ptr", *it);
     size_t n = it->get<size_t>();
     Object* o = (ctx.external && n < ctx.external->size()) ? (*ctx.external)[n] : nullptr;
     assign(CastReference<T>(o));
     return;
   }
   if (auto it = j.find("$asset"); it != j.end()) {
+    if (!it->is_string()) ThrowMismatch(ctx, "asset path", *it);
     assign(CastReference<T>(ctx.LoadAsset(it->get<std::string>())));
     return;
   }
