@@ -1,0 +1,89 @@
+#pragma once
+// The damage table of one punch mode: attack id to damage ranges and critical chance, plus the hero settings that
+// change with the punch mode. Three rolls: the full damage of punches (critical hits, every ability and talent),
+// the base damage of powers and props (talents only), and the special damage scaled by the superpower talent.
+#include <vector>
+
+#include "data/base_data.hpp"
+#include "data/item_ids.hpp"
+#include "data/table.hpp"
+#include "powers/ability.hpp"
+
+namespace Zolt::Data {
+
+struct DamageData : BaseData {
+  using ItemID = DamageItemID;
+  ItemID itemId = ItemID::PUNCH_NONE;
+  engine::Vec2 damage{0, 0};          // x = min, y = max
+  engine::Vec2 criticalDamage{0, 0};  // x = min, y = max
+  float criticalChance = 0;           // percent
+
+  ItemID Key() const { return itemId; }
+
+  ZOLT_DERIVED_FIELDS(BaseData, itemId, damage, criticalDamage, criticalChance)
+};
+
+using TableDamageRows = Table<DamageItemID, DamageData>;
+class TableDamage : public TableDamageRows {
+  ENGINE_TYPE(TableDamage, TableDamageRows, "Zolt.Data.TableDamage")
+
+ public:
+  struct TapSpeed {
+    float tapCount = 0;
+    float speed = 0;
+    ENGINE_STRUCT_FIELDS(tapCount, speed)
+  };
+
+  // The rolled damage with its modifiers: full = (raw + additive) x (1 + percent / 100); the base value counts only
+  // talent modifiers.
+  struct CachedAttack {
+    struct Mod {
+      float value;
+      bool percent;
+      bool talent;
+    };
+    float raw = 0;
+    std::vector<Mod> mods;
+    void Change(float value) {
+      raw = value;
+      mods.clear();
+    }
+    float Value() const { return Compute(false); }
+    float BaseValue() const { return Compute(true); }
+
+   private:
+    float Compute(bool talentsOnly) const;
+  };
+
+  using Abilities = std::vector<Ability*>;
+
+  std::vector<DamageItemID> comboFinishers{DamageItemID::PUNCH_2};
+  // The combo chains of this punch mode (attack assets); the hero plays a copy.
+  std::vector<std::vector<engine::Ref<engine::Asset>>> combos;
+  float resetIdleTapTime = 3;
+  engine::Vec3 characterScale{1, 1, 1};
+  engine::Vec3 HealthBarOffset{0, 0, 0};
+  float rescaleTime = 1;
+  std::vector<TapSpeed> tapSpeeds;
+  float resetTapSpeed = 3;
+
+  // A punch: critical when the chance (row plus every AbilityCritical) is above 0 and not below a draw of 1..99.
+  float GetFullDamage(DamageItemID fromAttack, const Abilities& abilities, bool& isCrit);
+  // Powers and props: never critical; ability modifiers do not count.
+  float GetBaseDamage(DamageItemID fromAttack, const Abilities& abilities);
+  // GetBaseDamage times the superpower factor of the hero's abilities.
+  float GetSpecialDamage(DamageItemID fromAttack, const Abilities& abilities);
+  // 1 + modifier / 100 of the first TalentSuperPowers, else 1.
+  static float GetSuperPowerMultiplier(const Abilities& abilities);
+  void AddMods(DamageItemID attack, const Abilities& abilities);
+
+  const CachedAttack& cachedAttack() const { return cachedAttack_; }
+
+  ENGINE_FIELDS(comboFinishers, combos, resetIdleTapTime, characterScale, HealthBarOffset, rescaleTime, tapSpeeds,
+                resetTapSpeed)
+
+ private:
+  CachedAttack cachedAttack_;
+};
+
+}  // namespace Zolt::Data

@@ -1,0 +1,9 @@
+#include "foundation/register_types.hpp"
+
+#include "foundation/time_manager.hpp"
+#include "foundation/utilities.hpp"
+
+void RegisterFoundationTypes(engine::TypeRegistry& registry) {
+  registry.Register<TimeManager>();
+  registry.Register<GameManager>();
+}

@@ -1,0 +1,169 @@
+// The shipped data set: group 0 complete, group 1 overriding a few assets, and a progression the level road can play.
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "data_fixture.hpp"
+#include "save/inventory.hpp"
+
+namespace {
+
+using namespace data_test;
+using namespace Zolt::Data;
+
+class ShippedDataTest : public DataFixture {
+ protected:
+  void SetUp() override {
+    DataFixture::SetUp();
+    db = DB::Instance();
+  }
+  template <class E, class TableT>
+  void ExpectEveryId(const TableT* table, std::initializer_list<E> except = {}) {
+    ASSERT_NE(table, nullptr);
+    for (E id : engine::EnumValues<E>()) {
+      if (std::find(except.begin(), except.end(), id) != except.end()) continue;
+      EXPECT_TRUE(table->HasItem(id)) << table->Name() << " lacks " << engine::EnumText(id);
+    }
+  }
+  DB* db = nullptr;
+};
+
+TEST_F(ShippedDataTest, GroupOneOverridesAFewAssetsAndFallsBackForTheRest) {
+  EXPECT_EQ(db->Group, 1);
+  ASSERT_EQ(db->A_B_Groups.size(), 2u);
+  const DB::ABGroup& g0 = db->A_B_Groups[0];
+  const DB::ABGroup& g1 = db->A_B_Groups[1];
+  EXPECT_NE(db->sharedGameData(), g0.sharedGameData.Get());
+  EXPECT_EQ(db->sharedGameData(), g1.sharedGameData.Get());
+  EXPECT_FLOAT_EQ(db->sharedGameData()->delayBetweenWaves, 1.5f);
+  EXPECT_FALSE(g1.skins);
+  EXPECT_EQ(db->skins(), g0.skins.Get()) << "the fallback is used for real";
+  db->damageIndex = 2;
+  EXPECT_EQ(db->damage(), g1.damages[2].Get());
+  db->damageIndex = 0;
+  EXPECT_EQ(db->damage(), g0.damages[0].Get());
+}
+
+TEST_F(ShippedDataTest, EveryTableHasARowForEveryIdTheGameLooksUp) {
+  ExpectEveryId<AbilityItemID>(db->abilities(), {AbilityItemID::NONE});
+  ExpectEveryId<SuperpowerItemID>(db->superpowers(), {SuperpowerItemID::NONE});
+  ExpectEveryId<TalentItemID>(db->talents());
+  ExpectEveryId<SkinItemID>(db->skins());
+  ExpectEveryId<EnemyItemID>(db->enemies(), {EnemyItemID::None});
+  ExpectEveryId<EnemyItemID>(db->enemySkins(), {EnemyItemID::None});
+  ExpectEveryId<BoosterItemID>(db->boosters(), {BoosterItemID::NONE});
+  ExpectEveryId<QuestItemID>(db->quests());
+  ExpectEveryId<PurchaseKey>(db->purchases());
+  for (int mode = 0; mode < 3; ++mode) {
+    db->damageIndex = mode;
+    ExpectEveryId<DamageItemID>(db->damage(), {DamageItemID::PUNCH_NONE});
+  }
+  for (PurchaseKey key : engine::EnumValues<PurchaseKey>()) {
+    ASSERT_NE(db->purchases()->GetPurchaseObject(key), nullptr) << engine::EnumText(key);
+    EXPECT_EQ(db->purchases()->GetItem(key).Key(), key);
+  }
+  EXPECT_NE(db->purchases()->GetActiveOffer(), nullptr);
+  for (SkinRarity r : engine::EnumValues<SkinRarity>()) EXPECT_NO_THROW(db->skins()->GetSkinRarityString(r));
+  for (const auto* settings : {static_cast<const engine::Object*>(db->energy()), static_cast<const engine::Object*>(db->gamePlus()),
+                               static_cast<const engine::Object*>(db->superPunchMeterSettings()),
+                               static_cast<const engine::Object*>(db->characterSpotJumpSettings()),
+                               static_cast<const engine::Object*>(db->enemySpotJumpSettings()),
+                               static_cast<const engine::Object*>(db->equipment())})
+    EXPECT_NE(settings, nullptr);
+}
+
+TEST_F(ShippedDataTest, RowsThatAreReadByPositionAreInIdOrder) {
+  const auto& locations = db->locations()->items;
+  ASSERT_EQ(locations.size(), 6u);
+  for (size_t i = 0; i < locations.size(); ++i) {
+    EXPECT_EQ(static_cast<size_t>(locations[i].itemId), i);
+    EXPECT_FALSE(locations[i].positionsCharacter.empty());
+  }
+  const auto& lab = db->laboratory()->items;
+  ASSERT_EQ(lab.size(), 4u);
+  for (size_t i = 0; i < lab.size(); ++i) EXPECT_EQ(static_cast<size_t>(lab[i].itemId), i);
+  EXPECT_LE(db->laboratory()->GetItem(LaboratoryItemID::WEAPONS).progression.size(), 4u);
+  EXPECT_NO_THROW(db->laboratory()->GetFirstUnlockedLaboratoryItem());
+}
+
+TEST_F(ShippedDataTest, UnlockMilestonesAndTalentCostsCoverTheirReaders) {
+  EXPECT_FALSE(db->superpowers()->GetSuperpowersDeltas().empty());
+  EXPECT_GT(db->abilities()->GetFirstAbilityUnlockLevel(), 1);
+  EXPECT_GT(db->superpowers()->GetFirstSuperpowerUnlockLevel(), 1);
+  EXPECT_EQ(db->talents()->cost.size(), static_cast<size_t>(db->talents()->maxLevels));
+  for (const BoosterData& b : db->boosters()->items) EXPECT_FALSE(b.progression.empty()) << b.Title();
+}
+
+TEST_F(ShippedDataTest, TheProgressionHasEveryKindHardLevelsAndEveryEnemyWithMeleeOnlyFirstLevels) {
+  const TableProgression* p = db->progression();
+  ASSERT_NE(p, nullptr);
+  ASSERT_GE(p->levels.size(), 30u);
+  std::map<LevelType, int> kinds;
+  std::set<EnemyItemID> enemies;
+  int hard = 0;
+  const std::set<EnemyItemID> melee{EnemyItemID::Fighter, EnemyItemID::MiddleFighter, EnemyItemID::BigFighter};
+  for (size_t i = 0; i < p->levels.size(); ++i) {
+    const LevelScript& level = p->levels[i];
+    EXPECT_EQ(level.levelIndex, static_cast<int>(i));
+    EXPECT_GT(level.endLevelReward, 0);
+    ++kinds[level.type];
+    hard += level.IsHard;
+    EXPECT_FALSE(level.waves.empty());
+    if (level.type == LevelType::Ability) {
+      ASSERT_TRUE(level.abilityContainer) << i;
+      std::set<int> orders;
+      for (const auto& r : level.abilityContainer->orderedRewards) orders.insert(r.order);
+      EXPECT_EQ(orders, (std::set<int>{1, 2, 3})) << i;
+      EXPECT_FALSE(level.abilityContainer->ability.empty());
+    }
+    if (level.type == LevelType::Bonus) {
+      ASSERT_TRUE(level.bonusContainer) << i;
+      EXPECT_EQ(level.bonusContainer->location, LocationItemID::BONUS_LOCATION_0);
+    }
+    bool bossWave = false;
+    for (const WaveScript& wave : level.waves) {
+      int spawned = 0;
+      bossWave = bossWave || (wave.isBossFight && wave.boss != EnemyItemID::None);
+      for (const auto& command : wave.commands) {
+        auto* group = dynamic_cast<const Zolt::RuntimeFlow::NodeSpawnGroupEnemy*>(command.get());
+        if (!group) continue;
+        ASSERT_EQ(group->enemies.size(), group->directions.size());
+        ASSERT_EQ(group->enemies.size(), group->offsets.size());
+        spawned += static_cast<int>(group->enemies.size());
+        for (const auto& e : group->enemies) {
+          enemies.insert(e.enemy);
+          if (i < 6) {
+            EXPECT_TRUE(melee.count(e.enemy)) << "level " << i + 1 << " uses " << engine::EnumText(e.enemy);
+          }
+        }
+      }
+      EXPECT_EQ(wave.enemiesOnLevel, spawned) << "level " << i + 1 << " wave " << wave.waveIndex;
+    }
+    if (level.type == LevelType::Boss) {
+      EXPECT_TRUE(bossWave) << i;
+    }
+  }
+  for (LevelType kind : engine::EnumValues<LevelType>()) EXPECT_GT(kinds[kind], 0) << engine::EnumText(kind);
+  EXPECT_GE(hard, 3);
+  for (EnemyItemID kind : engine::EnumValues<EnemyItemID>()) {
+    if (kind != EnemyItemID::None) {
+      EXPECT_TRUE(enemies.count(kind)) << engine::EnumText(kind) << " never spawns";
+    }
+  }
+}
+
+TEST_F(ShippedDataTest, LookupsThatReadTheSavedStateWorkOnAFirstStart) {
+  Inventory::ResetInstance();
+  Inventory* inventory = Inventory::Instance();
+  ASSERT_NE(inventory, nullptr);
+  EXPECT_FALSE(db->talents()->ShowTalents()) << "completion 0 is before the first blocking stage";
+  inventory->completion.Value().level = 5;
+  EXPECT_TRUE(db->talents()->ShowTalents());
+  const SuperpowerItemID pick = db->superpowers()->GetRandomSuperpower();
+  EXPECT_NE(pick, SuperpowerItemID::NONE);
+  EXPECT_FALSE(db->superpowers()->GetItem(pick).inappPurchase);
+  EXPECT_FLOAT_EQ(db->laboratory()->GetCurrentLevelItemData(LaboratoryItemID::HEARTS).value,
+                  db->laboratory()->GetItem(LaboratoryItemID::HEARTS).progression[0].value);
+}
+
+}  // namespace

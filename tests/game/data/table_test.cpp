@@ -1,0 +1,48 @@
+// Row lookups by id and the placeholders of rows with missing texts and icons.
+#include "data_fixture.hpp"
+
+namespace {
+
+using namespace data_test;
+using namespace Zolt::Data;
+
+class TableTest : public DataFixture {};
+
+TEST_F(TableTest, TheLaterOfTwoRowsWithOneIdWinsAndAMissingIdFailsWithoutSpoilingTheTable) {
+  AddAsset("t/boosters", Asset("Zolt.Data.TableBoosters",
+                               {{"items", json::array({{{"itemId", 0}, {"title", "first"}},
+                                                       {{"itemId", 10}, {"title", "fill"}},
+                                                       {{"itemId", 0}, {"title", "second"}}})}}));
+  auto* t = Load<TableBoosters>("t/boosters");
+  EXPECT_EQ(t->GetItem(BoosterItemID::DAMAGE_ENEMIES).title, "second");
+  try {
+    t->GetItem(BoosterItemID::SHIELD);
+    FAIL() << "expected an error";
+  } catch (const KeyNotFound& e) {
+    EXPECT_EQ(std::string(e.what()), "key SHIELD not found in table boosters");
+  }
+  EXPECT_EQ(t->GetItem(BoosterItemID::SUPERPOWER_FILL).title, "fill");
+  EXPECT_EQ(t->Items().size(), 3u);
+}
+
+TEST_F(TableTest, MissingTextsAndIconsShowPlaceholders) {
+  AddAsset("resources/UI/icon_not_found", Asset("Zolt.Data.TableEquipment", json::object()));
+  AddAsset("t/own_icon", Asset("Zolt.Data.TableEquipment", json::object()));
+  AddAsset("t/locations", Asset("Zolt.Data.TableLocations",
+                                {{"items", json::array({{{"itemId", 0}},
+                                                        {{"itemId", 1}, {"title", "Docks"}, {"description", "wet"},
+                                                         {"icon", Ref("t/own_icon")}}})}}));
+  auto* t = Load<TableLocations>("t/locations");
+  const LocationData& bare = t->GetItem(LocationItemID::LOCATION_1);
+  EXPECT_EQ(bare.Title(), "[Title not filled]");
+  EXPECT_EQ(bare.Description(), "[Description not filled]");
+  EXPECT_EQ(bare.Icon(), engine().Assets().Load("resources/UI/icon_not_found"));
+  EXPECT_EQ(bare.Icon_Inactive(), engine().Assets().Load("resources/UI/icon_not_found"));
+  const LocationData& filled = t->GetItem(LocationItemID::LOCATION_2);
+  EXPECT_EQ(filled.Title(), "Docks");
+  EXPECT_EQ(filled.Description(), "wet");
+  EXPECT_EQ(filled.Icon(), engine().Assets().Load("t/own_icon"));
+  EXPECT_EQ(bare.positionsCharacter, (std::vector<float>{5, 10, 20, 40})) << "row defaults hold for unauthored fields";
+}
+
+}  // namespace
