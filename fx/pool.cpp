@@ -1,0 +1,99 @@
+#include "fx/pool.hpp"
+
+#include <stdexcept>
+
+#include "engine/assets/instantiate.hpp"
+#include "engine/log/log.hpp"
+#include "engine/text/format.hpp"
+
+void SimplePoolObject::ReturnToPool() { Pool::Instance()->Return(this); }
+
+Pool::FreeList& Pool::Register(engine::GameObject& templateObject) {
+  auto [it, added] = _pool.try_emplace(templateObject.GetInstanceID());
+  if (added) it->second.templateObject = &templateObject;
+  return it->second;
+}
+
+Pool::FreeList* Pool::Find(const engine::GameObject* templateObject) {
+  if (!templateObject) return nullptr;
+  auto it = _pool.find(templateObject->GetInstanceID());
+  return it == _pool.end() ? nullptr : &it->second;
+}
+
+const Pool::FreeList* Pool::Find(const engine::GameObject* templateObject) const {
+  return const_cast<Pool*>(this)->Find(templateObject);
+}
+
+bool Pool::IsRegistered(const engine::GameObject* templateObject) const { return Find(templateObject) != nullptr; }
+
+int Pool::FreeCount(const engine::GameObject* templateObject) const {
+  const FreeList* list = Find(templateObject);
+  if (!list) return 0;
+  int n = 0;
+  for (const auto& item : list->items) n += item ? 1 : 0;
+  return n;
+}
+
+void Pool::Create(FreeList& list) {
+  engine::GameObject* source = list.templateObject.Get();
+  if (!source) throw std::runtime_error("Pool: the template of a pooled object has been destroyed");
+  engine::GameObject* instance = engine::Object::Instantiate(*source);
+  IPoolObject* pooled = instance->GetComponent<IPoolObject>();
+  if (!pooled) pooled = instance->AddComponent<SimplePoolObject>();
+  pooled->SetTemplate(source);
+  Return(pooled);
+}
+
+void Pool::InitPoolItem(engine::GameObject* templateObject, int count) {
+  if (!templateObject) throw std::invalid_argument("Pool.InitPoolItem: no template given");
+  FreeList& list = Register(*templateObject);
+  for (int i = 0; i < count; ++i) Create(list);
+}
+
+void Pool::Return(IPoolObject* obj) {
+  if (!obj) return;
+  FreeList* list = Find(obj->Template());
+  if (!list) return;
+  engine::Transform& t = obj->transform();
+  engine::GameObject& go = t.gameObject();
+  if (go.IsDestroying()) return;
+  if (_free.count(go.GetInstanceID())) {
+    engine::Log::Warning(engine::text::Format("Pool: {0} was returned while already in the pool; ignored", go.Name()));
+    return;
+  }
+  t.SetParent(&transform(), true);
+  go.SetActive(false);
+  list->items.emplace_back(obj);
+  _free.insert(go.GetInstanceID());
+}
+
+engine::GameObject* Pool::Get(engine::GameObject* templateObject) {
+  if (!templateObject) throw std::invalid_argument("Pool.Get: no template given");
+  FreeList& list = Register(*templateObject);
+  for (;;) {
+    if (list.items.empty()) Create(list);
+    engine::Ref<IPoolObject> item = list.items.front();
+    list.items.pop_front();
+    IPoolObject* pooled = item.Get();
+    // An instance destroyed by someone else while it was parked is skipped.
+    if (!pooled) continue;
+    engine::GameObject& go = pooled->transform().gameObject();
+    _free.erase(go.GetInstanceID());
+    if (go.IsDestroying()) continue;
+    go.SetActive(true);
+    return &go;
+  }
+}
+
+engine::GameObject* Pool::Get(engine::GameObject* templateObject, engine::Transform* parent) {
+  engine::GameObject* go = Get(templateObject);
+  go->transform().SetParent(parent, true);
+  return go;
+}
+
+engine::GameObject* Pool::Get(engine::GameObject* templateObject, engine::Transform* parent, engine::Vec3 position,
+                              engine::Quat rotation) {
+  engine::GameObject* go = Get(templateObject, parent);
+  go->transform().SetPositionAndRotation(position, rotation);
+  return go;
+}
