@@ -1,0 +1,226 @@
+// The ability host: one copy per id, stacking into held copies, the swing trails, removal with and without the
+// hook, hiding, and the loading of powers with the booster ability.
+#include "../kit/combat_kit.hpp"
+#include "powers/ability_combo_counter.hpp"
+
+namespace {
+
+using kit::CombatKit;
+using Zolt::Data::AbilityItemID;
+
+// A stackable power with three levels that counts the offers it receives.
+class TestStack : public AbilityStackable<float> {
+  ENGINE_TYPE(TestStack, AbilityStackable<float>, "Test.TestStack")
+
+ public:
+  int offers = 0;
+  int hidden = 0, shown = 0, removed = 0;
+  bool StackAbility(Zolt::RuntimeFlow::Character& c, Ability& a, bool fx) override {
+    ++offers;
+    return AbilityStackable<float>::StackAbility(c, a, fx);
+  }
+  void Hide(Zolt::RuntimeFlow::Character&) override { ++hidden; }
+  void Show(Zolt::RuntimeFlow::Character&) override { ++shown; }
+  void OnRemove(Zolt::RuntimeFlow::Character& c) override {
+    ++removed;
+    Ability::OnRemove(c);
+  }
+};
+
+class TestPlain : public Ability {
+  ENGINE_TYPE(TestPlain, Ability, "Test.TestPlain")
+};
+
+class Abilities : public CombatKit {
+ protected:
+  void SetUp() override {
+    CombatKit::SetUp();
+    engine::Engine::Types().Register<TestStack>();
+    engine::Engine::Types().Register<TestPlain>();
+    AddAsset("kit/stack_a", kit::Asset("Test.TestStack", {{"progression", {1, 2, 3}}}));
+    AddAsset("kit/stack_b", kit::Asset("Test.TestStack", {{"progression", {1, 2, 3}}}));
+    AddAsset("kit/plain", kit::Asset("Test.TestPlain", engine::json::object()));
+    SpawnHero();
+  }
+  Ability& Tmpl(const char* path) { return *engine().Assets().Load<Ability>(path); }
+  template <class T>
+  int Held() const {
+    int n = 0;
+    for (Ability* a : hero->Abilities()) n += dynamic_cast<T*>(a) != nullptr;
+    return n;
+  }
+  // Starts a punch so that the current attack carries its per-blow swing.
+  PunchAttack* Swinging() {
+    Tap(1);
+    Frames(1);
+    return hero->CurrentPunchAttack();
+  }
+};
+
+TEST_F(Abilities, TheHeroCopiesTheTemplateAndNamesItById) {
+  Ability& tmpl = Tmpl("kit/plain");
+  hero->AddAbility(tmpl, AbilityItemID::VAMPIRE, false, -1);
+  Ability* copy = hero->Abilities().back();
+  EXPECT_NE(copy, &tmpl);
+  EXPECT_EQ(copy->abilityID, AbilityItemID::VAMPIRE);
+  EXPECT_EQ(tmpl.abilityID, AbilityItemID::VAMPIRE);
+}
+
+TEST_F(Abilities, ARepeatedPlainIdAddsNothingButStillDropsTheSwing) {
+  hero->AddAbility(Tmpl("kit/plain"), AbilityItemID::VAMPIRE, false, -1);
+  const size_t held = hero->Abilities().size();
+  PunchAttack* p = Swinging();
+  ASSERT_NE(p->SwingFX(), nullptr);
+  hero->AddAbility(Tmpl("kit/plain"), AbilityItemID::VAMPIRE, false, -1);
+  EXPECT_EQ(hero->Abilities().size(), held);
+  EXPECT_EQ(p->SwingFX(), nullptr);
+}
+
+TEST_F(Abilities, AStackedAddRaisesTheHeldLevelAndLeavesTheSwing) {
+  hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, false, -1);
+  auto* held = hero->HasAbility<TestStack>();
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->Level(), 1);
+  PunchAttack* p = Swinging();
+  ASSERT_NE(p->SwingFX(), nullptr);
+  hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, false, -1);
+  EXPECT_EQ(held->Level(), 2);
+  EXPECT_EQ(Held<TestStack>(), 1);
+  EXPECT_NE(p->SwingFX(), nullptr);
+  hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, false, -1);
+  EXPECT_EQ(held->Level(), 3);
+  // At its top level nothing takes the offer, and the id is held: nothing is added.
+  hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, false, -1);
+  EXPECT_EQ(held->Level(), 3);
+  EXPECT_EQ(Held<TestStack>(), 1);
+}
+
+TEST_F(Abilities, EveryHeldStackableIsOfferedTheNewOneEvenAfterOneTookIt) {
+  hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, false, -1);
+  hero->AddAbility(Tmpl("kit/stack_b"), AbilityItemID::DOT_ACID, false, -1);
+  ASSERT_EQ(Held<TestStack>(), 2);
+  auto* first = dynamic_cast<TestStack*>(hero->Abilities()[hero->Abilities().size() - 2]);
+  auto* second = dynamic_cast<TestStack*>(hero->Abilities().back());
+  const int firstBefore = first->offers;  // it was offered the second one too, and refused it
+  hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, false, -1);
+  EXPECT_EQ(first->offers, firstBefore + 1);
+  EXPECT_EQ(second->offers, 1);
+  EXPECT_EQ(first->Level(), 2);
+  EXPECT_EQ(second->Level(), 1);
+}
+
+TEST_F(Abilities, AGivenLevelIsSetOnTheNewCopy) {
+  hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, true, 3);
+  EXPECT_EQ(hero->HasAbility<TestStack>()->Level(), 3);
+}
+
+TEST_F(Abilities, ADeadHeroAddsNothing) {
+  hero->_isDead = true;
+  const size_t held = hero->Abilities().size();
+  hero->AddAbility(Tmpl("kit/plain"), AbilityItemID::VAMPIRE, false, -1);
+  EXPECT_EQ(hero->Abilities().size(), held);
+}
+
+TEST_F(Abilities, RemovalByCopyRunsTheHookAndByClassDoesNot) {
+  hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, false, -1);
+  auto* a = hero->HasAbility<TestStack>();
+  hero->RemoveAbility(*a);
+  EXPECT_EQ(a->removed, 1);
+  EXPECT_EQ(hero->HasAbility<TestStack>(), nullptr);
+  hero->RemoveAbility(*a);  // not held any more
+  EXPECT_EQ(a->removed, 1);
+  hero->AddAbility(Tmpl("kit/stack_b"), AbilityItemID::DOT_ACID, false, -1);
+  auto* b = hero->HasAbility<TestStack>();
+  hero->RemoveAbility<TestStack>();
+  EXPECT_EQ(b->removed, 0);
+  EXPECT_EQ(hero->HasAbility<TestStack>(), nullptr);
+}
+
+TEST_F(Abilities, HidingAndShowingHappenOnceEach) {
+  hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, false, -1);
+  auto* a = hero->HasAbility<TestStack>();
+  hero->HideAbilities();
+  hero->HideAbilities();
+  EXPECT_EQ(a->hidden, 1);
+  hero->ShowAbilities();
+  hero->ShowAbilities();
+  EXPECT_EQ(a->shown, 1);
+}
+
+TEST_F(Abilities, ASuperpowerHidesTheOthersAndEndsWeaponPunches) {
+  hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, false, -1);
+  auto* other = hero->HasAbility<TestStack>();
+  hero->AddBerserk(5);
+  hero->AddAbility(Tmpl("kit/plain"), AbilityItemID::TORNADO, false, -1);  // 104 is a superpower in the kit
+  EXPECT_EQ(other->hidden, 1);
+  EXPECT_EQ(hero->DropPunchCount(), 0);
+  EXPECT_EQ(hero->PunchState(), CharacterStatePunches::None);
+  hero->RemoveAbility(*hero->Abilities().back());
+  EXPECT_EQ(other->shown, 1);
+}
+
+TEST_F(Abilities, LoadingGivesTheComboCounterItsCopy) {
+  AbilityComboCounter* counter = hero->ComboCounter();
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(hero->abilityComboCounter.Get(), counter);
+  EXPECT_EQ(counter->abilityID, AbilityItemID::COMBO_COUNTER);
+}
+
+// ---------------------------------------------------------------- the booster ability
+
+class BoosterAbility : public Abilities {
+ protected:
+  void Boost(float value, std::set<AbilityItemID> candidates, std::set<AbilityItemID> blocking = {}) {
+    auto* db = Zolt::Data::DB::Instance();
+    auto* boosters = db->boosters();
+    for (auto& row : boosters->items)
+      if (row.itemId == Zolt::Data::BoosterItemID::ABILITY) row.progression = {value};
+    boosters->boosterAbilities = candidates;
+    boosters->blockingAbilities = blocking;
+    auto* abilities = db->abilities();
+    for (AbilityItemID id : candidates) {
+      Zolt::Data::AbilityData row;
+      row.itemId = id;
+      row.so = &Tmpl("kit/stack_a");
+      abilities->items.push_back(row);
+    }
+  }
+};
+
+TEST_F(BoosterAbility, TheValueTruncatesToTheStartingLevel) {
+  Boost(2.7f, {AbilityItemID::DOT_FIRE});
+  hero->AddBoosterAbility(AbilityItemID::NONE);
+  ASSERT_NE(hero->HasAbility<TestStack>(), nullptr);
+  EXPECT_EQ(hero->HasAbility<TestStack>()->Level(), 2);
+  EXPECT_EQ(inventory().boosterStatus.Value().lastBoosterAbility, AbilityItemID::DOT_FIRE);
+}
+
+TEST_F(BoosterAbility, BelowOneThereIsNone) {
+  Boost(0.9f, {AbilityItemID::DOT_FIRE});
+  hero->AddBoosterAbility(AbilityItemID::NONE);
+  EXPECT_EQ(hero->HasAbility<TestStack>(), nullptr);
+}
+
+TEST_F(BoosterAbility, ASelectedBlockingAbilityKeepsEveryBlockingOneOut) {
+  Boost(1, {AbilityItemID::DOT_FIRE, AbilityItemID::DOT_ACID}, {AbilityItemID::DOT_FIRE, AbilityItemID::DOT_ACID});
+  hero->AddBoosterAbility(AbilityItemID::DOT_ACID);
+  EXPECT_EQ(hero->HasAbility<TestStack>(), nullptr);
+}
+
+TEST_F(BoosterAbility, BoosterAbilitiesThatCannotStackAreReported) {
+  auto* db = Zolt::Data::DB::Instance();
+  db->boosters()->boosterAbilities = {AbilityItemID::VAMPIRE, AbilityItemID::DOT_FIRE};
+  Zolt::Data::AbilityData plain;
+  plain.itemId = AbilityItemID::VAMPIRE;
+  plain.so = &Tmpl("kit/plain");
+  Zolt::Data::AbilityData shortOne;
+  shortOne.itemId = AbilityItemID::DOT_FIRE;
+  AddAsset("kit/stack_short", kit::Asset("Test.TestStack", {{"progression", {1, 2}}}));
+  shortOne.so = &Tmpl("kit/stack_short");
+  db->abilities()->items = {plain, shortOne};
+  hero->DoBoosterAbilityCheck();
+  EXPECT_TRUE(log().Contains("VAMPIRE should be StackableAbility (should have level). Need to fix it."));
+  EXPECT_TRUE(log().Contains("DOT_FIRE has 2 levels. Should have 3."));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Weapon and berserk punches, the weapon model's dissolve, facing, the heroic pose's jump out of view, the dance and
+// the waits before the fly-away.
+#include "../kit/combat_kit.hpp"
+#include "engine/tween/verbs.hpp"
+#include "powers/ability_combo_counter.hpp"
+
+namespace {
+
+using kit::CombatKit;
+
+class WeaponPunches : public CombatKit {
+ protected:
+  void Tune(kit::KitOptions& o) override { o.weaponsLevel = 1; }
+  void SetUp() override {
+    CombatKit::SetUp();
+    SpawnHero();
+  }
+};
+
+TEST_F(WeaponPunches, PickupsOfOneKindAddUpAndTheCounterShowsThem) {
+  hero->AddWeapon(5);
+  hero->AddWeapon(3);
+  EXPECT_EQ(hero->DropPunchCount(), 8);
+  ASSERT_NE(hero->bigCounter(), nullptr);
+  EXPECT_EQ(hero->bigCounter()->Value(), 8);
+  hero->SetDropPunchCount(0);
+  EXPECT_EQ(ActiveEffects(Zolt::FX::FXType::DestroyWeapon1), 1);
+  EXPECT_FALSE(hero->bigCounter()->Visible());
+}
+
+TEST_F(WeaponPunches, ABerserkPickupReplacesTheWeapon) {
+  hero->AddWeapon(6);
+  hero->AddBerserk(4);
+  EXPECT_EQ(hero->PunchState(), CharacterStatePunches::Berserk);
+  EXPECT_EQ(hero->DropPunchCount(), 4);
+  EXPECT_EQ(ActiveEffects(Zolt::FX::FXType::DestroyWeapon1), 1);
+}
+
+TEST_F(WeaponPunches, NoWeaponOnceTheArcadeSequenceStarted) {
+  runtime->isArcadeStart = true;
+  hero->AddWeapon(5);
+  EXPECT_EQ(hero->DropPunchCount(), 0);
+  EXPECT_EQ(hero->PunchState(), CharacterStatePunches::None);
+  hero->AddBerserk(2);  // berserk has no such check
+  EXPECT_EQ(hero->PunchState(), CharacterStatePunches::Berserk);
+}
+
+TEST_F(WeaponPunches, AnAppearStopsARunningDissolveAndGoesBackFromWhereItWas) {
+  hero->AppearWeapon();
+  EXPECT_FALSE(hero->WeaponIsDissolve);
+  hero->DissolveWeapon();
+  EXPECT_TRUE(hero->WeaponIsDissolve);
+  Seconds(0.15);
+  const float reached = hero->_dissolve;
+  EXPECT_GT(reached, 0.2f);
+  EXPECT_LT(reached, 0.9f);
+  hero->AppearWeapon();
+  hero->AppearWeapon();  // already shown: nothing
+  Frames(1);
+  EXPECT_LT(hero->_dissolve, reached);
+  Seconds(0.4);
+  EXPECT_FLOAT_EQ(hero->_dissolve, 0);
+}
+
+TEST_F(WeaponPunches, TheWeaponStatesShowTheModelAndThePlainIdleDissolvesIt) {
+  hero->AddWeapon(3);
+  Seconds(0.6);  // the cross-fade into "Battlestaff Idle" runs its course
+  EXPECT_FALSE(hero->WeaponIsDissolve);
+  SpawnEnemy(2.6f, 1000);
+  Tap(1);
+  Seconds(0.2);  // a punch state carries the "Weapon" tag: the weapon stays out
+  EXPECT_FALSE(hero->WeaponIsDissolve);
+  hero->SetDropPunchCount(0);
+  Seconds(0.6);
+  EXPECT_TRUE(hero->WeaponIsDissolve);
+}
+
+class NoWeaponModel : public CombatKit {};
+
+TEST_F(NoWeaponModel, BelowLevelOneThereIsNoModelToShowOrDissolve) {
+  SpawnHero();
+  hero->AddWeapon(2);  // the debug option allows weapon punches at level 0
+  EXPECT_EQ(hero->PunchState(), CharacterStatePunches::Weapon);
+  hero->AppearWeapon();
+  EXPECT_TRUE(hero->WeaponIsDissolve);
+  for (const auto& w : hero->_weapons) EXPECT_FALSE(w->activeSelf());
+}
+
+class Presentation : public CombatKit {
+ protected:
+  void SetUp() override {
+    CombatKit::SetUp();
+    SpawnHero(12);
+  }
+};
+
+TEST_F(Presentation, LookingTheWayAlreadyFacedStartsNoTurn) {
+  ASSERT_EQ(hero->DirectionLook(), engine::Vec2Int(1, 0));
+  hero->Look(engine::Vec2Int(1, 0));
+  EXPECT_FALSE(engine::tw::IsTweening(&hero->transform()));
+  hero->Look(engine::Vec2Int(-1, 0));
+  EXPECT_TRUE(engine::tw::IsTweening(&hero->transform()));
+  Seconds(0.2);
+  EXPECT_NEAR(hero->transform().forward().x, -1, 1e-3f);
+}
+
+TEST_F(Presentation, TheHeroicPoseJumpsTwoUnitsBeyondTheRightEdge) {
+  Frames(10);  // the camera settles on the hero
+  engine::Camera* cam = eye->Camera();
+  ASSERT_NE(cam, nullptr);
+  const engine::Ray edge = cam->ViewportPointToRay(engine::Vec3(1, 0, 0));
+  float enter = 0;
+  ASSERT_TRUE(engine::Plane(engine::Vec3(0, 0, -1), engine::Vec3(0)).Raycast(edge, enter));
+  const float rightEdge = edge.GetPoint(enter).x;
+  hero->AddBerserk(3);
+  hero->StartRoutine(hero->ToHeroPose(true));
+  EXPECT_TRUE(hero->animator()->GetBool("HeroPose"));
+  EXPECT_EQ(hero->PunchState(), CharacterStatePunches::None);
+  EXPECT_TRUE(hero->UserInputIgnore);
+  hero->SetPunchState(CharacterStatePunches::Weapon);  // refused during the pose
+  EXPECT_EQ(hero->PunchState(), CharacterStatePunches::None);
+  Seconds(1.5);
+  EXPECT_NEAR(hero->Position().x, rightEdge + 2, 0.05f);
+  EXPECT_NEAR(hero->Position().y, 12, 0.05f);
+  EXPECT_EQ(ActiveEffects(Zolt::FX::FXType::HeroJump), 1);
+}
+
+TEST_F(Presentation, TheDanceSpeedFitsItsRepeatsIntoTheDanceTime) {
+  hero->danceAnimationData = {{"Dance Disco", "Dance Disco", 2}};  // a 1.2 s clip
+  hero->StartRoutine(hero->PlayDanceAtTheLevelEnd());
+  EXPECT_TRUE(runtime->isEndLevel);
+  Seconds(1.1);
+  EXPECT_FLOAT_EQ(hero->animator()->GetFloat("DanceSpeed"), 0.8f);
+  EXPECT_EQ(hero->Emotion(), nullptr);
+  Seconds(1.0);
+  EXPECT_NE(hero->Emotion(), nullptr);
+  Seconds(2.5);
+  EXPECT_EQ(hero->Emotion(), nullptr);
+}
+
+TEST_F(Presentation, TheFlyAwayWaitsForBusyPowersAndForARevive) {
+  Ability* power = hero->ComboCounter();
+  ASSERT_NE(power, nullptr);
+  power->Busy = true;
+  engine::RoutineHandle wait = hero->StartRoutine(hero->WaitUntilCanFlyAway());
+  Seconds(2);  // past the one-second fly delay
+  EXPECT_TRUE(wait.IsRunning());
+  hero->_isDead = true;
+  power->Busy = false;
+  Frames(3);
+  EXPECT_TRUE(wait.IsRunning());
+  hero->Revive();
+  Frames(2);
+  EXPECT_FALSE(wait.IsRunning());
+}
+
+TEST_F(Presentation, WithoutTheDelayTheWaitEndsAtOnceWhenNothingHoldsIt) {
+  engine::RoutineHandle wait = hero->StartRoutine(hero->WaitUntilCanFlyAwayNoDelay());
+  EXPECT_FALSE(wait.IsRunning());
+}
+
+}  // namespace

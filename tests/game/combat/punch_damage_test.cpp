@@ -1,0 +1,148 @@
+// Punch hit resolution: armour, the penetration talent and the weapon factor; several targets; weapon punches used
+// up; the last kill of a wave; the meter and the combo counter fed even by a blow into the air; muted hits.
+#include "../kit/combat_kit.hpp"
+#include "powers/ability_combo_counter.hpp"
+#include "powers/talents.hpp"
+
+namespace {
+
+using kit::CombatKit;
+
+struct ArmorCase {
+  float armor;
+  float penetration;  // < 0: no talent
+  float factor;
+};
+
+class ArmorFactor : public CombatKit, public ::testing::WithParamInterface<ArmorCase> {};
+
+TEST_P(ArmorFactor, OfATarget) {
+  const ArmorCase& c = GetParam();
+  SpawnHero();
+  if (c.penetration >= 0) {
+    AddAsset("kit/talent_pen", kit::Asset("TalentArmorPenetration", engine::json::object()));
+    hero->AddAbility(*engine().Assets().Load<Ability>("kit/talent_pen"), Zolt::Data::AbilityItemID::NONE, true, -1);
+    hero->HasAbility<TalentArmorPenetration>()->modifier = c.penetration;
+  }
+  Enemy* e = SpawnEnemy(2.6f, 1000, c.armor);
+  EXPECT_FLOAT_EQ(PunchAttack::ArmorFactor(*hero, *e), c.factor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArmorFactor,
+                         ::testing::Values(ArmorCase{0, -1, 1}, ArmorCase{-10, -1, 1}, ArmorCase{50, -1, 0.5f},
+                                           ArmorCase{100, -1, 0}, ArmorCase{100, 50, 0.5f}, ArmorCase{40, 25, 0.7f},
+                                           ArmorCase{0, 50, 1}));
+
+class PunchHits : public CombatKit {
+ protected:
+  void Tune(kit::KitOptions& o) override { o.weaponsLevel = 1; }
+  void PunchOnce(int side = 1) {
+    Tap(side);
+    UntilIdle();
+  }
+};
+
+TEST_F(PunchHits, TheWeaponFactorUsesTheWholePercentOfItsLevel) {
+  SpawnHero();
+  EXPECT_FLOAT_EQ(PunchAttack::WeaponFactor(*hero), 1);  // not in weapon mode
+  hero->AddWeapon(5);
+  EXPECT_FLOAT_EQ(PunchAttack::WeaponFactor(*hero), 1.5f);  // 150.7 % truncated to 150
+  Enemy* e = SpawnEnemy(2.6f, 1000, 50);
+  PunchOnce();
+  // 40 rolled, halved by armour, then times the weapon.
+  EXPECT_FLOAT_EQ(e->Health().CurrentValue(), 1000 - 30);
+  EXPECT_EQ(hero->DropPunchCount(), 4);
+}
+
+TEST_F(PunchHits, EachTargetTakesTheSameRollThroughItsOwnArmour) {
+  SpawnHero();
+  Enemy* armored = SpawnEnemy(2.6f, 1000, 50, 0);
+  Enemy* bare = SpawnEnemy(2.7f, 1000, 0, 1);
+  hero->AddBerserk(5);
+  PunchOnce();
+  EXPECT_FLOAT_EQ(armored->Health().CurrentValue(), 980);
+  EXPECT_FLOAT_EQ(bare->Health().CurrentValue(), 960);
+  EXPECT_EQ(hero->DropPunchCount(), 3);  // one per damaged enemy
+}
+
+TEST_F(PunchHits, WeaponPunchesRunOutAndTheModeEnds) {
+  SpawnHero();
+  SpawnEnemy(2.6f, 10000);
+  hero->AddWeapon(2);
+  PunchOnce();
+  EXPECT_EQ(hero->PunchState(), CharacterStatePunches::Weapon);
+  PunchOnce();
+  EXPECT_EQ(hero->DropPunchCount(), 0);
+  EXPECT_EQ(hero->PunchState(), CharacterStatePunches::None);
+  EXPECT_EQ(ActiveEffects(Zolt::FX::FXType::DestroyWeapon1), 1);
+}
+
+TEST_F(PunchHits, TheLastKillOfAWaveFocusesAndDoesNotShake) {
+  SpawnHero();
+  Enemy* e = SpawnEnemy(2.6f, 30);
+  ASSERT_TRUE(e->IsLastInWave());
+  PunchOnce();
+  EXPECT_TRUE(e->IsDead());
+  ASSERT_NE(eye->currentFocusTweener, nullptr);
+  EXPECT_FALSE(eye->shake0.IsRunning());
+  EXPECT_EQ(engine::Prefs::GetInt("IS_FIRST_MEETING_Fighter", 1), 0);
+}
+
+TEST_F(PunchHits, OtherKillsShakeWithTheDeathForce) {
+  SpawnHero();
+  Enemy* e = SpawnEnemy(2.6f, 30);
+  SpawnEnemy(-20, 30);
+  ASSERT_FALSE(e->IsLastInWave());
+  Tap(1);
+  for (int i = 0; i < 60 && !e->IsDead(); ++i) Frames(1);
+  ASSERT_TRUE(e->IsDead());
+  EXPECT_TRUE(eye->shake0.IsRunning());
+  EXPECT_EQ(eye->currentFocusTweener, nullptr);
+}
+
+TEST_F(PunchHits, ABlowIntoTheAirStillCountsAHit) {
+  SpawnHero();
+  Enemy* e = SpawnEnemy(2.6f, 1000);
+  Tap(1);
+  Frames(2);
+  e->transform().SetPosition(engine::Vec3(30, 0, 0));  // gone out of reach before the hit moment
+  UntilIdle();
+  EXPECT_EQ(e->Health().CurrentValue(), 1000);
+  EXPECT_EQ(hero->ComboCounter()->CurrentHitsCount(), 1);
+  EXPECT_EQ(Played("hero_punch_hit"), 1);
+}
+
+TEST_F(PunchHits, AnInvulnerableHeroCountsNoComboHits) {
+  SpawnHero();
+  SpawnEnemy(2.6f, 1000);
+  hero->IsGod = true;
+  PunchOnce();
+  EXPECT_EQ(hero->ComboCounter()->CurrentHitsCount(), 0);
+}
+
+TEST_F(PunchHits, WhileTheLobbyMuteIsOnHitsPlayNoSound) {
+  SpawnHero();
+  Enemy* e = SpawnEnemy(2.6f, 1000);
+  runtime->IsMuteRuntimeSound = true;
+  PunchOnce();
+  EXPECT_EQ(e->Health().CurrentValue(), 960);
+  EXPECT_EQ(Played("hero_punch"), 0);
+  EXPECT_EQ(Played("hero_punch_hit"), 0);
+}
+
+class CriticalHits : public CombatKit {
+ protected:
+  void Tune(kit::KitOptions& o) override { o.criticalChance = 100; }
+};
+
+TEST_F(CriticalHits, ACriticalRollDoublesAndPlaysTheCriticalSound) {
+  SpawnHero();
+  Enemy* e = SpawnEnemy(2.6f, 1000);
+  Tap(1);
+  UntilIdle();
+  EXPECT_EQ(e->Health().CurrentValue(), 920);
+  EXPECT_EQ(Played("hero_punch_critical"), 1);
+  EXPECT_EQ(Played("hero_punch_hit"), 0);
+}
+
+}  // namespace
