@@ -1,0 +1,20 @@
+#include "enemies/register_types.hpp"
+
+#include "enemies/ai.hpp"
+#include "enemies/enemy.hpp"
+#include "enemies/melee_ai.hpp"
+#include "enemies/red_area_controller.hpp"
+#include "enemies/warnings.hpp"
+
+void RegisterEnemiesTypes(engine::TypeRegistry& r) {
+  r.Register<Enemy>();
+  r.Register<AI>();
+  r.Register<ThugAI>();
+  r.Register<BanditAI>();
+  r.Register<PunkAI>();
+  r.Register<ThugAim>();
+  r.Register<LineAim>();
+  r.Register<RadiusAim>();
+  r.Register<WarningCircleTracker>();
+  r.Register<RedAreaController>();
+}

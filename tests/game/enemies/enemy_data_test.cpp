@@ -1,0 +1,112 @@
+// Authored enemy data: the shipped templates and controllers, and the check that refuses values a brain would divide
+// by or index with mid-fight.
+#include "enemy_kit.hpp"
+
+#include "data/tables_world.hpp"
+#include "engine/anim/controller.hpp"
+
+namespace {
+
+using enemykit::EnemyKit;
+using engine::json;
+
+class EnemyData : public EnemyKit {
+ protected:
+  // The shipped thug template with one brain field replaced, registered under a path of its own.
+  std::string ThugWith(const std::string& field, json value) {
+    json doc = *engine().Assets().Document("templates/enemies/thug");
+    for (auto& component : doc["objects"][0]["components"])
+      if (component["type"] == "ThugAI") component["fields"][field] = value;
+    const std::string path = "test/enemies/thug_" + field;
+    AddAsset(path, doc);
+    return path;
+  }
+};
+
+TEST_F(EnemyData, TheShippedMeleeTemplatesLoadWithTheirBrainsAndBodies) {
+  for (const enemykit::Kind& kind : {enemykit::kThug, enemykit::kBandit, enemykit::kPunk}) {
+    auto* root = engine().Assets().Load<engine::GameObject>(kind.path);
+    ASSERT_NE(root, nullptr) << kind.path;
+    auto* enemy = root->GetComponent<Enemy>();
+    ASSERT_NE(enemy, nullptr) << kind.path;
+    EXPECT_NE(dynamic_cast<MeleeAI*>(root->GetComponent<AI>()), nullptr) << kind.path;
+    ASSERT_NE(enemy->Ragdoll(), nullptr);
+    for (BoneType b : {BoneType::Pelvis, BoneType::Body, BoneType::Head})
+      EXPECT_NE(enemy->Ragdoll()->GetBone(b), nullptr) << kind.path << " " << engine::EnumText(b);
+    ASSERT_NE(enemy->Animator(), nullptr);
+  }
+}
+
+TEST_F(EnemyData, TheEnemiesTablePointsItsMeleeRowsAtTheTemplates) {
+  auto* table = engine().Assets().Load<Zolt::Data::TableEnemies>("data/group0/enemies");
+  ASSERT_NE(table, nullptr);
+  for (const enemykit::Kind& kind : {enemykit::kThug, enemykit::kBandit, enemykit::kPunk}) {
+    ASSERT_TRUE(table->HasItem(kind.key)) << kind.name;
+    const auto& row = table->GetItem(kind.key);
+    ASSERT_TRUE(row.Template) << kind.name;
+    EXPECT_EQ(row.Template->AssetPath(), kind.path);
+    EXPECT_EQ(row.hpBarType, Zolt::UI::WorldUIKey::EnemyBar);
+  }
+}
+
+TEST_F(EnemyData, EachControllerHoldsTheStatesAndParametersItsBrainDrives) {
+  struct Need {
+    const char* path;
+    bool chargeTrigger;
+  };
+  for (const Need& n : {Need{"animators/enemies/thug", true}, Need{"animators/enemies/bandit", false},
+                        Need{"animators/enemies/punk", false}}) {
+    engine::GameObject* go = SpawnObject(n.path);
+    auto* a = go->AddComponent<engine::Animator>();
+    a->SetController(engine().Assets().Load<engine::AnimatorController>(n.path));
+    for (const char* state : {"State", "Damage", "Charge", "Attack", "JumpToHighObject", "JumpToGround"})
+      EXPECT_TRUE(a->HasState(0, engine::Animator::StringToHash(state))) << n.path << " " << state;
+    bool velocity = false, charge = false;
+    for (const auto& p : a->parameters()) {
+      velocity |= p.name == "Velocity" && p.type == engine::AnimatorParameterType::Float;
+      charge |= p.name == "Charge" && p.type == engine::AnimatorParameterType::Trigger;
+    }
+    EXPECT_TRUE(velocity) << n.path;
+    EXPECT_EQ(charge, n.chargeTrigger) << n.path;
+    for (const auto* clip : a->clips()) EXPECT_GT(clip->length, 0) << n.path << " " << clip->Name();
+  }
+}
+
+struct BadValue {
+  const char* field;
+  json value;
+  const char* named;  // a part of the error text
+};
+
+class BadTemplate : public EnemyData, public ::testing::WithParamInterface<BadValue> {};
+
+TEST_P(BadTemplate, FailsToLoadWithAnErrorNamingTheTemplate) {
+  const BadValue& c = GetParam();
+  const std::string path = ThugWith(c.field, c.value);
+  try {
+    engine().Assets().Load<engine::GameObject>(path);
+    FAIL() << "loaded";
+  } catch (const engine::AssetError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("thug_" + std::string(c.field)), std::string::npos) << text;
+    EXPECT_NE(text.find(c.named), std::string::npos) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadTemplate,
+                         ::testing::Values(BadValue{"_durationAttack", 0, "_durationAttack is 0"},
+                                           BadValue{"_normalizeDamage", 1, "_normalizeDamage is 1"},
+                                           BadValue{"_durationCharger", -1, "_durationCharger is -1"},
+                                           BadValue{"jumpToGroundAnimationPercent", 2, "outside [0, 1]"}),
+                         [](const auto& info) { return std::string(info.param.field); });
+
+TEST_F(EnemyData, AWindUpOfZeroIsAllowedAndCopiesAreNotCheckedAgain) {
+  const std::string path = ThugWith("_durationCharger", 0);
+  auto* root = engine().Assets().Load<engine::GameObject>(path);
+  ASSERT_NE(root, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<ThugAI*>(root->GetComponent<AI>())->NormalizedTime(), 1);
+  engine::GameObject* copy = engine::Object::Instantiate(*root);
+  EXPECT_NE(copy->GetComponent<ThugAI>(), nullptr);
+}
+
+}  // namespace
