@@ -19,6 +19,8 @@ function(zolt_add_test_dirs area root)
     endif()
     set(target ${area}_${module}_tests)
     add_executable(${target} ${sources})
+    # Test code gains nothing from -O2 and full debug info; this halves its compile time and memory.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
     target_link_libraries(${target} PRIVATE ${Z_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
