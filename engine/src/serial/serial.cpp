@@ -49,6 +49,8 @@ void WriteObjectRef(json& j, const Object* obj, WriteContext& ctx) {
     return;
   }
   if (ctx.inside.count(obj)) {
+    // A transform has no id of its own in the written hierarchy; its object's id reads back as the transform.
+    if (auto* t = dynamic_cast<const Transform*>(obj)) obj = &t->gameObject();
     j = json{{"$ref", ctx.IdOf(obj)}};
     return;
   }

@@ -60,6 +60,19 @@ class Table : public Asset {
 };
 }  // namespace demo
 
+namespace demo {
+// Bones are referenced by their transforms, the way rigs and effect anchors are.
+struct Rig : engine::Component {
+  ENGINE_TYPE(Rig, engine::Component, "Test.Rig")
+
+ public:
+  engine::Ref<engine::Transform> bone;
+  engine::Ref<engine::Transform> self;
+  std::vector<engine::Ref<engine::Transform>> chain;
+  ENGINE_FIELDS(bone, self, chain)
+};
+}  // namespace demo
+
 namespace {
 
 TEST(Serial, RecordsAreCompactInDeclarationOrderWithShortFloatsAndEnumIntegers) {
@@ -169,6 +182,27 @@ TEST_F(SerialWithEngine, BadAssetsNameTheFileThePlaceAndTheReason) {
   AddAsset("data/unknown", {{"format", "zolt-asset/1"}, {"type", "Nope"}});
   EXPECT_THROW(engine().Assets().Load("data/unknown"), AssetError);
   EXPECT_EQ(engine().Assets().Load("data/missing"), nullptr);
+}
+
+TEST_F(SerialWithEngine, InstantiateRemapsTransformReferencesToTheCopysTransforms) {
+  engine::Engine::Types().Register<demo::Rig>();
+  GameObject* outside = SpawnObject("outside");
+  GameObject* root = SpawnObject("root");
+  GameObject* hand = GameObject::Create("hand", &root->transform());
+  GameObject* finger = GameObject::Create("finger", &hand->transform());
+  auto* rig = root->AddComponent<demo::Rig>();
+  rig->bone = &finger->transform();
+  rig->self = &root->transform();
+  rig->chain = {&hand->transform(), &outside->transform()};
+  auto* copy = Object::Instantiate(*root);
+  auto* copyRig = copy->GetComponent<demo::Rig>();
+  ASSERT_NE(copyRig, nullptr);
+  Transform* copyHand = copy->transform().GetChild(0);
+  EXPECT_EQ(copyRig->bone.Get(), copyHand->GetChild(0));
+  EXPECT_EQ(copyRig->self.Get(), &copy->transform());
+  ASSERT_EQ(copyRig->chain.size(), 2u);
+  EXPECT_EQ(copyRig->chain[0].Get(), copyHand);
+  EXPECT_EQ(copyRig->chain[1].Get(), &outside->transform());
 }
 
 TEST_F(SerialWithEngine, InstantiateRemapsReferencesInsideTheCopyAndKeepsOutsideOnes) {
