@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,9 +113,12 @@ TEST_F(HeadlessSaveTest, EmptyStoreGetsTheFirstStartKeys) {
   RunResult r = Headless();
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto all = Contents();
-  for (const char* key : {"TALENTS", "locationAnnouncers", "TALENTS_COOLDOWNS", "SuperpowersDeltas", "USED_ABILITES",
-                          "USED_SUPERPOWERS", "ABILITIES_DATA", "SKINS_STATUS", "SAVE_VERSION", "startTimestamp"})
-    EXPECT_TRUE(all.count(key)) << key;
+  // What the load seeds, and the energy pair that the start-up credit saves; nothing else is written.
+  std::set<std::string> keys;
+  for (const auto& [k, v] : all) keys.insert(k);
+  EXPECT_EQ(keys, (std::set<std::string>{"TALENTS", "locationAnnouncers", "TALENTS_COOLDOWNS", "SuperpowersDeltas",
+                                         "USED_ABILITES", "USED_SUPERPOWERS", "ABILITIES_DATA", "SKINS_STATUS",
+                                         "SAVE_VERSION", "startTimestamp", "ENERGY", "UNIX_TIME"}));
   for (const char* key : {"COINS", "KEYS", "GEMS"}) EXPECT_FALSE(all.count(key)) << key;
   EXPECT_EQ(all["SAVE_VERSION"], Wrapped("3"));
   EXPECT_EQ(all["startTimestamp"], Wrapped(std::to_string(kEpoch)));
@@ -149,12 +153,14 @@ TEST_F(HeadlessSaveTest, StampInTheFutureCreditsNothing) {
 TEST_F(HeadlessSaveTest, VersionZeroLosesTheAttackDrone) {
   Seed({{"SAVE_VERSION", "0"},
         {"ABILITIES", "[4,25]"},
+        {"ABILITIES_STASH", "[25]"},
         {"SELECTED_ABILITY", "25"},
         {"USED_ABILITES", R"([{"id":4,"used":false},{"id":25,"used":false}])"}});
   RunResult r = Headless();
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Value("SAVE_VERSION"), Wrapped("3"));
   EXPECT_EQ(Value("ABILITIES"), Wrapped("[4]"));
+  EXPECT_EQ(Value("ABILITIES_STASH"), Wrapped("[]"));
   EXPECT_EQ(Value("SELECTED_ABILITY"), Wrapped("777"));
   EXPECT_EQ(Value("USED_ABILITES"), Wrapped(R"([{"id":4,"used":false},{"id":25,"used":true}])"));
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "combat/attack.hpp"
 #include "data_fixture.hpp"
 #include "save/inventory.hpp"
 
@@ -70,6 +71,32 @@ TEST_F(ShippedDataTest, EveryTableHasARowForEveryIdTheGameLooksUp) {
                                static_cast<const engine::Object*>(db->enemySpotJumpSettings()),
                                static_cast<const engine::Object*>(db->equipment())})
     EXPECT_NE(settings, nullptr);
+}
+
+// The hero builds its chains from the table of its punch mode and refuses a first chain without an enabled attack;
+// every entry must name an attack asset that exists, or the mode silently loses that punch.
+TEST_F(ShippedDataTest, EveryPunchModeHasChainsOfAttacksThatExist) {
+  for (size_t group = 0; group < db->A_B_Groups.size(); ++group) {
+    for (int mode = 0; mode < 3; ++mode) {
+      SCOPED_TRACE(testing::Message() << "group " << group << " mode " << mode);
+      db->Group = static_cast<int>(group);
+      db->damageIndex = mode;
+      const TableDamage* table = db->damage();
+      ASSERT_NE(table, nullptr);
+      ASSERT_FALSE(table->combos.empty());
+      for (const auto& chain : table->combos) {
+        ASSERT_FALSE(chain.empty());
+        for (const auto& entry : chain) {
+          const auto* attack = dynamic_cast<const Attack*>(entry.Get());
+          ASSERT_NE(attack, nullptr) << "a chain entry names no attack asset";
+          EXPECT_NO_THROW(table->GetItem(attack->attackID));
+        }
+      }
+      const auto& first = table->combos.front();
+      EXPECT_TRUE(std::any_of(first.begin(), first.end(),
+                              [](const auto& e) { return static_cast<const Attack*>(e.Get())->enable; }));
+    }
+  }
 }
 
 TEST_F(ShippedDataTest, RowsThatAreReadByPositionAreInIdOrder) {

@@ -6,7 +6,10 @@
 #include <numeric>
 
 #include "engine/testing/fixture.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/anim/controller.hpp"
 #include "foundation/date_time_extensions.hpp"
+#include "foundation/engine_utilities.hpp"
 #include "foundation/utilities.hpp"
 
 namespace {
@@ -149,6 +152,41 @@ TEST_F(UtilityEngineTest, GameManagerFixesTheFrameRate) {
   engine::Application::targetFrameRate = 30;
   Spawn<GameManager>("GameManager");
   EXPECT_EQ(engine::Application::targetFrameRate, 60);
+}
+
+TEST_F(UtilityEngineTest, AnimatorClipsAreFoundByExactName) {
+  using engine::json;
+  auto clip = [](const char* name, float length) { return json{{"name", name}, {"length", length}, {"loop", false}}; };
+  auto state = [](const char* name) { return json{{"name", name}, {"clip", name}}; };
+  AddAsset("animators/utility_test", {{"format", "zolt-asset/1"},
+                                      {"type", "engine.AnimatorController"},
+                                      {"parameters", json::array()},
+                                      {"clips", json::array({clip("Idle", 1.0f), clip("Toss", 0.7f)})},
+                                      {"layers", json::array({{{"name", "Base"},
+                                                               {"states", json::array({state("Idle"), state("Toss")})}}})}});
+  auto* animator = SpawnObject("Hero")->AddComponent<engine::Animator>();
+  EXPECT_EQ(Zolt::AnimatorExtention::GetAnimationClipFromAnimatorByName(animator, "Toss"), nullptr) << "no controller";
+  animator->SetController(engine().Assets().Load<engine::AnimatorController>("animators/utility_test"));
+  const engine::AnimationClip* toss = Zolt::AnimatorExtention::GetAnimationClipFromAnimatorByName(animator, "Toss");
+  ASSERT_NE(toss, nullptr);
+  EXPECT_FLOAT_EQ(toss->length, 0.7f);
+  EXPECT_EQ(Zolt::AnimatorExtention::GetAnimationClipFromAnimatorByName(animator, "toss"), nullptr) << "case counts";
+  EXPECT_EQ(Zolt::AnimatorExtention::GetAnimationClipFromAnimatorByName(nullptr, "Toss"), nullptr);
+}
+
+TEST_F(UtilityEngineTest, InvokeCallsOnceAfterItsScaledDelayUnlessKilled) {
+  int called = 0, killedCalls = 0;
+  SetTimeScale(0.5f);
+  Zolt::GenericUtility::Invoke([&] { ++called; }, 1.0f);
+  engine::TweenRef killed = Zolt::GenericUtility::Invoke([&] { ++killedCalls; }, 1.0f);
+  RealSeconds(1.9f);
+  EXPECT_EQ(called, 0) << "one scaled second takes two real seconds at half speed";
+  killed->Kill();
+  RealSeconds(0.2f);
+  EXPECT_EQ(called, 1);
+  RealSeconds(2.0f);
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(killedCalls, 0);
 }
 
 TEST(MathUtilTest, Formulas) {

@@ -230,5 +230,75 @@ TEST_F(InventoryLoadTest, SkipTutorialSetsTheMenuStepsOnly) {
             R"("bossLevelToolTip":false,"bonusLevelToolTip":false}})");
 }
 
+// The keys are the saved layout itself: a misspelt one would silently start that value afresh on every device.
+TEST_F(InventoryLoadTest, EveryValueLivesUnderItsOwnKey) {
+  Inventory* inv = Inventory::Instance();
+  const std::vector<std::pair<const std::string*, const char*>> keys = {
+      {&inv->Point.Key(), "POINT"},
+      {&inv->Coins.Key(), "COINS"},
+      {&inv->Keys.Key(), "KEYS"},
+      {&inv->Tokens.Key(), "TOKENS"},
+      {&inv->Energy.Key(), "ENERGY"},
+      {&inv->Gems.Key(), "GEMS"},
+      {&inv->talents.Key(), "TALENTS"},
+      {&inv->talentsCooldowns.Key(), "TALENTS_COOLDOWNS"},
+      {&inv->completion.Key(), "COMPLETION"},
+      {&inv->ftueState.Key(), "FTUE_STATE"},
+      {&inv->lastEnergyUse.Key(), "UNIX_TIME"},
+      {&inv->lastEnergyAdUse.Key(), "UNIX_TIME2"},
+      {&inv->abilities.Key(), "ABILITIES"},
+      {&inv->abilitiesStash.Key(), "ABILITIES_STASH"},
+      {&inv->notifyAbilities.Key(), "ABILITIES_NOTIFY"},
+      {&inv->notifySuperpower.Key(), "SUPERPOWER_NOTIFY"},
+      {&inv->selectedAbility.Key(), "SELECTED_ABILITY"},
+      {&inv->usedAbilities.Key(), "USED_ABILITES"},
+      {&inv->abilitiesData.Key(), "ABILITIES_DATA"},
+      {&inv->superpowers.Key(), "SUPERPOWERS"},
+      {&inv->selectedSuperpower.Key(), "SELECTED_SUPERPOWER"},
+      {&inv->usedSuperpowers.Key(), "USED_SUPERPOWERS"},
+      {&inv->selectedSkin.Key(), "SELECTED_SKINS"},
+      {&inv->skinsStatus.Key(), "SKINS_STATUS"},
+      {&inv->ftueStages.Key(), "FTUE_STAGES"},
+      {&inv->shownAnnouncers.Key(), "ANNOUNCERS"},
+      {&inv->LevelLastSuperpowerOpened.Key(), "LevelLastSuperpowerOpened"},
+      {&inv->InterstitialTimestamp.Key(), "InterstitialTimestamp"},
+      {&inv->NoAds.Key(), "NoAds"},
+      {&inv->OfferNoAds.Key(), "OfferNoAds"},
+      {&inv->rateUsShown.Key(), "rateUsShown"},
+      {&inv->starterPackLastChanceTime.Key(), "starterPackLastChanceTime"},
+      {&inv->starterPackHidden.Key(), "starterPackHidden"},
+      {&inv->lastLoginTime.Key(), "lastLoginTime"},
+      {&inv->starterPackStartedTime.Key(), "starterPackStartedTime"},
+      {&inv->purchaseKeys.Key(), "purchaseKeys"},
+      {&inv->interstitialsCoint.Key(), "interstitialsCount"},
+      {&inv->rewardedVideosCount.Key(), "rewardedVideosCount"},
+      {&inv->totalSecondsInGame.Key(), "totalSecondsInGame"},
+      {&inv->startTimestamp.Key(), "startTimestamp"},
+      {&inv->levelStartTimestamp.Key(), "levelStartTimestamp"},
+      {&inv->levelTime.Key(), "levelTime"},
+      {&inv->locationAnnouncers.Key(), "locationAnnouncers"},
+      {&inv->openedEnemies.Key(), "OPENED_ENEMIES"},
+      {&inv->laboratoryStatus.Key(), "LABORATORY_STATUS"},
+      {&inv->superpowersDeltas.Key(), "SuperpowersDeltas"},
+      {&inv->currentBoost.Key(), "CurrentBoost"},
+      {&inv->superpowersShown.Key(), "superpowersShown"},
+      {&inv->boosterStatus.Key(), "boostersStatus"},
+      {&inv->audioStatus.Key(), "audioStatus"},
+      {&inv->analytics.Key(), "analytics"},
+      {&inv->ABGroupSprint19.Key(), "abGroupSprint19"},
+      {&inv->ABGroupSprint20.Key(), "abGroupSprint20"},
+      {&inv->levelStartInterstitial.Key(), "levelStartInterstitial"},
+      {&inv->weekendOfferStatus.Key(), "weekendOfferStatus"},
+      {&inv->questRewards.Key(), "questRewards"},
+      {&inv->SaveVersion.Key(), "SAVE_VERSION"},
+  };
+  std::set<std::string> distinct;
+  for (const auto& [key, expected] : keys) {
+    EXPECT_EQ(*key, expected);
+    distinct.insert(*key);
+  }
+  EXPECT_EQ(distinct.size(), keys.size()) << "two values share a key";
+}
+
 }  // namespace
 }  // namespace save_test
