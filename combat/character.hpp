@@ -261,7 +261,9 @@ class Character : public engine::Behaviour, public IAttacker, public IDamageable
   void RemoveAbility() {
     for (auto it = _abilities.begin(); it != _abilities.end(); ++it)
       if ((*it)->GetType().cpp == typeid(T)) {
+        Ability* gone = *it;
         _abilities.erase(it);
+        engine::Object::Destroy(gone);
         return;
       }
   }

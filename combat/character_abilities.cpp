@@ -33,7 +33,14 @@ void Character::AddAbility(Ability& tmpl, AbilityID abilityID, bool fromSave, in
     Ability* copy = engine::Object::Instantiate(tmpl);
     copy->abilityID = abilityID;
     if (level != -1)
-      if (auto* s = dynamic_cast<IStackableAbility*>(copy)) s->SetLevel(level);
+      if (auto* s = dynamic_cast<IStackableAbility*>(copy)) {
+        // A level past the progression would leave the copy without data for its level.
+        const int top = std::max(1, s->LevelCount());
+        if (level < 1 || level > top)
+          engine::Log::Error(engine::text::Format("{0} was added at level {1} but has {2} levels", abilityID, level,
+                                                  s->LevelCount()));
+        s->SetLevel(std::clamp(level, 1, top));
+      }
     _abilities.push_back(copy);
     copy->OnAdd(*this, addEffects);
   }
@@ -45,6 +52,8 @@ void Character::RemoveAbility(Ability& ability) {
   if (it == _abilities.end()) return;
   _abilities.erase(it);
   ability.OnRemove(*this);
+  // Copies belong to nobody else; the object goes at the end of the frame, so a caller may still read it now.
+  engine::Object::Destroy(&ability);
 }
 
 void Character::HideAbilities() {
@@ -80,15 +89,25 @@ AbilityComboCounter* Character::ComboCounter() const {
 void Character::LoadSave() {
   Attack* keep = current;
   BuildCombos();
-  current = keep ? keep : _attacks.front();
+  current = keep ? keep : (_attacks.empty() ? nullptr : _attacks.front());
   auto* db = Zolt::Data::DB::Instance();
   Inventory* inv = Inventory::Instance();
   if (auto* talents = db->talents()) {
     for (const auto& saved : inv->talents.Value()) {
+      if (!talents->HasItem(saved.talent)) continue;
       auto* asset = dynamic_cast<Talent*>(talents->GetItem(saved.talent).so.Get());
       if (!asset) continue;
       Talent* copy = engine::Object::Instantiate(*asset);
       copy->Setup();
+      // A second load in one level must not apply a talent twice.
+      const bool already = std::any_of(_abilities.begin(), _abilities.end(), [copy](const Ability* a) {
+        auto* t = dynamic_cast<const Talent*>(a);
+        return t && t->talentId == copy->talentId;
+      });
+      if (already) {
+        engine::Object::Destroy(copy);
+        continue;
+      }
       _abilities.push_back(copy);
       copy->OnAdd(*this, true);
     }
@@ -97,7 +116,8 @@ void Character::LoadSave() {
   const auto& owned = inv->abilities.Value();
   if (selected != AbilityID::NONE && std::find(owned.begin(), owned.end(), selected) != owned.end())
     if (auto* table = db->abilities())
-      if (Ability* asset = table->GetItem(selected).so.Get()) AddAbility(*asset, selected, false, -1);
+      if (table->HasItem(selected))
+        if (Ability* asset = table->GetItem(selected).so.Get()) AddAbility(*asset, selected, false, -1);
   AddBoosterCharacterEffects();
   if (Ability* counter = abilityComboCounter.Get()) {
     AddAbility(*counter, AbilityID::COMBO_COUNTER, false, -1);
@@ -125,7 +145,11 @@ void Character::AddBoosterAbsorbShield() {
   if (v == 0) return;
   auto* table = Zolt::Data::DB::Instance()->abilities();
   auto* shield = table ? dynamic_cast<AbilityShieldAbsorbing*>(table->abilityAbsorbShieldBooster.so.Get()) : nullptr;
-  if (!shield) throw std::runtime_error("abilityAbsorbShieldBooster is missing from the abilities table");
+  // The booster was paid for; a data slip must not cost the rest of the level's powers.
+  if (!shield) {
+    engine::Log::Error("abilityAbsorbShieldBooster is missing from the abilities table");
+    return;
+  }
   shield->absorbValue = v;
   AddAbility(*shield, AbilityID::ABSORBING_SHIELD, false, -1);
 }

@@ -1,18 +1,60 @@
 #include "powers/ability.hpp"
 
 #include "combat/character.hpp"
+#include "combat/ragdoll.hpp"
 #include "data/db.hpp"
 #include "engine/audio/audio.hpp"
-#include "powers/ability_combo_counter.hpp"
-#include "save/inventory.hpp"
-#include "ui/ui_manager.hpp"
+#include "engine/log/log.hpp"
+#include "engine/tween/verbs.hpp"
+#include "fx/fx_item.hpp"
+#include "fx/fx_pool.hpp"
+
+using Zolt::FX::AddFxRootType;
+using Zolt::FX::FXClass;
+using Zolt::FX::FXItem;
+using Zolt::FX::FXPool;
+using Zolt::FX::FXSpace;
+using Zolt::FX::FXType;
 
 namespace {
-bool IsSuperpower(Zolt::Data::AbilityItemID id) {
+
+constexpr const char* kPreviewLayer = "TalentsHeroPreview";
+constexpr float kPreviewFadeTime = 0.5f;
+
+// The rotation an effect takes: the given Euler record, else a look along the orientation axis.
+engine::Quat EffectRotation(const Zolt::FX::TranslateContainer& translate, const Zolt::FX::RotateContainer* rotation) {
+  return rotation ? engine::math::Euler(rotation->rotation) : Zolt::FX::OrientationRotation(translate.orientation);
+}
+
+// The per-step update of an effect in World space: placed at its anchor plus the offset, turned as in Local space.
+engine::TweenRef FollowAnchor(const engine::Ref<FXItem>& ref, engine::Transform* parent, float playTime,
+                              const Zolt::FX::TranslateContainer& translate, const Zolt::FX::RotateContainer* rotation) {
+  engine::Ref<engine::Transform> anchor(parent);
+  const uint64_t activation = ref.Get()->Activation();
+  const Zolt::FX::TranslateContainer t = translate;
+  const std::optional<Zolt::FX::RotateContainer> r = rotation ? std::optional(*rotation) : std::nullopt;
+  return engine::tw::Float(0, 1, playTime, [ref, anchor, activation, t, r](float) {
+    FXItem* fx = ref.Get();
+    if (!fx || fx->Activation() != activation || t.space != FXSpace::World) return;
+    fx->transform().SetRotation(EffectRotation(t, r ? &*r : nullptr));
+    if (engine::Transform* a = anchor.Get()) fx->transform().SetPosition(a->position() + t.offset);
+  });
+}
+
+// Returns the item unless it went back to the pool and out to another user since it was played.
+void ReturnIfStillOurs(const engine::Ref<FXItem>& ref, uint64_t activation, bool fromUI) {
+  FXItem* item = ref.Get();
+  if (!item || item->Activation() != activation || !item->gameObject().activeSelf()) return;
+  if (fromUI) item->ChangeLayer("Default");
+  FXPool::Push(*item);
+}
+
+}  // namespace
+
+bool Ability::IsSuperpowerId(Zolt::Data::AbilityItemID id) {
   auto* table = Zolt::Data::DB::Instance()->superpowers();
   return table && table->IsSuperpower(id);
 }
-}  // namespace
 
 void Ability::PlayAddSound() const {
   auto* table = Zolt::Data::DB::Instance()->abilities();
@@ -21,50 +63,150 @@ void Ability::PlayAddSound() const {
     if (engine::AudioSystem::SoundGroupExists(*sound)) engine::AudioSystem::PlaySound(*sound);
 }
 
-void Ability::OnAdd(Zolt::RuntimeFlow::Character& character, bool playAddFx) {
-  if (IsSuperpower(abilityID)) {
+void Ability::PlayAddEffects(Character& character) {
+  PlayFXWithClass(FXClass::ADD, character.transform(), character.Ragdoll(), false);
+  PlayFXWithClass(FXClass::ADDITIVE_ADD, character.transform(), character.Ragdoll(), false);
+  PlayAddSound();
+}
+
+void Ability::OnAdd(Character& character, bool playAddFx) {
+  if (IsSuperpower()) {
     for (Ability* other : std::vector<Ability*>(character.Abilities()))
       if (other != this) other->Hide(character);
     character.SetDropPunchCount(0);
   }
-  if (playAddFx) PlayAddSound();
+  if (playAddFx) PlayAddEffects(character);
 }
 
-void Ability::OnRemove(Zolt::RuntimeFlow::Character& character) {
-  if (!IsSuperpower(abilityID)) return;
+void Ability::OnRemove(Character& character) {
+  if (!IsSuperpower()) return;
   for (Ability* other : std::vector<Ability*>(character.Abilities())) other->Show(character);
 }
 
-void Talent::Setup() {
-  abilityID = Zolt::Data::AbilityItemID::NONE;
-  const int level = Inventory::Instance()->TalentGetLevel(talentId);
-  auto* db = Zolt::Data::DB::Instance();
-  const auto& row = db->talents()->GetItem(talentId);
-  const int n = static_cast<int>(row.progression.size());
-  float value = 0;
-  if (n > 0)
-    if (auto* gamePlus = db->gamePlus())
-      if (gamePlus->GetTalentValue(talentId, row.progression.back().value, n, level, value)) {
-        modifier = value;
+// ---------------------------------------------------------------- effects
+
+std::optional<Ability::PreviewList> Ability::PlayFXWithClass(FXClass fXClass, engine::Transform& characterTransform,
+                                                             ::Ragdoll* ragdoll, bool fromUI) {
+  if (fXClass == FXClass::NONE) return std::nullopt;
+  std::vector<const Zolt::FX::FXSettings*> settings;
+  for (const auto& s : fXSettings)
+    if (s.fxClass == fXClass) settings.push_back(&s);
+  if (settings.empty()) return std::nullopt;
+
+  const bool preview = fXClass == FXClass::PREVIEW || fXClass == FXClass::PREVIEW_ADD;
+  PreviewList started;
+  engine::Transform* body = ragdoll ? &ragdoll->transform() : &characterTransform;
+  engine::Vec3 lastPosition = characterTransform.position();
+
+  for (const Zolt::FX::FXSettings* s : settings) {
+    if (s->fXType == FXType::None) return std::nullopt;
+    const Zolt::FX::RotateContainer* rotation = s->specificRotation ? &s->fxRotation : nullptr;
+    auto play = [&](engine::Vec3 position, engine::Transform* parent, const Zolt::FX::RotateContainer* rot) {
+      if (preview) {
+        if (auto fx = PlayFxWithFade(position, parent, s->playTime, s->fXType, s->fxTranslate, rot, fromUI))
+          started.push_back(std::move(*fx));
+      } else {
+        PlayFx(position, parent, s->playTime, s->fXType, s->fxTranslate, rot, false);
+      }
+    };
+    // One effect per bone of the pair; a missing bone plays where the previous one did, unparented.
+    auto pair = [&](BoneType first, BoneType second) {
+      for (BoneType type : {first, second}) {
+        Ragdoll::Bone* bone = ragdoll ? ragdoll->GetBone(type) : nullptr;
+        engine::Transform* t = bone ? bone->Transform() : nullptr;
+        if (t) lastPosition = t->position();
+        play(lastPosition, t, rotation);
+      }
+    };
+    // Head and weapon effects need their bone; without it the setting is skipped rather than placed at random.
+    auto single = [&](BoneType type) {
+      Ragdoll::Bone* bone = ragdoll ? ragdoll->GetBone(type) : nullptr;
+      engine::Transform* t = bone ? bone->Transform() : nullptr;
+      if (!t) {
+        engine::Log::Error("ability " + engine::EnumText(abilityID) + " plays " + engine::EnumText(s->fXType) +
+                           " on the " + engine::EnumText(type) + " bone, which the body lacks");
         return;
       }
-  if (level >= 0 && level < n) modifier = row.progression[static_cast<size_t>(level)].value;
+      play(t->position(), t, preview ? rotation : nullptr);
+    };
+    switch (s->spawnRoot) {
+      case AddFxRootType::Body:
+        play(body->position(), body, rotation);
+        break;
+      case AddFxRootType::Hands:
+        pair(BoneType::LeftHand, BoneType::RightHand);
+        break;
+      case AddFxRootType::BodyRootUp:
+        play(characterTransform.position() + engine::Vec3(0, s->yFxOffset, 0), preview ? body : &characterTransform,
+             rotation);
+        break;
+      case AddFxRootType::Legs:
+        pair(BoneType::LeftLeg, BoneType::RightLeg);
+        break;
+      case AddFxRootType::Head:
+        single(BoneType::Head);
+        break;
+      case AddFxRootType::Weapon:
+        single(BoneType::TopStick);
+        break;
+      case AddFxRootType::None:
+        break;
+    }
+  }
+  if (!preview) return std::nullopt;
+  return started;
 }
 
-void AbilityComboCounter::OnAdd(Zolt::RuntimeFlow::Character& character, bool playAddFx) {
-  Ability::OnAdd(character, playAddFx);
-  Setup();
+Ability::PreviewList Ability::PlayPreviewFX(engine::Transform& characterTransform, ::Ragdoll* ragdoll) {
+  PreviewList all;
+  for (FXClass c : {FXClass::PREVIEW, FXClass::PREVIEW_ADD})
+    if (auto list = PlayFXWithClass(c, characterTransform, ragdoll, true))
+      for (auto& fx : *list) all.push_back(std::move(fx));
+  return all;
 }
 
-void AbilityComboCounter::Setup() {
-  currentHitsCount = 0;
-  showed = false;
+FXItem* Ability::PlayFx(engine::Vec3 position, engine::Transform* parent, float playTime, FXType fXType,
+                        const Zolt::FX::TranslateContainer& translate, const Zolt::FX::RotateContainer* rotation,
+                        bool fromUI) {
+  const engine::Quat given = rotation ? engine::math::Euler(rotation->rotation) : engine::Quat(1, 0, 0, 0);
+  FXItem* item = FXPool::Play(fXType, position, given);
+  if (!item) return nullptr;
+  if (fromUI) item->ChangeLayer(kPreviewLayer);
+  if (parent && translate.space == FXSpace::Local) {
+    item->transform().SetParent(parent, true);
+    item->transform().SetLocalRotation(EffectRotation(translate, rotation));
+    item->transform().SetLocalPosition(translate.offset);
+  }
+  engine::Ref<FXItem> ref(item);
+  const uint64_t activation = item->Activation();
+  FollowAnchor(ref, parent, playTime, translate, rotation)->OnComplete([ref, activation, fromUI] {
+    ReturnIfStillOurs(ref, activation, fromUI);
+  });
+  return item;
 }
 
-void AbilityComboCounter::SetCurrentHitsCount(int value) {
-  auto* ui = Zolt::UI::UIManager::Instance();
-  if (!ui || ui->currentComposition != Zolt::UI::Composition::GAME_HUD_MAIN) return;
-  if (value == currentHitsCount) return;
-  currentHitsCount = value;
-  if (value == hitsToShow) showed = true;
+std::optional<Ability::PreviewFx> Ability::PlayFxWithFade(engine::Vec3 position, engine::Transform* parent,
+                                                          float playTime, FXType fXType,
+                                                          const Zolt::FX::TranslateContainer& translate,
+                                                          const Zolt::FX::RotateContainer* rotation, bool fromUI) {
+  FXItem* item = FXPool::Play(fXType, position, engine::Quat(1, 0, 0, 0));
+  if (!item) return std::nullopt;
+  if (fromUI) item->ChangeLayer(kPreviewLayer);
+  if (parent) {
+    item->transform().SetParent(parent, true);
+    if (translate.space == FXSpace::Local) {
+      item->transform().SetLocalRotation(EffectRotation(translate, rotation));
+      item->transform().SetLocalPosition(translate.offset);
+    }
+  }
+  engine::Ref<FXItem> ref(item);
+  const uint64_t activation = item->Activation();
+  engine::TweenRef tween = FollowAnchor(ref, parent, playTime, translate, rotation);
+  tween->OnComplete([ref, activation, fromUI] {
+    FXItem* fx = ref.Get();
+    if (!fx || fx->Activation() != activation) return;
+    fx->EnableEmission(false);
+    engine::tw::Delay(kPreviewFadeTime, [ref, activation, fromUI] { ReturnIfStillOurs(ref, activation, fromUI); });
+  });
+  return PreviewFx{ref, playTime, tween};
 }

@@ -14,8 +14,15 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<TalentSuperPowers>();
   registry.Register<AbilityComboCounter>();
   registry.Register<AbilityShieldAbsorbing>();
+  registry.Register<TalentStrength>();
+  registry.Register<TalentPower>();
+  registry.Register<TalentAttackSpeed>();
+  registry.Register<TalentShield>();
   registry.Register<TalentRecovery>();
+  registry.Register<TalentInspiration>();
+  registry.Register<TalentIncome>();
   registry.Register<TalentArmorPenetration>();
+  registry.Register<TalentGlory>();
   registry.Register<AbilityDotAcid>();
   registry.Register<AbilityShieldStealthy>();
 }

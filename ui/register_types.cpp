@@ -1,7 +1,10 @@
 #include "ui/register_types.hpp"
 
 #include "ui/ui_manager.hpp"
+#include "ui/announcer.hpp"
+#include "ui/combo_counter.hpp"
 #include "ui/currency_counters.hpp"
+#include "ui/widget_wave.hpp"
 
 void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::UIManager>();
@@ -13,4 +16,7 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<CoinsCounter>();
   r.Register<KeysCounter>();
   r.Register<TokensCounter>();
+  r.Register<Zolt::UI::WidgetWave>();
+  r.Register<Zolt::UI::ComboCounter>();
+  r.Register<Zolt::UI::Announcer>();
 }

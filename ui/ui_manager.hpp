@@ -8,6 +8,8 @@
 #include "data/neighbour_types.hpp"
 #include "engine/core/gameobject.hpp"
 #include "foundation/singleton.hpp"
+#include "ui/announcer.hpp"
+#include "ui/combo_counter.hpp"
 
 class Parametr;
 class Health;
@@ -85,8 +87,10 @@ class UIManager : public Zolt::Singleton<UIManager> {
   Composition currentComposition = Composition::NONE;
   bool inputAllowed = true;
   engine::Ref<HPOverlay> hpOverlay;
+  engine::Ref<ComboCounter> comboCounter;
+  engine::Ref<Announcer> announcer;
 
-  ENGINE_FIELDS(hpOverlay)
+  ENGINE_FIELDS(hpOverlay, comboCounter, announcer)
 
  protected:
   void Setup() override {}

@@ -2,6 +2,8 @@
 // hook, hiding, and the loading of powers with the booster ability.
 #include "../kit/combat_kit.hpp"
 #include "powers/ability_combo_counter.hpp"
+#include "powers/ability_shields.hpp"
+#include "powers/talents.hpp"
 
 namespace {
 
@@ -221,6 +223,91 @@ TEST_F(BoosterAbility, BoosterAbilitiesThatCannotStackAreReported) {
   hero->DoBoosterAbilityCheck();
   EXPECT_TRUE(log().Contains("VAMPIRE should be StackableAbility (should have level). Need to fix it."));
   EXPECT_TRUE(log().Contains("DOT_FIRE has 2 levels. Should have 3."));
+}
+
+// ---------------------------------------------------------------- loading the powers
+
+// The saved state and tables are filled before the hero is made, so its first load sees all of them.
+class Loading : public CombatKit {
+ protected:
+  using TalentID = Zolt::Data::TalentItemID;
+  void SetUp() override {
+    CombatKit::SetUp();
+    engine::Engine::Types().Register<TestStack>();
+    AddAsset("kit/stack_a", kit::Asset("Test.TestStack", {{"progression", {1, 2, 3}}}));
+    AddAsset("kit/stack_b", kit::Asset("Test.TestStack", {{"progression", {1, 2, 3}}}));
+    AddAsset("kit/shield", kit::Asset("AbilityShieldAbsorbing", {{"progression", {1, 2, 3}}}));
+    AddAsset("kit/talent_shield", kit::Asset("TalentShield", {{"talentId", 1}}));
+    AddAsset("kit/talent_strength", kit::Asset("TalentStrength", engine::json::object()));
+    auto* db = Zolt::Data::DB::Instance();
+    for (auto& row : db->talents()->items) {
+      if (row.itemId == TalentID::HEALTH) row.so = Load("kit/talent_strength");
+      if (row.itemId == TalentID::DAMAGE) row.so = Load("kit/talent_shield");
+    }
+    Inventory* inv = Inventory::Instance();
+    inv->talents = std::vector<Inventory::TalentLevel>{{TalentID::DAMAGE, 1}, {TalentID::HEALTH, 1}};
+    inv->abilities = std::vector<AbilityItemID>{AbilityItemID::DOT_FIRE};
+    inv->selectedAbility = AbilityItemID::DOT_FIRE;
+    Row(AbilityItemID::DOT_FIRE, "kit/stack_a");
+    Row(AbilityItemID::DOT_ACID, "kit/stack_b");
+    auto* boosters = db->boosters();
+    boosters->boosterAbilities = {AbilityItemID::DOT_ACID};
+    for (auto& row : boosters->items) {
+      if (row.itemId == Zolt::Data::BoosterItemID::ABILITY) row.progression = {2};
+      if (row.itemId == Zolt::Data::BoosterItemID::SHIELD) row.progression = {shieldValue};
+    }
+  }
+  Ability* Load(const char* path) { return engine().Assets().Load<Ability>(path); }
+  void Row(AbilityItemID id, const char* path) {
+    Zolt::Data::AbilityData row;
+    row.itemId = id;
+    row.so = Load(path);
+    Zolt::Data::DB::Instance()->abilities()->items.push_back(row);
+  }
+  void GiveShieldAsset() { Zolt::Data::DB::Instance()->abilities()->abilityAbsorbShieldBooster.so = Load("kit/shield"); }
+  std::vector<std::string> Order() const {
+    std::vector<std::string> out;
+    for (Ability* a : hero->Abilities())
+      out.push_back(a->GetType().name + ":" + std::string(engine::EnumName(a->abilityID)));
+    return out;
+  }
+  int CountOf(AbilityItemID id) const {
+    int n = 0;
+    for (Ability* a : hero->Abilities()) n += a->abilityID == id;
+    return n;
+  }
+  float shieldValue = 25;
+};
+
+TEST_F(Loading, TalentsInSavedOrderThenTheSelectedAbilityThenBoostersThenTheCounter) {
+  GiveShieldAsset();
+  SpawnHero();
+  EXPECT_EQ(Order(), (std::vector<std::string>{"TalentShield:NONE", "TalentStrength:NONE", "Test.TestStack:DOT_FIRE",
+                                               "AbilityShieldAbsorbing:ABSORBING_SHIELD", "Test.TestStack:DOT_ACID",
+                                               "AbilityComboCounter:COMBO_COUNTER"}));
+  EXPECT_FLOAT_EQ(hero->HasAbility<AbilityShieldAbsorbing>()->absorbValue, 25);
+  EXPECT_EQ(dynamic_cast<TestStack*>(hero->Abilities()[4])->Level(), 2) << "the booster's value is its level";
+  EXPECT_EQ(hero->abilityComboCounter.Get(), hero->Abilities().back());
+}
+
+TEST_F(Loading, ADeadHeroStillGetsItsTalentsButNothingElse) {
+  GiveShieldAsset();
+  SpawnHero();
+  for (Ability* a : std::vector<Ability*>(hero->Abilities()))
+    if (dynamic_cast<Talent*>(a) || a->abilityID == AbilityItemID::DOT_FIRE) hero->RemoveAbility(*a);
+  const size_t before = hero->Abilities().size();
+  hero->_isDead = true;
+  hero->LoadSave();
+  EXPECT_EQ(hero->Abilities().size(), before + 2);
+  EXPECT_NE(hero->HasAbility<TalentStrength>(), nullptr);
+  EXPECT_EQ(CountOf(AbilityItemID::DOT_FIRE), 0);
+}
+
+TEST_F(Loading, AMissingShieldAssetIsLoggedAndTheRestStillLoads) {
+  SpawnHero();
+  EXPECT_TRUE(log().Contains("abilityAbsorbShieldBooster is missing from the abilities table"));
+  EXPECT_EQ(hero->HasAbility<AbilityShieldAbsorbing>(), nullptr);
+  EXPECT_NE(hero->ComboCounter(), nullptr);
 }
 
 }  // namespace
