@@ -231,7 +231,9 @@ bool AI::MoveToTarget(float offset) {
   if (!self->FreezeMove) {
     bool walk = probe.get() == own;
     // Past a border only the front enemy of a lane walks, only when the other lanes of its level are clear, and
-    // only while it keeps its gap to the lane beyond the border.
+    // only while it keeps its gap to the lane beyond the border. That lane is the one on the walker's own side of the
+    // hero (side = -facing, as lanes are keyed): the lane keyed by the facing itself lies beyond the hero and would
+    // never hold anyone back.
     if (!walk && probe) {
       const auto& lane = self->EnemyLayer;
       const bool front = lane && !lane->enemies().empty() && lane->enemies().front().Raw() == self;
@@ -245,7 +247,7 @@ bool AI::MoveToTarget(float offset) {
       }
       bool gapKept = true;
       for (const auto& l : probe->_layers)
-        if (l && l->direction == engine::math::RoundToInt(f.x)) {
+        if (l && l->direction == engine::math::RoundToInt(-f.x)) {
           const ::Enemy* last = l->enemies().empty() ? nullptr : l->enemies().back().Get();
           gapKept = !last || std::fabs(x - last->Position().x) > borderDistance;
           break;

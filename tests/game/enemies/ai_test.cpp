@@ -128,7 +128,8 @@ struct BorderCase {
   float x;            // the walker, facing left toward the hero at 0
   bool behindOther;   // another enemy ahead of it in its lane
   bool otherLane;     // an enemy in a second lane of its level
-  float beyondAt;     // an enemy in the lane beyond the border whose side equals the facing, 0 for none
+  float beyondAt;     // an enemy in the level beyond the border, 0 for none
+  int beyondSide;     // that enemy's lane side: +1 the walker's own side of the hero, -1 the far side
   bool walks;
 };
 
@@ -138,12 +139,14 @@ TEST_P(BorderWait, FollowsTheRules) {
   const BorderCase& c = GetParam();
   SpawnHero();
   if (c.beyondAt != 0) {
-    // Facing left is side -1: a lane of the far level on the hero's left, as its lanes are keyed.
     Enemy* beyond = SpawnRecorded(c.beyondAt);
-    beyond->RemoveFromCharacterLayer();
-    beyond->AddToCharacterLayer(Vec3(1, 0, 0), true);
+    if (c.beyondSide < 0) {
+      // Turned to face away from the hero: its lane is keyed as one of the hero's left side.
+      beyond->RemoveFromCharacterLayer();
+      beyond->AddToCharacterLayer(Vec3(1, 0, 0), true);
+    }
     ASSERT_EQ(beyond->ActiveDomain, near);
-    ASSERT_EQ(beyond->EnemyLayer->direction, -1);
+    ASSERT_EQ(beyond->EnemyLayer->direction, c.beyondSide);
   }
   if (c.otherLane) SpawnRecorded(c.x + 5, 40, 1);
   if (c.behindOther) SpawnRecorded(c.x - 0.5f);
@@ -156,12 +159,13 @@ TEST_P(BorderWait, FollowsTheRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BorderWait,
-    ::testing::Values(BorderCase{"NoBorderAhead", 20, false, false, 0, true},
-                      BorderCase{"AloneAtTheBorder", 11, false, false, 0, true},
-                      BorderCase{"NotTheFrontOfItsLane", 11.5f, true, false, 0, false},
-                      BorderCase{"AnotherLaneOfItsLevelIsBusy", 11, false, true, 0, false},
-                      BorderCase{"TheLaneBeyondEndsTooClose", 11, false, false, 9, false},
-                      BorderCase{"TheLaneBeyondKeepsItsGap", 11, false, false, 7, true}),
+    ::testing::Values(BorderCase{"NoBorderAhead", 20, false, false, 0, 1, true},
+                      BorderCase{"AloneAtTheBorder", 11, false, false, 0, 1, true},
+                      BorderCase{"NotTheFrontOfItsLane", 11.5f, true, false, 0, 1, false},
+                      BorderCase{"AnotherLaneOfItsLevelIsBusy", 11, false, true, 0, 1, false},
+                      BorderCase{"TheLaneBeyondEndsTooClose", 11, false, false, 9, 1, false},
+                      BorderCase{"TheLaneBeyondKeepsItsGap", 11, false, false, 7, 1, true},
+                      BorderCase{"ALaneOfTheHerosOtherSideHoldsNobody", 11, false, false, 9, -1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Border, AnEnemyNeverWalksOffThePlayfield) {

@@ -2,6 +2,10 @@
 #include "enemy_kit.hpp"
 
 #include "combat/affector.hpp"
+#include "data/db.hpp"
+#include "data/level_format.hpp"
+#include "data/tables_world.hpp"
+#include "save/inventory.hpp"
 #include "engine/log/log.hpp"
 
 namespace {
@@ -12,6 +16,70 @@ using engine::Vec3;
 using Zolt::RuntimeFlow::AttackType;
 
 class EnemyBody : public EnemyKit {};
+
+// ---------------------------------------------------------------- setup
+
+TEST_F(EnemyBody, TheStatsAreListedForTheSpawnCommandInTheirFixedOrder) {
+  SpawnHero();
+  Enemy* e = SpawnKind(enemykit::kThug, 5);
+  std::vector<ParametrType> order;
+  for (Parametr* p : e->Parametrs()) order.push_back(p->ParametrType());
+  EXPECT_EQ(order, (std::vector<ParametrType>{ParametrType::Health, ParametrType::Speed, ParametrType::Damage,
+                                              ParametrType::SpeedAttack, ParametrType::DelayAttack,
+                                              ParametrType::FirstDelayAttack, ParametrType::Armor,
+                                              ParametrType::Scale}));
+}
+
+// The thug template has health 40, damage 20 and speed 2.5.
+struct SpawnCase {
+  const char* name;
+  bool hardLevel;
+  bool overridesThug;  // the wave overrides the thug's health (300) and damage (7); otherwise only the punk's
+  float health, damage, speed;
+};
+
+class SpawnCommand : public EnemyKit, public ::testing::WithParamInterface<SpawnCase> {};
+
+TEST_P(SpawnCommand, RewritesTheStatsOfItsKindForTheWave) {
+  const SpawnCase& c = GetParam();
+  auto& row = Zolt::Data::DB::Instance()->enemies()->GetItem(Zolt::Data::EnemyItemID::Fighter);
+  row.hardLevelParameters = {{ParametrType::Health, 1.5f}, {ParametrType::Damage, 1.25f}, {ParametrType::Speed, 2}};
+  Zolt::Data::LevelScript level;
+  level.IsHard = c.hardLevel;
+  runtime->LevelData = &level;
+  Zolt::Data::WaveScript wave;
+  Zolt::Data::EnemyModificator mod;
+  mod.enemy = c.overridesThug ? Zolt::Data::EnemyItemID::Fighter : Zolt::Data::EnemyItemID::BigFighter;
+  mod.parametrModificators = {{ParametrType::Health, 300, 0}, {ParametrType::Damage, 7, 0}};
+  wave.modificators = {mod};
+  Zolt::RuntimeFlow::NodeSpawnGroupEnemy command(&wave);
+
+  SpawnHero();
+  Enemy* e = SpawnKind(enemykit::kThug, 5, 0, &command);
+  EXPECT_FLOAT_EQ(e->Health().Value(), c.health);
+  EXPECT_FLOAT_EQ(e->Health().CurrentValue(), c.health);
+  EXPECT_FLOAT_EQ(e->Damage().Value(), c.damage);
+  EXPECT_FLOAT_EQ(e->Speed().Value(), c.speed);
+  runtime->LevelData = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpawnCommand,
+    ::testing::Values(SpawnCase{"AnotherKindsOverridesChangeNothing", false, false, 40, 20, 2.5f},
+                      SpawnCase{"OverridesReplaceTheirStats", false, true, 300, 7, 2.5f},
+                      SpawnCase{"AHardLevelScalesOverridesAndTheOtherStats", true, true, 450, 8.75f, 5},
+                      SpawnCase{"AHardLevelAloneChangesNothing", true, false, 40, 20, 2.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EnemyBody, AChangeOfSizeScalesTheBodyAndLiftsItsBar) {
+  SpawnHero();
+  Enemy* e = SpawnKind(enemykit::kThug, 5);
+  ASSERT_NE(e->HealthBar(), nullptr);
+  EXPECT_EQ(e->HealthBar()->Offset(), e->_offsetHpBar);
+  e->Scale().Change(1.5f);
+  EXPECT_EQ(e->transform().localScale(), Vec3(1.5f));
+  EXPECT_NEAR(e->HealthBar()->Offset().y, e->_offsetHpBar.y + 0.5f * 1.7f, 1e-5);
+}
 
 // ---------------------------------------------------------------- hit intake
 
@@ -163,6 +231,32 @@ INSTANTIATE_TEST_SUITE_P(
                       MoneyCase{"AuthoredCountOnlyWithOverride", true, false, false, true, 5, 5},
                       MoneyCase{"NoMoney", false, true, true, false, -1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EnemyBody, CarriedPickupsAreAskedOfTheDropManagerAtDeath) {
+  using Zolt::Data::LaboratoryItemID;
+  auto& lab = Inventory::Instance()->laboratoryStatus.Value();
+  for (LaboratoryItemID id : {LaboratoryItemID::HEARTS, LaboratoryItemID::BERSERK, LaboratoryItemID::WEAPONS})
+    lab.GetItem(id).level = 1;
+  Enemy* carrier = SpawnRecorded(5, 10);
+  carrier->IsHasHeart = true;
+  carrier->IsHasWeapon = true;
+  carrier->AddDamage(10, nullptr, AttackType::NORMAL, false, true);
+  EXPECT_EQ(Pickups("Heart"), 1);
+  EXPECT_EQ(Pickups("Berserk"), 0);
+  EXPECT_EQ(Pickups("Weapon"), 1);
+
+  // The manager's own flag forces the pickup from an enemy that carries none.
+  drop().droppingBerserk = true;
+  SpawnRecorded(-5, 10)->AddDamage(10, nullptr, AttackType::NORMAL, false, true);
+  EXPECT_EQ(Pickups("Berserk"), 1);
+
+  // Nothing while the pickup's laboratory level is 0.
+  lab.GetItem(LaboratoryItemID::HEARTS).level = 0;
+  Enemy* late = SpawnRecorded(8, 10);
+  late->IsHasHeart = true;
+  late->AddDamage(10, nullptr, AttackType::NORMAL, false, true);
+  EXPECT_EQ(Pickups("Heart"), 1);
+}
 
 TEST_F(EnemyBody, BossMoneyIgnoresTheWorldCap) {
   Enemy* e = SpawnRecorded(5, 10);

@@ -2,7 +2,13 @@
 // by or index with mid-fight.
 #include "enemy_kit.hpp"
 
+#include "data/db.hpp"
 #include "data/tables_world.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/text/format.hpp"
 #include "engine/anim/controller.hpp"
 
 namespace {
@@ -70,6 +76,63 @@ TEST_F(EnemyData, EachControllerHoldsTheStatesAndParametersItsBrainDrives) {
     EXPECT_EQ(charge, n.chargeTrigger) << n.path;
     for (const auto* clip : a->clips()) EXPECT_GT(clip->length, 0) << n.path << " " << clip->Name();
   }
+}
+
+TEST_F(EnemyData, TheShippedAudioHoldsEverySoundTheBodyAndTheMeleeBrainsPlay) {
+  for (const char* group : {"man_hammer_up", "man_hammer_hit", "enemy_hurt", "big_enemy_hurt"})
+    EXPECT_TRUE(engine::AudioSystem::SoundGroupExists(group)) << group;
+}
+
+TEST_F(EnemyData, EverySkinOfTheMeleeKindsNamesAMeshAndAMaterialThatExist) {
+  auto* table = engine().Assets().Load<Zolt::Data::TableEnemySkins>("data/group0/enemy_skins");
+  ASSERT_NE(table, nullptr);
+  using Skins = std::vector<Zolt::Data::EnemiesData::SkinData>;
+  for (const enemykit::Kind& kind : {enemykit::kThug, enemykit::kBandit, enemykit::kPunk}) {
+    ASSERT_TRUE(table->HasItem(kind.key)) << kind.name;
+    const auto& row = table->GetItem(kind.key);
+    ASSERT_FALSE(row.Settings.empty()) << kind.name;
+    int parts = 0;
+    auto check = [&](const Skins& skins) {
+      for (const auto& skin : skins)
+        for (const auto& part : skin.containers) {
+          ++parts;
+          EXPECT_NE(dynamic_cast<engine::Mesh*>(part.mesh.Get()), nullptr) << kind.name;
+          EXPECT_NE(dynamic_cast<engine::Material*>(part.material.Get()), nullptr) << kind.name;
+        }
+    };
+    for (const auto& range : row.Settings) {
+      if (range.defaultSkins) check(*range.defaultSkins);
+      if (range.goldenSkins) check(*range.goldenSkins);
+      if (range.hardSkins) check(*range.hardSkins);
+      if (range.overrideSkins)
+        for (const auto& o : *range.overrideSkins) check(o.skins);
+    }
+    EXPECT_GT(parts, 0) << kind.name;
+  }
+}
+
+TEST_F(EnemyData, AMeleeEnemyIsDressedFromTheSkinTableAndItsBodyGivesItsBorders) {
+  Zolt::Data::DB::Instance()->A_B_Groups[0].enemySkins =
+      engine().Assets().Load<Zolt::Data::TableEnemySkins>("data/group0/enemy_skins");
+  SpawnHero();
+  for (const enemykit::Kind& kind : {enemykit::kThug, enemykit::kBandit, enemykit::kPunk}) {
+    Enemy* e = SpawnKind(kind, 5);
+    engine::SkinnedMeshRenderer* body = e->Ragdoll()->bodyMeshRenderer.Get();
+    ASSERT_NE(body, nullptr) << kind.name;
+    ASSERT_NE(body->sharedMesh, nullptr) << kind.name;
+    const std::string mesh = body->sharedMesh->AssetPath();
+    EXPECT_EQ(mesh.rfind("meshes/enemies/" + engine::text::ToLower(kind.name) + "_body", 0), 0u) << mesh;
+    EXPECT_NE(body->sharedMaterial(), nullptr) << kind.name;
+    EXPECT_LT(e->RightBorder(), e->Position().x - 0.1f) << kind.name;
+    EXPECT_GT(e->LeftBorder(), e->Position().x + 0.1f) << kind.name;
+  }
+}
+
+TEST_F(EnemyData, ASceneMayNameTheHudWaveRow) {
+  AddAsset("test/ui/wave_row", Template("Wave row", "Zolt.UI.WidgetWave", json::object()));
+  auto* row = engine().Assets().Load<engine::GameObject>("test/ui/wave_row");
+  ASSERT_NE(row, nullptr);
+  EXPECT_NE(row->GetComponent<Zolt::UI::WidgetWave>(), nullptr);
 }
 
 struct BadValue {

@@ -1,11 +1,12 @@
 #pragma once
 // The enemies' additions to the fight kit: enemies made from the shipped templates, a brain that records what the
-// body tells it, the HUD's wave row, the sound groups the brains play, and jump settings with straight curves.
+// body tells it, the HUD's wave row and jump settings with straight curves. Sounds come from the shipped bank.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "combat/drop_object.hpp"
+#include "data/level_format.hpp"
 #include "data/settings_assets.hpp"
 #include "enemies/melee_ai.hpp"
 #include "enemies/red_area_controller.hpp"
@@ -60,7 +61,6 @@ class EnemyKit : public kit::CombatKit {
   void SetUp() override {
     kit::CombatKit::SetUp();
     engine::Engine::Types().Register<RecordingBrain>();
-    AddSounds();
     AddDropTemplates();
     waveRow = SpawnObject("HUD Wave")->AddComponent<Zolt::UI::WidgetWave>();
     jumps->AnimationJumpSpeed = 1;
@@ -70,20 +70,17 @@ class EnemyKit : public kit::CombatKit {
     jumps->enemyDistForWaitAtBorder = 3;
   }
 
-  void AddSounds() {
-    json groups = json::array();
-    for (const char* g : {"man_hammer_up", "man_hammer_hit", "enemy_hurt", "big_enemy_hurt"})
-      groups.push_back(json{{"name", g}, {"clips", json::array({json{{"name", std::string(g) + "_01"}, {"length", 0.3}}})}});
-    AddAsset("audio/enemies_test", json{{"format", "zolt-asset/1"},
-                                         {"type", "engine.AudioBank"},
-                                         {"fields", {{"groups", groups}}}});
-  }
-
-  // The drop manager with a template for each coin-like drop: two coins per ordinary enemy, one on bonus locations.
+  // The drop manager with a template for each drop: two coins per ordinary enemy, one on bonus locations, and one
+  // template per laboratory level 1 of the pickups.
   void AddDropTemplates() {
     auto coin = [&](const char* name, int type) {
       const std::string path = std::string("test/drops/") + name;
       AddAsset(path, Template(name, "Zolt.RuntimeFlow.DropCoin", {{"dropType", type}}));
+      return json{{"$asset", path}};
+    };
+    auto pickup = [&](const char* name) {
+      const std::string path = std::string("test/drops/") + name;
+      AddAsset(path, Template(name, ("Zolt.RuntimeFlow.Drop" + std::string(name)).c_str(), {{"_useRaycast", false}}));
       return json{{"$asset", path}};
     };
     AddAsset("resources/Services/[Drop]",
@@ -92,6 +89,9 @@ class EnemyKit : public kit::CombatKit {
                        {"dropGoldenCoinTemplate", coin("GoldenCoin", 0)},
                        {"dropTokenTemplate", coin("Token", 2)},
                        {"dropKeyTemplate", coin("Key", 1)},
+                       {"dropHeartTemplate", json::array({pickup("Heart")})},
+                       {"dropBerserkTemplate", json::array({pickup("Berserk")})},
+                       {"dropWeaponTemplate", json::array({pickup("Weapon")})},
                        {"coinsCountFromEnemyRange", {2, 2}},
                        {"coinsCountFromEnemyBonusRange", {1, 1}},
                        {"maxCashInWorld", 30},
@@ -99,6 +99,13 @@ class EnemyKit : public kit::CombatKit {
     Zolt::RuntimeFlow::Drop::ResetInstance();
   }
   int Coins() { return static_cast<int>(drop().droppedCoins.size()); }
+  // Heart, berserk and weapon pickups lying in the level, by template name.
+  static int Pickups(const std::string& name) {
+    int n = 0;
+    for (auto* p : engine::Object::FindObjectsOfType<Zolt::RuntimeFlow::DropObject>())
+      if (p->gameObject().Name().find(name) != std::string::npos) ++n;
+    return n;
+  }
 
   // How often a sound group has started so far.
   static int Played(const std::string& group) {
@@ -108,15 +115,15 @@ class EnemyKit : public kit::CombatKit {
     return n;
   }
 
-  // An enemy of a shipped template, placed and set up as the level's spawn does it.
-  Enemy* SpawnKind(const Kind& kind, float x, int lane = 0) {
+  // An enemy of a shipped template, placed and set up as the level's spawn does it (with its spawn command, if any).
+  Enemy* SpawnKind(const Kind& kind, float x, int lane = 0, Zolt::RuntimeFlow::NodeSpawnGroupEnemy* command = nullptr) {
     auto* tmpl = engine().Assets().Load<engine::GameObject>(kind.path);
     EXPECT_NE(tmpl, nullptr) << kind.path;
     engine::GameObject* go = engine::Object::Instantiate(*tmpl, &runtime->transform(), false);
     go->transform().SetPosition(Vec3(x, 0, 0));
     auto* enemy = go->GetComponent<Enemy>();
     location->Enemies().emplace_back(enemy);
-    enemy->Setup(location, kind.key, lane, nullptr);
+    enemy->Setup(location, kind.key, lane, command);
     runtime->CurrentEnemies += 1;
     if (AI* brain = enemy->AI()) brain->enemySpotJumpSettings = jumps.get();
     return enemy;
