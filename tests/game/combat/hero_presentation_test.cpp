@@ -1,5 +1,8 @@
-// Weapon and berserk punches, the weapon model's dissolve, facing, the heroic pose's jump out of view, the dance and
-// the waits before the fly-away.
+// Weapon and berserk punches, the weapon model's dissolve, facing, the heroic pose's jump out of view, the dance,
+// the waits before the fly-away and the menu hero's idle routine.
+#include <cmath>
+#include <set>
+
 #include "../kit/combat_kit.hpp"
 #include "engine/tween/verbs.hpp"
 #include "powers/ability_combo_counter.hpp"
@@ -157,6 +160,42 @@ TEST_F(Presentation, TheFlyAwayWaitsForBusyPowersAndForARevive) {
 TEST_F(Presentation, WithoutTheDelayTheWaitEndsAtOnceWhenNothingHoldsIt) {
   engine::RoutineHandle wait = hero->StartRoutine(hero->WaitUntilCanFlyAwayNoDelay());
   EXPECT_FALSE(wait.IsRunning());
+}
+
+TEST_F(Presentation, TheMenuIdlePlaysTheIdleOneToThreeTimesBetweenRareIdles) {
+  auto* shared = Zolt::Data::DB::Instance()->sharedGameData();
+  ASSERT_NE(shared, nullptr);
+  shared->maxIdle0RepeatTimes = 4;
+  shared->idle0AnimName = "PlayArcade";                // 2 s in the menu controller
+  shared->rareIdleAnimNames = {"UpKick", "Uppercut"};  // 1.4 s and 1.2 s
+  const double rareLength[] = {1.4, 1.2};
+  engine::Animator* anim = hero->animator();
+  anim->SetController(hero->characterMainMenuAnimator.Get());
+  anim->SetInteger("RareIdleIndex", 0);
+  hero->StartIdleAnimation();
+
+  // Each rare idle is seen by its index; the time since the previous one ended is the plain idle's share.
+  std::set<long> repeats;
+  std::set<int> indices;
+  double plainFrom = engine::Time::timeAsDouble;
+  for (int frame = 0; frame < 60 * 100; ++frame) {
+    Frames(1);
+    const int idx = anim->GetInteger("RareIdleIndex");
+    if (idx == 0) continue;
+    anim->SetInteger("RareIdleIndex", 0);
+    ASSERT_TRUE(idx == 1 || idx == 2) << idx;
+    const double plain = (engine::Time::timeAsDouble - plainFrom) / 2.0;
+    EXPECT_NEAR(plain, std::round(plain), 0.05) << "the plain idle ends between two of its clip lengths";
+    repeats.insert(std::lround(plain));
+    indices.insert(idx);
+    plainFrom = engine::Time::timeAsDouble + rareLength[idx - 1];
+  }
+  EXPECT_EQ(repeats, (std::set<long>{1, 2, 3}));
+  EXPECT_EQ(indices, (std::set<int>{1, 2}));
+
+  hero->StopIdleAnimation();
+  Seconds(12);
+  EXPECT_EQ(anim->GetInteger("RareIdleIndex"), 0) << "a stopped routine plays no more rare idles";
 }
 
 }  // namespace

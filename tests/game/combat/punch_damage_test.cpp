@@ -2,9 +2,30 @@
 // up; the last kill of a wave; the meter and the combo counter fed even by a blow into the air; muted hits.
 #include "../kit/combat_kit.hpp"
 #include "powers/ability_combo_counter.hpp"
+#include "powers/ability_roles.hpp"
 #include "powers/talents.hpp"
 
 namespace {
+
+// An ability with the influence role that notes what it is told, and when: the target's health at that moment
+// shows whether it heard of the hit before the hit landed.
+class InfluenceProbe : public Ability, public IAbilityInfluenceAttack {
+  ENGINE_TYPE(InfluenceProbe, Ability, "Test.InfluenceProbe")
+
+ public:
+  struct Told {
+    int tag;
+    Enemy* enemy;
+    float damage;
+    float healthThen;
+  };
+  static inline std::vector<Told> told;
+  int tag = 0;
+  ENGINE_FIELDS(tag)
+  void Influnce(Zolt::RuntimeFlow::Character&, Enemy& enemy, float damage) override {
+    told.push_back({tag, &enemy, damage, enemy.Health().CurrentValue()});
+  }
+};
 
 using kit::CombatKit;
 
@@ -109,7 +130,7 @@ TEST_F(PunchHits, ABlowIntoTheAirStillCountsAHit) {
   UntilIdle();
   EXPECT_EQ(e->Health().CurrentValue(), 1000);
   EXPECT_EQ(hero->ComboCounter()->CurrentHitsCount(), 1);
-  EXPECT_EQ(Played("hero_punch_hit"), 1);
+  EXPECT_EQ(Played("punch_hit"), 1);
 }
 
 TEST_F(PunchHits, AnInvulnerableHeroCountsNoComboHits) {
@@ -126,8 +147,65 @@ TEST_F(PunchHits, WhileTheLobbyMuteIsOnHitsPlayNoSound) {
   runtime->IsMuteRuntimeSound = true;
   PunchOnce();
   EXPECT_EQ(e->Health().CurrentValue(), 960);
-  EXPECT_EQ(Played("hero_punch"), 0);
-  EXPECT_EQ(Played("hero_punch_hit"), 0);
+  EXPECT_EQ(Played("punch"), 0);
+  EXPECT_EQ(Played("punch_hit"), 0);
+}
+
+// Influence abilities hear of every damaged target, in the hero's ability order, with the damage after armour and
+// before the weapon factor; the jump punch tells them too.
+class Influence : public PunchHits {
+ protected:
+  void SetUp() override {
+    PunchHits::SetUp();
+    engine::Engine::Types().Register<InfluenceProbe>();
+    InfluenceProbe::told.clear();
+    SpawnHero();
+    for (int tag : {1, 2}) {
+      const std::string path = "test/influence_" + std::to_string(tag);
+      AddAsset(path, kit::Asset("Test.InfluenceProbe", {{"tag", tag}}));
+      hero->AddAbility(*engine().Assets().Load<Ability>(path), static_cast<Zolt::Data::AbilityItemID>(tag), true, -1);
+    }
+  }
+};
+
+TEST_F(Influence, EachDamagedTargetIsToldItsArmouredDamageBeforeTheWeaponFactor) {
+  Enemy* armored = SpawnEnemy(2.6f, 1000, 50, 0);
+  Enemy* bare = SpawnEnemy(2.7f, 1000, 0, 1);
+  Enemy* far = SpawnEnemy(-30, 1000, 0, 2);
+  hero->AddWeapon(5);
+  PunchOnce();
+  ASSERT_EQ(InfluenceProbe::told.size(), 4u);
+  const std::vector<std::pair<int, Enemy*>> order = {{1, armored}, {2, armored}, {1, bare}, {2, bare}};
+  for (size_t i = 0; i < order.size(); ++i) {
+    const auto& t = InfluenceProbe::told[i];
+    EXPECT_EQ(t.tag, order[i].first) << i;
+    EXPECT_EQ(t.enemy, order[i].second) << i;
+    EXPECT_FLOAT_EQ(t.damage, t.enemy == armored ? 20 : 40) << i;
+    EXPECT_FLOAT_EQ(t.healthThen, 1000) << i;
+  }
+  // What the targets took carries the weapon's 1.5 on top of what the abilities heard.
+  EXPECT_FLOAT_EQ(armored->Health().CurrentValue(), 1000 - 30);
+  EXPECT_FLOAT_EQ(bare->Health().CurrentValue(), 1000 - 60);
+  EXPECT_FLOAT_EQ(far->Health().CurrentValue(), 1000);
+}
+
+TEST_F(Influence, AJumpPunchTellsThemWithoutAWeaponFactorAndADeadEnemyIsNotMentioned) {
+  Enemy* e = SpawnEnemy(5, 1000, 50);
+  hero->AddWeapon(5);
+  PunchAttack* punch = hero->CurrentPunchAttack();
+  ASSERT_NE(punch, nullptr);
+  punch->DoDamage(e, location, true);
+  ASSERT_EQ(InfluenceProbe::told.size(), 2u);
+  EXPECT_FLOAT_EQ(InfluenceProbe::told[0].damage, 20);
+  EXPECT_FLOAT_EQ(e->Health().CurrentValue(), 1000 - 20);
+  EXPECT_EQ(hero->DropPunchCount(), 5);  // a jump punch uses no weapon punch
+
+  InfluenceProbe::told.clear();
+  Enemy* dead = SpawnEnemy(6, 10);
+  dead->AddDamage(100, nullptr, Zolt::RuntimeFlow::AttackType::NORMAL, false, false);
+  ASSERT_TRUE(dead->IsDead());
+  punch->DoDamage(dead, location, true);
+  EXPECT_TRUE(InfluenceProbe::told.empty());
 }
 
 class CriticalHits : public CombatKit {
@@ -141,8 +219,8 @@ TEST_F(CriticalHits, ACriticalRollDoublesAndPlaysTheCriticalSound) {
   Tap(1);
   UntilIdle();
   EXPECT_EQ(e->Health().CurrentValue(), 920);
-  EXPECT_EQ(Played("hero_punch_critical"), 1);
-  EXPECT_EQ(Played("hero_punch_hit"), 0);
+  EXPECT_EQ(Played("punch_critical"), 1);
+  EXPECT_EQ(Played("punch_hit"), 0);
 }
 
 }  // namespace

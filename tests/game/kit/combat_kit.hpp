@@ -127,7 +127,6 @@ class CombatKit : public engine::testing::EngineFixture {
     engine::SystemRandom::SeedShared(options.seed);
     AddDatabase();
     AddDropManager();
-    AddSounds();
     SeedSave();
     BuildLevel();
   }
@@ -231,13 +230,7 @@ class CombatKit : public engine::testing::EngineFixture {
     Zolt::Data::DB::ResetInstance();
   }
 
-  // The hero's own sound groups, so that tests can see which of them played.
-  void AddSounds() {
-    json groups = json::array();
-    for (const char* g : {"hero_punch", "hero_punch_hit", "hero_punch_critical", "hero_backdash"})
-      groups.push_back(json{{"name", g}, {"clips", json::array({json{{"name", std::string(g) + "_01"}, {"length", 0.2}}})}});
-    AddAsset("audio/kit_hero", Asset("engine.AudioBank", {{"groups", groups}}));
-  }
+  // How often a sound group was played; the hero's groups come from the shipped audio banks.
   static int Played(const std::string& group) {
     int n = 0;
     for (const auto& e : engine::AudioSystem::History())
