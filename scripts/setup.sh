@@ -21,10 +21,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$BUILD_DIR" -G Ninja "$@"
-# Sanitized game tests take up to ~2.5 GB each to compile: cap jobs by memory as well as cores.
+# A game test takes up to ~1.8 GB to compile: cap jobs by memory as well as cores.
 if [ -z "${ZOLT_JOBS:-}" ]; then
   mem_kb=$(awk '/MemAvailable/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
-  ZOLT_JOBS=$(( mem_kb / 2600000 ))
+  ZOLT_JOBS=$(( mem_kb / 1800000 ))
   [ "$ZOLT_JOBS" -lt 1 ] && ZOLT_JOBS=1
   [ "$ZOLT_JOBS" -gt "$(nproc)" ] && ZOLT_JOBS=$(nproc)
 fi
