@@ -141,31 +141,16 @@ Tween& Tween::SetAutoKill(bool on) {
   return *this;
 }
 
-Tween& Tween::OnStart(std::function<void()> fn) {
-  if (!killed_) cold_->onStart = std::move(fn);
+Tween& Tween::SetCallback(Slot which, std::function<void()> fn) {
+  if (!killed_) (*cold_).*which = std::move(fn);
   RefreshPlain();
   return *this;
 }
-Tween& Tween::OnUpdate(std::function<void()> fn) {
-  if (!killed_) cold_->onUpdate = std::move(fn);
-  RefreshPlain();
-  return *this;
-}
-Tween& Tween::OnStepComplete(std::function<void()> fn) {
-  if (!killed_) cold_->onStepComplete = std::move(fn);
-  RefreshPlain();
-  return *this;
-}
-Tween& Tween::OnComplete(std::function<void()> fn) {
-  if (!killed_) cold_->onComplete = std::move(fn);
-  RefreshPlain();
-  return *this;
-}
-Tween& Tween::OnKill(std::function<void()> fn) {
-  if (!killed_) cold_->onKill = std::move(fn);
-  RefreshPlain();
-  return *this;
-}
+Tween& Tween::OnStart(std::function<void()> fn) { return SetCallback(&Cold::onStart, std::move(fn)); }
+Tween& Tween::OnUpdate(std::function<void()> fn) { return SetCallback(&Cold::onUpdate, std::move(fn)); }
+Tween& Tween::OnStepComplete(std::function<void()> fn) { return SetCallback(&Cold::onStepComplete, std::move(fn)); }
+Tween& Tween::OnComplete(std::function<void()> fn) { return SetCallback(&Cold::onComplete, std::move(fn)); }
+Tween& Tween::OnKill(std::function<void()> fn) { return SetCallback(&Cold::onKill, std::move(fn)); }
 
 Object* Tween::target() const { return IsAlive() ? cold_->target : nullptr; }
 

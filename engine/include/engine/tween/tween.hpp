@@ -181,6 +181,7 @@ class Tween {
   template <class F>
   void Guard(F&& f);
   void Fire(Slot which);
+  Tween& SetCallback(Slot which, std::function<void()> fn);
   void RefreshPlain();
   void ReleaseCallbacks();
 
