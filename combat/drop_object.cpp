@@ -116,7 +116,7 @@ void DropObject::StepCurve(float dt) {
   const float total = flyTime + addedLaunchFlyTime;
   const bool done = passedTime >= total;
   // The last frame rests on the curve's end, not wherever the previous frame's step left the drop.
-  const float t = done || total <= 0 ? 1.0f : passedTime / total;
+  const float t = done ? 1.0f : passedTime / total;
   const float height = yCurve.Evaluate(t);
   const float s = xCurve.Evaluate(t);
   if (height < size.y && needGroundRaycast && needZLaunch) {
