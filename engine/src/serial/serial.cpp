@@ -81,17 +81,81 @@ std::unique_ptr<Serializable> CreateByTypeName(std::string_view name, const Read
   return made;
 }
 
+namespace {
+std::string Where(const ReadContext& ctx) {
+  return (ctx.file.empty() ? std::string("json") : ctx.file) + ": " + (ctx.path.empty() ? std::string("(root)") : ctx.path);
+}
+
+// A short text of a value without walking all of it: values from outside may be huge or deeply nested.
+void Preview(const json& j, std::string& out, int depth) {
+  if (out.size() > 60) return;
+  if (j.is_object() || j.is_array()) {
+    if (depth >= 3 || j.empty()) {
+      out += j.is_object() ? (j.empty() ? "{}" : "{...}") : (j.empty() ? "[]" : "[...]");
+      return;
+    }
+    bool obj = j.is_object();
+    out += obj ? '{' : '[';
+    bool first = true;
+    for (auto it = j.begin(); it != j.end() && out.size() <= 60; ++it) {
+      if (!first) out += ',';
+      first = false;
+      if (obj) out += json(it.key()).dump() + ":";
+      Preview(it.value(), out, depth + 1);
+    }
+    out += obj ? '}' : ']';
+    return;
+  }
+  out += j.dump();
+}
+}  // namespace
+
 void ThrowMismatch(const ReadContext& ctx, std::string_view expected, const json& got) {
-  std::string what = got.dump();
+  std::string what;
+  Preview(got, what, 0);
   if (what.size() > 60) what = what.substr(0, 57) + "...";
-  throw SerializationError((ctx.file.empty() ? std::string("json") : ctx.file) + ": " +
-                           (ctx.path.empty() ? std::string("(root)") : ctx.path) + ": expected " +
-                           std::string(expected) + ", got " + what);
+  throw SerializationError(Where(ctx) + ": expected " + std::string(expected) + ", got " + what);
+}
+
+void ThrowBadValue(const ReadContext& ctx, std::string_view reason) {
+  throw SerializationError(Where(ctx) + ": " + std::string(reason));
+}
+
+bool ReadTolerantly(ReadContext& ctx, const std::function<void()>& read) {
+  try {
+    read();
+    return true;
+  } catch (const SerializationError& e) {
+    ctx.errors.push_back(e.what());
+    return false;
+  }
+}
+
+// Nesting depth of a JSON text, counted outside strings; stops counting once past limit.
+bool DeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
 }
 
 }  // namespace detail
 
 json Json::Parse(std::string_view text, std::string_view source) {
+  if (detail::DeeperThan(text, kMaxDepth))
+    throw SerializationError(std::string(source) + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
   try {
     return json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
@@ -112,6 +176,9 @@ json Json::Parse(std::string_view text, std::string_view source) {
   }
 }
 
-json Json::ParseOrDiscard(std::string_view text) { return json::parse(text.begin(), text.end(), nullptr, false); }
+json Json::ParseOrDiscard(std::string_view text) {
+  if (detail::DeeperThan(text, kMaxDepth)) return json(json::value_t::discarded);
+  return json::parse(text.begin(), text.end(), nullptr, false);
+}
 
 }  // namespace engine

@@ -163,7 +163,9 @@ class Influence : public PunchHits {
     for (int tag : {1, 2}) {
       const std::string path = "test/influence_" + std::to_string(tag);
       AddAsset(path, kit::Asset("Test.InfluenceProbe", {{"tag", tag}}));
-      hero->AddAbility(*engine().Assets().Load<Ability>(path), static_cast<Zolt::Data::AbilityItemID>(tag), true, -1);
+      // any two real ids: the probe tells them apart by its tag
+      const auto id = tag == 1 ? Zolt::Data::AbilityItemID::VAMPIRE : Zolt::Data::AbilityItemID::DOT_FIRE;
+      hero->AddAbility(*engine().Assets().Load<Ability>(path), id, true, -1);
     }
   }
 };

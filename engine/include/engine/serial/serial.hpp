@@ -3,6 +3,9 @@
 // shortest text (0.3f is written 0.3), references as {"$ref": id} within a file, {"$asset": "path"} across files.
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <deque>
 #include <list>
 #include <map>
@@ -16,6 +19,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/math/math.hpp"
+#include "engine/text/enum.hpp"
 
 namespace engine {
 
@@ -50,6 +54,14 @@ class ReadContext {
   std::function<Object*(std::string_view path)> loadAsset;
   Object* LoadAsset(std::string_view path) const;
   std::string path;  // current member path for error messages
+  // Tolerant reading (saved values): a member that fails to read keeps its value and a list element, set item or
+  // map entry that fails is dropped; each failure is recorded as "path: reason" instead of thrown.
+  bool tolerant = false;
+  std::vector<std::string> errors;
+  size_t FixupMark() const { return fixups_.size(); }
+  void DropFixupsFrom(size_t mark) {
+    if (mark < fixups_.size()) fixups_.resize(mark);
+  }
 
  private:
   std::unordered_map<int64_t, Serializable*> ids_;
@@ -113,6 +125,39 @@ Serializable* FindComponentIf(GameObject* go, bool (*test)(Serializable*));
 const std::string& SerializableTypeName(const Serializable& s);
 std::unique_ptr<Serializable> CreateByTypeName(std::string_view name, const ReadContext& ctx);
 [[noreturn]] void ThrowMismatch(const ReadContext& ctx, std::string_view expected, const json& got);
+[[noreturn]] void ThrowBadValue(const ReadContext& ctx, std::string_view reason);
+// In tolerant mode, runs read() and turns a SerializationError into a recorded error; returns false then.
+bool ReadTolerantly(ReadContext& ctx, const std::function<void()>& read);
+bool DeeperThan(std::string_view text, int limit);
+
+template <class D>
+D CheckedInteger(const json& j, const ReadContext& ctx) {
+  if (j.is_number_unsigned()) {
+    uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<D>::max())) ThrowBadValue(ctx, "integer out of range: " + j.dump());
+    return static_cast<D>(u);
+  }
+  if (j.is_number_integer()) {
+    int64_t i = j.get<int64_t>();
+    if constexpr (std::is_unsigned_v<D>) {
+      if (i < 0 || static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<D>::max()))
+        ThrowBadValue(ctx, "integer out of range: " + j.dump());
+    } else {
+      if (i < static_cast<int64_t>(std::numeric_limits<D>::min()) || i > static_cast<int64_t>(std::numeric_limits<D>::max()))
+        ThrowBadValue(ctx, "integer out of range: " + j.dump());
+    }
+    return static_cast<D>(i);
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    // whole numbers written as 2.0 are fine; 2.5 or 1e300 are not integers of D
+    if (!std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(std::numeric_limits<D>::min()) ||
+        d >= static_cast<double>(std::numeric_limits<D>::max()) + 1.0)
+      ThrowBadValue(ctx, "not an integer of the field's range: " + j.dump());
+    return static_cast<D>(d);
+  }
+  ThrowMismatch(ctx, "integer", j);
+}
 
 template <class T>
 T* CastReference(Serializable* s) {
@@ -146,7 +191,22 @@ void ReadField(const json& in, const char* name, T& v, ReadContext& ctx) {
   if (it == in.end()) return;  // missing members keep their defaults
   std::string saved = ctx.path;
   ctx.path = saved.empty() ? std::string(name) : saved + "." + name;
-  ReadValue(*it, v, ctx);
+  if constexpr (std::is_copy_assignable_v<T>) {
+    if (ctx.tolerant) {
+      // the member keeps what it held when its text does not read
+      T before = v;
+      size_t mark = ctx.FixupMark();
+      if (!detail::ReadTolerantly(ctx, [&] { ReadValue(*it, v, ctx); })) {
+        ctx.DropFixupsFrom(mark);
+        v = std::move(before);
+      }
+      ctx.path = std::move(saved);
+      return;
+    }
+  }
+  {
+    ReadValue(*it, v, ctx);
+  }
   ctx.path = std::move(saved);
 }
 
@@ -319,11 +379,13 @@ void ReadValue(const json& j, T& v, ReadContext& ctx) {
     else detail::ThrowMismatch(ctx, "bool", j);
   } else if constexpr (std::is_enum_v<D>) {
     if (!j.is_number()) detail::ThrowMismatch(ctx, "integer", j);
-    v = static_cast<D>(j.get<int64_t>());
+    D e = static_cast<D>(detail::CheckedInteger<std::underlying_type_t<D>>(j, ctx));
+    if constexpr (ReflectedEnum<D>) {
+      if (!EnumIsDefined(e)) detail::ThrowBadValue(ctx, "unknown enum value " + j.dump());
+    }
+    v = e;
   } else if constexpr (std::is_integral_v<D>) {
-    if (j.is_number_integer() || j.is_number_unsigned()) v = j.get<D>();
-    else if (j.is_number_float()) v = static_cast<D>(j.get<double>());
-    else detail::ThrowMismatch(ctx, "integer", j);
+    v = detail::CheckedInteger<D>(j, ctx);
   } else if constexpr (std::is_floating_point_v<D>) {
     v = detail::ReadFloat<D>(j, ctx);
   } else if constexpr (std::is_same_v<D, std::string>) {
@@ -353,10 +415,22 @@ void ReadValue(const json& j, T& v, ReadContext& ctx) {
     if (!j.is_array()) detail::ThrowMismatch(ctx, "array", j);
     v.clear();
     if constexpr (detail::IsVector<D>::value) v.reserve(j.size());
+    size_t index = 0;
+    std::string saved = ctx.path;
     for (const auto& e : j) {
+      ctx.path = saved + "[" + std::to_string(index++) + "]";
       v.emplace_back();
-      ReadValue(e, v.back(), ctx);
+      if (ctx.tolerant) {
+        size_t mark = ctx.FixupMark();
+        if (!detail::ReadTolerantly(ctx, [&] { ReadValue(e, v.back(), ctx); })) {
+          ctx.DropFixupsFrom(mark);
+          v.pop_back();
+        }
+      } else {
+        ReadValue(e, v.back(), ctx);
+      }
     }
+    ctx.path = std::move(saved);
   } else if constexpr (detail::IsStdArray<D>::value) {
     if (!j.is_array()) detail::ThrowMismatch(ctx, "array", j);
     for (size_t i = 0; i < v.size() && i < j.size(); ++i) ReadValue(j[i], v[i], ctx);
@@ -365,7 +439,11 @@ void ReadValue(const json& j, T& v, ReadContext& ctx) {
     v.clear();
     for (const auto& e : j) {
       typename D::value_type item{};
-      ReadValue(e, item, ctx);
+      if (ctx.tolerant) {
+        if (!detail::ReadTolerantly(ctx, [&] { ReadValue(e, item, ctx); })) continue;
+      } else {
+        ReadValue(e, item, ctx);
+      }
       v.insert(std::move(item));
     }
   } else if constexpr (detail::IsOptional<D>::value) {
@@ -472,9 +550,11 @@ struct Json {
     ReadValue(j, value, ctx);
     ctx.ResolveDeferred();
   }
+  // Texts nested deeper than this are refused: nothing the game authors or saves comes near it.
+  static constexpr int kMaxDepth = 256;
   // Parses text; throws SerializationError naming the source, line and column.
   static json Parse(std::string_view text, std::string_view source);
-  // Outside texts: never throws, gives a discarded value on error.
+  // Outside texts: never throws, gives a discarded value on error (too deep included).
   static json ParseOrDiscard(std::string_view text);
 };
 
