@@ -1,22 +1,23 @@
 #include "engine/assets/assets.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "../core/engine_internal.hpp"
+#include "engine/text/format.hpp"
 #include "scene_builder.hpp"
 
 namespace engine {
 
-AssetError::AssetError(std::string f, std::string w, std::string r)
-    : SerializationError(f + (w.empty() ? std::string() : ": " + w) + ": " + r),
-      file(std::move(f)),
-      where(std::move(w)),
-      reason(std::move(r)) {}
-
 void Asset::LoadDocument(const json& doc, ReadContext& ctx) {
-  if (doc.contains("fields")) ReadFields(doc["fields"], ctx);
+  auto it = doc.find("fields");
+  if (it == doc.end()) return;
+  ctx.path = "fields";
+  if (!it->is_object()) detail::ThrowMismatch(ctx, "object", *it);
+  ReadFields(*it, ctx);
+  ctx.path.clear();
 }
 
 std::unique_ptr<Asset> Asset::Clone() const {
@@ -30,6 +31,8 @@ std::unique_ptr<Asset> Asset::Clone() const {
   WriteFields(j, w);
   ReadContext r;
   r.file = "copy of " + Name();
+  std::vector<Object*> none;
+  r.external = &none;  // a copy: pointers to values outside it read as null
   copy->ReadFields(j, r);
   r.ResolveDeferred();
   return copy;
@@ -122,7 +125,7 @@ const json* AssetDatabase::Document(std::string_view path) {
   try {
     doc = Json::Parse(text, file.string());
   } catch (const SerializationError& e) {
-    throw AssetError(file.string(), "", std::string(e.what()).substr(file.string().size() + 1));
+    throw AssetError(file.string(), e.where, e.reason);
   }
   auto [it, added] = docs_.emplace(std::string(path), std::move(doc));
   return &it->second;
@@ -156,58 +159,99 @@ std::vector<std::string> AssetDatabase::List(std::string_view folder) const {
 }
 
 Object* AssetDatabase::Load(std::string_view path) {
-  if (auto it = loaded_.find(path); it != loaded_.end()) return it->second;
+  if (auto it = loaded_.find(path); it != loaded_.end()) {
+    if (it->second.life->alive) return it->second.object;
+    loaded_.erase(it);  // taken down by the engine (a shutdown path): load it again
+  }
   const json* doc = Document(path);
   if (!doc) return nullptr;
   std::string file = FileOf(path).string();
-  std::string format = doc->value("format", "");
+  if (!doc->is_object()) throw AssetError(file, "", "expected an asset document (an object)");
+  auto fmt = doc->find("format");
+  if (fmt == doc->end()) throw AssetError(file, "format", "missing format");
+  if (!fmt->is_string()) throw AssetError(file, "format", "expected a text, got " + fmt->dump());
+  const std::string& format = fmt->get_ref<const std::string&>();
   ReadContext ctx;
   ctx.file = file;
   if (format == "zolt-scene/1") {
-    auto roots = SceneBuilder::Build(*doc, BuildTarget{kTemplateScene, true}, ctx);
+    // a template is cached only once built, so one that refers to itself would load forever
+    if (std::find(loading_.begin(), loading_.end(), path) != loading_.end())
+      throw AssetError(file, "", "the template refers to itself while it loads");
+    loading_.emplace_back(path);
+    std::vector<GameObject*> roots;
+    try {
+      // Build binds the template's references and takes down what it made when it fails
+      roots = SceneBuilder::Build(*doc, BuildTarget{kTemplateScene, true}, ctx);
+    } catch (...) {
+      loading_.pop_back();
+      throw;
+    }
+    loading_.pop_back();
     if (roots.size() != 1) {
       for (auto* r : roots) Lifecycle::DestroyNow(r);
       throw AssetError(file, "objects", "a template needs exactly one root, found " + std::to_string(roots.size()));
     }
     GameObject* root = roots[0];
     root->SetAssetPath(std::string(path));
-    try {
-      ctx.ResolveDeferred();
-    } catch (const std::exception& e) {
-      // a template that failed to bind is not cached: the next Load fails the same way instead of handing it out
-      Lifecycle::DestroyNow(root);
-      if (dynamic_cast<const AssetError*>(&e)) throw;
-      throw AssetError(file, "", e.what());
-    }
-    loaded_.emplace(std::string(path), root);
+    loaded_.insert_or_assign(std::string(path), Cached{root, root->LifeToken()});
     return root;
   }
   if (format == "zolt-asset/1") {
-    std::string type = doc->value("type", "");
+    auto tv = doc->find("type");
+    if (tv == doc->end()) throw AssetError(file, "type", "missing type");
+    if (!tv->is_string()) throw AssetError(file, "type", "expected a type name, got " + tv->dump());
+    const std::string& type = tv->get_ref<const std::string&>();
     auto made = Engine::Types().Create(type);
     auto* asset = dynamic_cast<Asset*>(made.get());
-    if (!asset) throw AssetError(file, "type", type.empty() ? "missing type" : "unknown asset type " + type);
+    if (!asset)
+      throw AssetError(file, "type", made ? "type " + type + " is not an asset" : "unknown asset type " + type);
     made.release();
     std::unique_ptr<Object> owned(asset);
     asset->SetAssetPath(std::string(path));
     auto slash = path.rfind('/');
     asset->SetName(std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
-    loaded_.emplace(std::string(path), asset);  // before reading: assets may refer to each other
+    loaded_.insert_or_assign(std::string(path),
+                             Cached{asset, asset->LifeToken()});  // before reading: assets may refer to each other
     owned_.push_back(std::move(owned));
     try {
       asset->LoadDocument(*doc, ctx);
       ctx.ResolveDeferred();
     } catch (const AssetError&) {
+      // not cached, so the next Load fails the same way (kept alive: assets read meanwhile may point at it)
       loaded_.erase(std::string(path));
       throw;
+    } catch (const SerializationError& e) {
+      loaded_.erase(std::string(path));
+      if (!e.where.empty()) throw AssetError(e.file.empty() ? file : e.file, e.where, e.reason);
+      throw AssetError(file, ctx.path, e.reason);
     } catch (const std::exception& e) {
       loaded_.erase(std::string(path));
       throw AssetError(file, ctx.path, e.what());
     }
     return asset;
   }
-  throw AssetError(file, "format", format.empty() ? "missing format" : "unknown format " + format);
+  throw AssetError(file, "format", "unknown format " + format);
 }
+
+namespace detail {
+bool RefuseAssetDestroy(const Object* obj) {
+  if (!obj) return false;
+  std::string path;
+  if (auto* go = GameObjectOf(const_cast<Object*>(obj))) {
+    if (!go->IsTemplate()) return false;
+    const Transform* top = &go->transform();
+    while (top->parent()) top = top->parent();
+    path = top->gameObject().AssetPath();
+  } else if (!obj->AssetPath().empty()) {
+    path = obj->AssetPath();
+  } else {
+    return false;
+  }
+  Log::Error(
+      text::Format("Destroying assets is not permitted to avoid data loss: {0}", path.empty() ? obj->Name() : path));
+  return true;
+}
+}  // namespace detail
 
 void AssetDatabase::Clear() {
   loaded_.clear();

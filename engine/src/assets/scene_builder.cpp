@@ -1,25 +1,114 @@
 #include "scene_builder.hpp"
 
+#include <cstdint>
+#include <optional>
+
 #include "engine/text/format.hpp"
 
 namespace engine {
 
 namespace {
 
-int LayerOf(const json& v, const std::string& file) {
-  if (v.is_number_integer()) return v.get<int>();
+// The scene layout's own members are read with the types the format gives them; anything else is an error naming
+// the file, the place and the reason (never a library exception, never a silently wrapped number).
+[[noreturn]] void Fail(const std::string& file, const std::string& where, std::string reason) {
+  throw AssetError(file, where, std::move(reason));
+}
+
+const json* Member(const json& obj, const char* key) {
+  auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &*it;
+}
+
+std::string Short(const json& v) {
+  std::string s = v.is_string() ? v.get<std::string>() : v.dump();
+  return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+}
+
+std::string TextMember(const json& obj, const char* key, std::string fallback, const std::string& file,
+                       const std::string& where) {
+  const json* v = Member(obj, key);
+  if (!v) return fallback;
+  if (!v->is_string()) Fail(file, where + "." + key, "expected a text, got " + Short(*v));
+  return v->get<std::string>();
+}
+
+bool FlagMember(const json& obj, const char* key, bool fallback, const std::string& file, const std::string& where) {
+  const json* v = Member(obj, key);
+  if (!v) return fallback;
+  if (!v->is_boolean()) Fail(file, where + "." + key, "expected true or false, got " + Short(*v));
+  return v->get<bool>();
+}
+
+int64_t IdValue(const json& v, const std::string& file, const std::string& where) {
+  if (v.is_number_integer() && (!v.is_number_unsigned() || v.get<uint64_t>() <= INT64_MAX)) return v.get<int64_t>();
+  Fail(file, where, "expected an integer id, got " + Short(v));
+}
+
+const json* ObjectMember(const json& obj, const char* key, const std::string& file, const std::string& where) {
+  const json* v = Member(obj, key);
+  if (v && !v->is_object()) Fail(file, where + "." + key, "expected an object, got " + Short(*v));
+  return v;
+}
+
+const json* ArrayMember(const json& obj, const char* key, const std::string& file, const std::string& where) {
+  const json* v = Member(obj, key);
+  if (v && !v->is_array()) Fail(file, where + "." + key, "expected an array, got " + Short(*v));
+  return v;
+}
+
+int LayerOf(const json& v, const std::string& file, const std::string& where) {
+  if (v.is_number_integer()) {
+    bool inRange = v.is_number_unsigned() ? v.get<uint64_t>() <= 31 : v.get<int64_t>() >= 0 && v.get<int64_t>() <= 31;
+    if (!inRange) Fail(file, where, "layer " + v.dump() + " is outside 0..31");
+    return v.get<int>();
+  }
   if (v.is_string()) {
     int l = Engine::Current().Project().NameToLayer(v.get<std::string>());
-    if (l < 0) throw AssetError(file, "layer", "unknown layer " + v.get<std::string>());
+    if (l < 0) Fail(file, where, "unknown layer " + v.get<std::string>());
     return l;
   }
-  return 0;
+  Fail(file, where, "expected a layer number or name, got " + Short(v));
 }
 
 std::string Where(size_t i, const json& obj) {
   std::string s = "objects[" + std::to_string(i) + "]";
-  if (obj.contains("id")) s += " (id " + obj["id"].dump() + ")";
+  if (const json* id = obj.is_object() ? Member(obj, "id") : nullptr; id && id->is_number_integer())
+    s += " (id " + id->dump() + ")";
   return s;
+}
+
+// Rethrows the exception in flight as a load error; where is the place when the error does not name one.
+[[noreturn]] void RethrowAsLoadError(const ReadContext& ctx, const std::string& where) {
+  try {
+    throw;
+  } catch (const AssetError&) {
+    throw;
+  } catch (const SerializationError& e) {
+    if (!e.where.empty()) throw AssetError(e.file.empty() ? ctx.file : e.file, e.where, e.reason);
+    throw AssetError(ctx.file, ctx.path.empty() ? where : ctx.path, e.reason);
+  } catch (const std::exception& e) {
+    throw AssetError(ctx.file, ctx.path.empty() ? where : ctx.path, e.what());
+  }
+}
+
+// The object's id: required, an integer, unique in the file.
+int64_t NewId(const json& obj, const ReadContext& ctx, const std::string& where) {
+  const json* v = Member(obj, "id");
+  if (!v) Fail(ctx.file, where, "missing id");
+  int64_t id = IdValue(*v, ctx.file, where + ".id");
+  if (ctx.Lookup(id)) Fail(ctx.file, where + ".id", "duplicate id " + std::to_string(id));
+  return id;
+}
+
+// The parent named by "parent", which must be an object listed earlier; nullptr for a root.
+GameObject* ParentOf(const json& obj, const ReadContext& ctx, const std::string& where) {
+  const json* v = Member(obj, "parent");
+  if (!v || v->is_null()) return nullptr;
+  int64_t id = IdValue(*v, ctx.file, where + ".parent");
+  auto* parent = dynamic_cast<GameObject*>(ctx.Lookup(id));
+  if (!parent) Fail(ctx.file, where + ".parent", "parent " + std::to_string(id) + " is not an earlier object");
+  return parent;
 }
 
 Component* FindComponentByType(GameObject& go, std::string_view type) {
@@ -29,138 +118,187 @@ Component* FindComponentByType(GameObject& go, std::string_view type) {
   return nullptr;
 }
 
-GameObject* BuildOne(const json& obj, size_t index, const BuildTarget& target, ReadContext& ctx,
-                     std::vector<GameObject*>& roots);
+void SetSceneBelow(GameObject& go, int handle) {
+  Lifecycle::SetScene(go, handle);
+  for (auto* c : go.transform().children()) SetSceneBelow(c->gameObject(), handle);
+}
 
-void Place(GameObject* go, const json& obj, const BuildTarget& target, ReadContext& ctx, std::vector<GameObject*>& roots,
-           size_t index) {
+void Place(GameObject* go, GameObject* parent, const BuildTarget& target, std::vector<GameObject*>& roots) {
   auto& engine = Engine::Current();
-  if (obj.contains("parent") && !obj["parent"].is_null()) {
-    auto* parent = dynamic_cast<GameObject*>(ctx.Lookup(obj["parent"].get<int64_t>()));
-    if (!parent) throw AssetError(ctx.file, Where(index, obj), "parent " + obj["parent"].dump() + " is not an earlier object");
-    Lifecycle::SetScene(*go, parent->sceneHandle());
+  if (parent) {
+    SetSceneBelow(*go, parent->sceneHandle());
     Lifecycle::SetParentRaw(go->transform(), &parent->transform());
   } else {
     roots.push_back(go);
     if (!target.isTemplate) engine.Scenes().AddRoot(go, target.sceneHandle);
-    else Lifecycle::SetScene(*go, kTemplateScene);
+    else
+      SetSceneBelow(*go, kTemplateScene);
+  }
+}
+
+void ReadTransform(GameObject& go, const json& obj, ReadContext& ctx, const std::string& where) {
+  for (const char* key : {"transform", "rect"}) {
+    const json* tf = Member(obj, key);
+    if (!tf) continue;
+    ctx.path = where + "." + key;
+    try {
+      go.transform().ReadFields(*tf, ctx);
+    } catch (...) {
+      RethrowAsLoadError(ctx, where + "." + key);
+    }
+    ctx.path.clear();
   }
 }
 
 GameObject* BuildTemplateInstance(const json& obj, size_t index, const BuildTarget& target, ReadContext& ctx,
                                   std::vector<GameObject*>& roots) {
   auto& engine = Engine::Current();
-  std::string path = obj["template"].get<std::string>();
+  const std::string& file = ctx.file;
+  std::string where = Where(index, obj);
+  const json& tv = obj["template"];
+  if (!tv.is_string()) Fail(file, where + ".template", "expected a template path, got " + Short(tv));
+  std::string path = tv.get<std::string>();
+  int64_t id = NewId(obj, ctx, where);
+  GameObject* parent = ParentOf(obj, ctx, where);
+  std::string name = TextMember(obj, "name", "", file, where);
+  bool hasActive = obj.contains("active");
+  bool active = FlagMember(obj, "active", true, file, where);
+  ObjectMember(obj, "transform", file, where);
+  ObjectMember(obj, "rect", file, where);
+  const json* overrides = ArrayMember(obj, "overrides", file, where);
   const json* tdoc = engine.Assets().Document(path);
-  if (!tdoc) throw AssetError(ctx.file, Where(index, obj), "template " + path + " not found");
+  if (!tdoc) Fail(file, where + ".template", "template " + path + " not found");
   ReadContext inner;
   inner.file = engine.Assets().FileOf(path).string();
   inner.loadAsset = ctx.loadAsset;
-  BuildTarget t = target;
-  std::vector<GameObject*> innerRoots;
+  // The template's own references are bound inside Build, before any override replaces what they point into.
   auto built = SceneBuilder::Build(*tdoc, BuildTarget{-1, true}, inner);
-  if (built.size() != 1) throw AssetError(inner.file, "objects", "a template needs exactly one root");
+  if (built.size() != 1) {
+    for (auto* r : built) Lifecycle::DestroyNow(r);
+    Fail(inner.file, "objects", "a template needs exactly one root, found " + std::to_string(built.size()));
+  }
   GameObject* go = built[0];
-  // move from the template holder into the target
-  Lifecycle::SetTemplate(*go, t.isTemplate);
   std::function<void(GameObject&)> mark = [&](GameObject& g) {
-    Lifecycle::SetTemplate(g, t.isTemplate);
+    Lifecycle::SetTemplate(g, target.isTemplate);
     for (auto* c : g.transform().children()) mark(c->gameObject());
   };
   mark(*go);
-  Place(go, obj, target, ctx, roots, index);
-  if (obj.contains("name")) go->SetName(obj["name"].get<std::string>());
-  if (obj.contains("active")) Lifecycle::SetActiveSelfRaw(*go, obj["active"].get<bool>());
-  if (obj.contains("transform")) go->transform().ReadFields(obj["transform"], ctx);
-  if (obj.contains("rect")) go->transform().ReadFields(obj["rect"], ctx);
-  if (obj.contains("overrides")) {
-    for (const auto& ov : obj["overrides"]) {
-      std::string p = ov.value("path", "");
-      Transform* tr = p.empty() ? &go->transform() : go->transform().Find(p);
-      if (!tr) throw AssetError(ctx.file, Where(index, obj), "override path " + p + " not found in " + path);
-      std::string type = ov.value("component", "");
-      if (type.empty() || type == "engine.GameObject") {
-        if (ov.contains("active")) Lifecycle::SetActiveSelfRaw(tr->gameObject(), ov["active"].get<bool>());
-        if (ov.contains("name")) tr->gameObject().SetName(ov["name"].get<std::string>());
-        continue;
+  ctx.Register(id, go);
+  Place(go, parent, target, roots);
+  if (obj.contains("name")) go->SetName(name);
+  if (hasActive) Lifecycle::SetActiveSelfRaw(*go, active);
+  ReadTransform(*go, obj, ctx, where);
+  if (!overrides) return go;
+  for (size_t k = 0; k < overrides->size(); ++k) {
+    const json& ov = (*overrides)[k];
+    std::string owhere = where + ".overrides[" + std::to_string(k) + "]";
+    if (!ov.is_object()) Fail(file, owhere, "expected an object, got " + Short(ov));
+    std::string p = TextMember(ov, "path", "", file, owhere);
+    Transform* tr = p.empty() ? &go->transform() : go->transform().Find(p);
+    if (!tr) Fail(file, owhere + ".path", "path " + p + " not found in " + path);
+    std::string type = TextMember(ov, "component", "", file, owhere);
+    if (type.empty() || type == "engine.GameObject") {
+      if (ov.contains("active"))
+        Lifecycle::SetActiveSelfRaw(tr->gameObject(), FlagMember(ov, "active", true, file, owhere));
+      if (ov.contains("name")) tr->gameObject().SetName(TextMember(ov, "name", "", file, owhere));
+      continue;
+    }
+    Component* c = FindComponentByType(tr->gameObject(), type);
+    if (!c) Fail(file, owhere + ".component", "component " + type + " not found at " + (p.empty() ? "the root" : p));
+    bool enabled = FlagMember(ov, "enabled", true, file, owhere);
+    if (ov.contains("enabled"))
+      if (auto* b = dynamic_cast<Behaviour*>(c)) Lifecycle::SetEnabledRaw(*b, enabled);
+    if (const json* fields = ObjectMember(ov, "fields", file, owhere)) {
+      ctx.path = owhere + ".fields";
+      try {
+        c->ReadFields(*fields, ctx);
+      } catch (...) {
+        RethrowAsLoadError(ctx, owhere);
       }
-      Component* c = FindComponentByType(tr->gameObject(), type);
-      if (!c) throw AssetError(ctx.file, Where(index, obj), "override component " + type + " not found at " + p);
-      if (ov.contains("enabled"))
-        if (auto* b = dynamic_cast<Behaviour*>(c)) Lifecycle::SetEnabledRaw(*b, ov["enabled"].get<bool>());
-      if (ov.contains("fields")) {
-        ctx.path = Where(index, obj) + ".overrides";
-        c->ReadFields(ov["fields"], ctx);
-        ctx.path.clear();
-      }
+      ctx.path.clear();
     }
   }
-  inner.ResolveDeferred();
   return go;
 }
 
 GameObject* BuildOne(const json& obj, size_t index, const BuildTarget& target, ReadContext& ctx,
                      std::vector<GameObject*>& roots) {
   auto& engine = Engine::Current();
-  if (!obj.is_object()) throw AssetError(ctx.file, Where(index, obj), "not an object");
+  const std::string& file = ctx.file;
+  std::string where = Where(index, obj);
+  if (!obj.is_object()) Fail(file, where, "expected an object, got " + Short(obj));
   if (obj.contains("template")) return BuildTemplateInstance(obj, index, target, ctx, roots);
 
-  std::string ttype = obj.value("transformType", obj.contains("rect") ? std::string("engine.RectTransform") : std::string());
-  auto owned = std::make_unique<GameObject>();
-  GameObject* go = owned.get();
-  go->SetName(obj.value("name", std::string("GameObject")));
-  Lifecycle::SetTemplate(*go, target.isTemplate);
-  Lifecycle::SetActiveSelfRaw(*go, obj.value("active", true));
-  if (obj.contains("layer")) go->SetLayer(LayerOf(obj["layer"], ctx.file));
-  if (obj.contains("tag")) go->SetTag(obj["tag"].get<std::string>());
+  // Everything that can be refused without building is checked before the object joins the engine.
+  int64_t id = NewId(obj, ctx, where);
+  GameObject* parent = ParentOf(obj, ctx, where);
+  std::string name = TextMember(obj, "name", "GameObject", file, where);
+  bool active = FlagMember(obj, "active", true, file, where);
+  int layer = obj.contains("layer") ? LayerOf(obj["layer"], file, where + ".layer") : 0;
+  bool hasTag = obj.contains("tag");
+  std::string tag = TextMember(obj, "tag", "", file, where);
+  ObjectMember(obj, "transform", file, where);
+  ObjectMember(obj, "rect", file, where);
+  const json* comps = ArrayMember(obj, "components", file, where);
+  std::string ttype = TextMember(obj, "transformType", obj.contains("rect") ? "engine.RectTransform" : "", file, where);
   std::unique_ptr<Component> t;
   if (!ttype.empty() && ttype != "engine.Transform") {
     auto made = Engine::Types().Create(ttype);
     if (!made || !dynamic_cast<Transform*>(made.get()))
-      throw AssetError(ctx.file, Where(index, obj), "unknown transform type " + ttype);
+      Fail(file, where + ".transformType", "unknown transform type " + ttype);
     t.reset(static_cast<Component*>(made.release()));
   } else {
     t = std::make_unique<Transform>();
   }
+
+  auto owned = std::make_unique<GameObject>();
+  GameObject* go = owned.get();
+  go->SetName(std::move(name));
+  Lifecycle::SetTemplate(*go, target.isTemplate);
+  Lifecycle::SetActiveSelfRaw(*go, active);
+  go->SetLayer(layer);
+  if (hasTag) go->SetTag(std::move(tag));
   Lifecycle::SetGameObject(*t, go);
   Lifecycle::SetTransform(*go, static_cast<Transform*>(t.get()));
   Lifecycle::Components(*go).push_back(std::move(t));
   engine.impl().Adopt(std::move(owned));
-  if (obj.contains("id")) ctx.Register(obj["id"].get<int64_t>(), go);
-  Place(go, obj, target, ctx, roots, index);
-  try {
-    if (obj.contains("transform")) go->transform().ReadFields(obj["transform"], ctx);
-    if (obj.contains("rect")) go->transform().ReadFields(obj["rect"], ctx);
-  } catch (const SerializationError& e) {
-    throw AssetError(ctx.file, Where(index, obj) + ".transform", e.what());
-  }
-  if (obj.contains("components")) {
-    const auto& comps = obj["components"];
-    for (size_t k = 0; k < comps.size(); ++k) {
-      const auto& cj = comps[k];
-      std::string where = Where(index, obj) + ".components[" + std::to_string(k) + "]";
-      std::string type = cj.value("type", "");
-      auto made = Engine::Types().Create(type);
-      auto* comp = dynamic_cast<Component*>(made.get());
-      if (!comp) throw AssetError(ctx.file, where, type.empty() ? "component without type" : "unknown component type " + type);
-      made.release();
-      Lifecycle::SetGameObject(*comp, go);
-      Lifecycle::Components(*go).push_back(std::unique_ptr<Component>(comp));
-      if (cj.contains("id")) ctx.Register(cj["id"].get<int64_t>(), comp);
-      if (cj.contains("enabled"))
-        if (auto* b = dynamic_cast<Behaviour*>(comp)) Lifecycle::SetEnabledRaw(*b, cj["enabled"].get<bool>());
-      if (cj.contains("fields")) {
-        try {
-          ctx.path = where + ".fields";
-          comp->ReadFields(cj["fields"], ctx);
-          ctx.path.clear();
-        } catch (const AssetError&) {
-          throw;
-        } catch (const SerializationError& e) {
-          ctx.path.clear();
-          throw AssetError(ctx.file, where, e.what());
-        }
+  ctx.Register(id, go);
+  Place(go, parent, target, roots);
+  // From here on the object is reachable from the roots, so a failure takes it down with them.
+  ReadTransform(*go, obj, ctx, where);
+  if (!comps) return go;
+  for (size_t k = 0; k < comps->size(); ++k) {
+    const json& cj = (*comps)[k];
+    std::string cwhere = where + ".components[" + std::to_string(k) + "]";
+    if (!cj.is_object()) Fail(file, cwhere, "expected an object, got " + Short(cj));
+    std::string type = TextMember(cj, "type", "", file, cwhere);
+    if (type.empty()) Fail(file, cwhere, "component without type");
+    std::optional<int64_t> cid;
+    if (const json* v = Member(cj, "id")) {
+      cid = IdValue(*v, file, cwhere + ".id");
+      if (ctx.Lookup(*cid)) Fail(file, cwhere + ".id", "duplicate id " + std::to_string(*cid));
+    }
+    bool hasEnabled = cj.contains("enabled");
+    bool enabled = FlagMember(cj, "enabled", true, file, cwhere);
+    const json* fields = ObjectMember(cj, "fields", file, cwhere);
+    auto made = Engine::Types().Create(type);
+    auto* comp = dynamic_cast<Component*>(made.get());
+    if (!comp)
+      Fail(file, cwhere + ".type", made ? "type " + type + " is not a component" : "unknown component type " + type);
+    made.release();
+    Lifecycle::SetGameObject(*comp, go);
+    Lifecycle::Components(*go).push_back(std::unique_ptr<Component>(comp));
+    if (cid) ctx.Register(*cid, comp);
+    if (hasEnabled)
+      if (auto* b = dynamic_cast<Behaviour*>(comp)) Lifecycle::SetEnabledRaw(*b, enabled);
+    if (fields) {
+      ctx.path = cwhere + ".fields";
+      try {
+        comp->ReadFields(*fields, ctx);
+      } catch (...) {
+        RethrowAsLoadError(ctx, cwhere);
       }
+      ctx.path.clear();
     }
   }
   return go;
@@ -179,15 +317,25 @@ void SceneBuilder::ComputeActive(GameObject& root) {
 }
 
 std::vector<GameObject*> SceneBuilder::Build(const json& doc, const BuildTarget& target, ReadContext& ctx) {
+  if (!doc.is_object()) Fail(ctx.file, "", "expected a scene document, got " + Short(doc));
+  const json* format = Member(doc, "format");
+  if (!format) Fail(ctx.file, "format", "missing format");
+  if (*format != "zolt-scene/1") Fail(ctx.file, "format", "not a scene: format " + Short(*format));
+  const json* objs = Member(doc, "objects");
+  if (!objs || !objs->is_array()) Fail(ctx.file, "objects", "missing objects array");
   std::vector<GameObject*> roots;
-  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-    throw AssetError(ctx.file, "objects", "missing objects array");
-  const auto& objs = doc["objects"];
-  std::vector<GameObject*> built;
+  size_t mark = ctx.FixupMark();
   try {
-    for (size_t i = 0; i < objs.size(); ++i) BuildOne(objs[i], i, target, ctx, roots);
+    for (size_t i = 0; i < objs->size(); ++i) BuildOne((*objs)[i], i, target, ctx, roots);
+    try {
+      ctx.ResolveDeferred();
+    } catch (...) {
+      RethrowAsLoadError(ctx, "");
+    }
   } catch (...) {
-    // nothing half-built stays behind
+    // nothing half-built stays behind: not in the engine's lists, not in a scene, not in a pending binding
+    ctx.path.clear();
+    ctx.DropFixupsFrom(mark);
     for (auto* r : roots)
       if (r->IsAlive()) Lifecycle::DestroyNow(r);
     throw;

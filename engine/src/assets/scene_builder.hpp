@@ -13,8 +13,8 @@ struct BuildTarget {
 
 class SceneBuilder {
  public:
-  // Builds every object of doc["objects"]; returns the created roots in file order. References resolve when
-  // ctx.ResolveDeferred() runs; no callback runs here.
+  // Builds every object of doc["objects"] and binds the file's references; returns the created roots in file order.
+  // No callback runs here. Throws AssetError for a malformed document, with nothing it made left in the engine.
   static std::vector<GameObject*> Build(const json& doc, const BuildTarget& target, ReadContext& ctx);
   // The subtree as a document; ctx.inside must already hold every object and component of it.
   static json Write(GameObject& root, WriteContext& ctx);

@@ -287,7 +287,7 @@ void Lifecycle::RunDestroyPass() {
 }
 
 void Object::Destroy(Object* obj, float delaySeconds) {
-  if (!obj || !obj->life_->alive) return;
+  if (!obj || !obj->life_->alive || detail::RefuseAssetDestroy(obj)) return;
   auto& impl = Engine::Current().impl();
   if (delaySeconds > 0) {
     impl.delayed.push_back({obj, obj->life_, Time::timeAsDouble + delaySeconds});
@@ -302,7 +302,10 @@ void Object::Destroy(Object* obj, float delaySeconds) {
   impl.destroyQueue.emplace_back(obj, obj->life_);
 }
 
-void Object::DestroyImmediate(Object* obj) { Lifecycle::DestroyNow(obj); }
+void Object::DestroyImmediate(Object* obj) {
+  if (obj && obj->IsAlive() && detail::RefuseAssetDestroy(obj)) return;
+  Lifecycle::DestroyNow(obj);
+}
 
 void Object::DontDestroyOnLoad(Object* obj) {
   GameObject* go = detail::GameObjectOf(obj);

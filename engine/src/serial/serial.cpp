@@ -1,11 +1,19 @@
 #include "engine/serial/serial.hpp"
 
+#include <cxxabi.h>
+
 #include <charconv>
 #include <cstdlib>
 
 #include "../core/engine_internal.hpp"
 
 namespace engine {
+
+SerializationError::SerializationError(std::string f, std::string w, std::string r)
+    : std::runtime_error(f + (w.empty() ? std::string() : ": " + w) + ": " + r),
+      file(std::move(f)),
+      where(std::move(w)),
+      reason(std::move(r)) {}
 
 int64_t WriteContext::IdOf(const Serializable* s) {
   auto [it, added] = ids_.emplace(s, next_);
@@ -77,14 +85,21 @@ const std::string& SerializableTypeName(const Serializable& s) { return s.GetTyp
 
 std::unique_ptr<Serializable> CreateByTypeName(std::string_view name, const ReadContext& ctx) {
   auto made = Engine::Types().Create(name);
-  if (!made) throw SerializationError(ctx.file + ": " + ctx.path + ": unknown type " + std::string(name));
+  if (!made) ThrowBadValue(ctx, "unknown type " + std::string(name));
   return made;
 }
 
-namespace {
-std::string Where(const ReadContext& ctx) {
-  return (ctx.file.empty() ? std::string("json") : ctx.file) + ": " + (ctx.path.empty() ? std::string("(root)") : ctx.path);
+std::string TypeLabel(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && name ? name : type.name();
+  std::free(name);
+  return out;
 }
+
+namespace {
+std::string FileOf(const ReadContext& ctx) { return ctx.file.empty() ? std::string("json") : ctx.file; }
+std::string PlaceOf(const std::string& path) { return path.empty() ? std::string("(root)") : path; }
 
 // A short text of a value without walking all of it: values from outside may be huge or deeply nested.
 void Preview(const json& j, std::string& out, int depth) {
@@ -114,11 +129,20 @@ void ThrowMismatch(const ReadContext& ctx, std::string_view expected, const json
   std::string what;
   Preview(got, what, 0);
   if (what.size() > 60) what = what.substr(0, 57) + "...";
-  throw SerializationError(Where(ctx) + ": expected " + std::string(expected) + ", got " + what);
+  throw SerializationError(FileOf(ctx), PlaceOf(ctx.path), "expected " + std::string(expected) + ", got " + what);
 }
 
-void ThrowBadValue(const ReadContext& ctx, std::string_view reason) {
-  throw SerializationError(Where(ctx) + ": " + std::string(reason));
+void ThrowBadValue(const ReadContext& ctx, std::string_view reason) { ThrowBadValueAt(ctx, ctx.path, reason); }
+
+void ThrowBadValueAt(const ReadContext& ctx, const std::string& path, std::string_view reason) {
+  throw SerializationError(FileOf(ctx), PlaceOf(path), std::string(reason));
+}
+
+void MissingAsset(const ReadContext& ctx, const std::string& path) {
+  Engine* engine = Engine::CurrentOrNull();
+  if (ctx.strictAssets || (engine && engine->Assets().StrictReferences()))
+    ThrowBadValue(ctx, "asset " + path + " not found");
+  Log::Warning(FileOf(ctx) + ": " + PlaceOf(ctx.path) + ": asset " + path + " not found, read as none");
 }
 
 bool ReadTolerantly(ReadContext& ctx, const std::function<void()>& read) {
@@ -155,7 +179,7 @@ bool DeeperThan(std::string_view text, int limit) {
 
 json Json::Parse(std::string_view text, std::string_view source) {
   if (detail::DeeperThan(text, kMaxDepth))
-    throw SerializationError(std::string(source) + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    throw SerializationError(std::string(source), "", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
   try {
     return json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
@@ -172,7 +196,12 @@ json Json::Parse(std::string_view text, std::string_view source) {
     std::string reason = e.what();
     auto pos = reason.find("syntax error");
     if (pos != std::string::npos) reason = reason.substr(pos);
-    throw SerializationError(std::string(source) + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + reason);
+    SerializationError error(std::string(source) + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
+                             reason);
+    error.file = std::string(source);
+    error.where = std::to_string(line) + ":" + std::to_string(col);
+    error.reason = reason;
+    throw error;
   }
 }
 

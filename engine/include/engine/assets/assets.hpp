@@ -17,8 +17,8 @@ namespace engine {
 
 // Bad asset content: names the file, the place inside it and the reason.
 struct AssetError : SerializationError {
-  AssetError(std::string file, std::string where, std::string reason);
-  std::string file, where, reason;
+  AssetError(std::string file, std::string where, std::string reason)
+      : SerializationError(std::move(file), std::move(where), std::move(reason)) {}
 };
 
 class Asset : public Object {
@@ -67,14 +67,29 @@ class AssetDatabase {
   // sorted and without duplicates. Modules that load every file of a folder use it.
   std::vector<std::string> List(std::string_view folder) const;
   void Clear();
+  // Strict references: a reference to an asset that does not exist fails the load instead of reading as none with
+  // a logged warning. Off by default: the shipped tables still name assets that are not authored yet.
+  void SetStrictReferences(bool strict) { strictReferences_ = strict; }
+  bool StrictReferences() const { return strictReferences_; }
 
  private:
   std::filesystem::path root_;
   std::map<std::string, json, std::less<>> docs_;
-  std::map<std::string, Object*, std::less<>> loaded_;
+  struct Cached {
+    Object* object;
+    std::shared_ptr<detail::Life> life;
+  };
+  std::map<std::string, Cached, std::less<>> loaded_;
   std::vector<std::unique_ptr<Object>> owned_;  // data assets
   std::vector<std::string> loading_;
+  bool strictReferences_ = false;
 };
+
+namespace detail {
+// Template objects and loaded data assets are shared by every later load and copy, so Destroy refuses them: logs
+// an error naming the asset path and returns true.
+bool RefuseAssetDestroy(const Object* obj);
+}  // namespace detail
 
 struct Resources {
   // Under assets/resources; nullptr when missing.

@@ -23,8 +23,11 @@
 
 namespace engine {
 
+// Bad serialised data. file and where (the member path) are empty when the thrower did not know them.
 struct SerializationError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit SerializationError(const std::string& message) : std::runtime_error(message), reason(message) {}
+  SerializationError(std::string file, std::string where, std::string reason);
+  std::string file, where, reason;
 };
 
 class WriteContext {
@@ -54,6 +57,8 @@ class ReadContext {
   std::function<Object*(std::string_view path)> loadAsset;
   Object* LoadAsset(std::string_view path) const;
   std::string path;  // current member path for error messages
+  // A reference to an asset that does not exist is an error rather than a logged none (see detail::MissingAsset).
+  bool strictAssets = false;
   // Tolerant reading (saved values): a member that fails to read keeps its value and a list element, set item or
   // map entry that fails is dropped; each failure is recorded as "path: reason" instead of thrown.
   bool tolerant = false;
@@ -126,6 +131,19 @@ const std::string& SerializableTypeName(const Serializable& s);
 std::unique_ptr<Serializable> CreateByTypeName(std::string_view name, const ReadContext& ctx);
 [[noreturn]] void ThrowMismatch(const ReadContext& ctx, std::string_view expected, const json& got);
 [[noreturn]] void ThrowBadValue(const ReadContext& ctx, std::string_view reason);
+[[noreturn]] void ThrowBadValueAt(const ReadContext& ctx, const std::string& path, std::string_view reason);
+// A reference to an asset that does not exist: throws when references are strict (ReadContext::strictAssets or
+// AssetDatabase::SetStrictReferences), otherwise logs a warning naming the file and the place and reads as none.
+void MissingAsset(const ReadContext& ctx, const std::string& path);
+// A readable name of a C++ type for messages: the registry name when it has one.
+std::string TypeLabel(const std::type_info& type);
+template <class T>
+std::string TypeLabelOf() {
+  if constexpr (requires { T::StaticType(); })
+    return T::StaticType().name;
+  else
+    return TypeLabel(typeid(T));
+}
 // In tolerant mode, runs read() and turns a SerializationError into a recorded error; returns false then.
 bool ReadTolerantly(ReadContext& ctx, const std::function<void()>& read);
 bool DeeperThan(std::string_view text, int limit);
@@ -350,8 +368,19 @@ void ReadReference(const json& j, Ref<T>& out, T** rawOut, ReadContext& ctx) {
     if (!it->is_number_integer()) ThrowMismatch(ctx, "integer $ref", *it);
     int64_t id = it->get<int64_t>();
     ReadContext* c = &ctx;
-    if (rawOut) ctx.Defer([c, id, rawOut] { *rawOut = CastReference<T>(c->Lookup(id)); });
-    else ctx.Defer([c, id, o = &out] { *o = Ref<T>(CastReference<T>(c->Lookup(id))); });
+    // A copy's text refers to values outside the copied set by ids it never defines: those read as null.
+    ctx.Defer([c, id, rawOut, o = &out, path = ctx.path] {
+      Serializable* s = c->Lookup(id);
+      T* p = CastReference<T>(s);
+      if (!p && (s || !c->external))
+        ThrowBadValueAt(*c, path,
+                        s ? "object " + std::to_string(id) + " is not a " + TypeLabelOf<T>()
+                          : "no object with id " + std::to_string(id) + " in the file");
+      if (rawOut)
+        *rawOut = p;
+      else
+        *o = Ref<T>(p);
+    });
     return;
   }
   if (auto it = j.find("$ptr"); it != j.end()) {
@@ -363,7 +392,16 @@ void ReadReference(const json& j, Ref<T>& out, T** rawOut, ReadContext& ctx) {
   }
   if (auto it = j.find("$asset"); it != j.end()) {
     if (!it->is_string()) ThrowMismatch(ctx, "asset path", *it);
-    assign(CastReference<T>(ctx.LoadAsset(it->get<std::string>())));
+    const std::string& path = it->get_ref<const std::string&>();
+    Object* asset = ctx.LoadAsset(path);
+    if (!asset) {
+      MissingAsset(ctx, path);
+      assign(nullptr);
+      return;
+    }
+    T* p = CastReference<T>(asset);
+    if (!p) ThrowBadValue(ctx, "asset " + path + " is not a " + TypeLabelOf<T>());
+    assign(p);
     return;
   }
   ThrowMismatch(ctx, "reference", j);
@@ -396,7 +434,7 @@ void ReadValue(const json& j, T& v, ReadContext& ctx) {
   } else if constexpr (std::is_same_v<D, Vec2Int> || std::is_same_v<D, Vec3Int>) {
     constexpr size_t n = sizeof(D) / sizeof(int);
     if (!j.is_array() || j.size() < n) detail::ThrowMismatch(ctx, "integer array", j);
-    for (size_t i = 0; i < n; ++i) (&v.x)[i] = j[i].get<int>();
+    for (size_t i = 0; i < n; ++i) (&v.x)[i] = detail::CheckedInteger<int>(j[i], ctx);
   } else if constexpr (std::is_same_v<D, Quat>) {
     float f[4];
     detail::ReadFloats(j, f, 4, ctx);
@@ -485,15 +523,18 @@ void ReadValue(const json& j, T& v, ReadContext& ctx) {
       v.reset();
       return;
     }
-    if (!j.is_object() || !j.contains("$type")) detail::ThrowMismatch(ctx, "object with $type", j);
-    auto made = detail::CreateByTypeName(j["$type"].get<std::string>(), ctx);
+    if (!j.is_object() || !j.contains("$type") || !j["$type"].is_string())
+      detail::ThrowMismatch(ctx, "object with a $type name", j);
+    const std::string& type = j["$type"].get_ref<const std::string&>();
+    auto made = detail::CreateByTypeName(type, ctx);
     E* typed = dynamic_cast<E*>(made.get());
-    if (!typed)
-      throw SerializationError(ctx.file + ": " + ctx.path + ": type " + j["$type"].get<std::string>() +
-                               " is not a " + typeid(E).name());
+    if (!typed) detail::ThrowBadValue(ctx, "type " + type + " is not a " + detail::TypeLabelOf<E>());
     made.release();
     v.reset(typed);
-    if (auto id = j.find("$id"); id != j.end()) ctx.Register(id->get<int64_t>(), typed);
+    if (auto id = j.find("$id"); id != j.end()) {
+      if (!id->is_number_integer()) detail::ThrowMismatch(ctx, "integer $id", *id);
+      ctx.Register(id->get<int64_t>(), typed);
+    }
     typed->ReadFields(j, ctx);
   } else if constexpr (requires(D& d, const json& i, ReadContext& c) { d.EngineReadFields(i, c); }) {
     if (!j.is_object()) detail::ThrowMismatch(ctx, "object", j);
@@ -519,6 +560,8 @@ Poly<Base>& Poly<Base>::operator=(const Poly& o) {
   json j;
   WriteValue(j, o, w);
   ReadContext r;
+  std::vector<Object*> none;
+  r.external = &none;  // a copy: pointers to values outside it read as null
   Poly tmp;
   ReadValue(j, tmp, r);
   r.ResolveDeferred();
