@@ -36,13 +36,4 @@ struct BaseData {
 }  // namespace Zolt::Data
 
 // Fields of a row that extends another plain row type: the base's fields first, then these, in declaration order.
-#define ZOLT_DERIVED_FIELDS(BASE, ...)                                                     \
- public:                                                                                   \
-  void EngineWriteFields(::engine::json& out, ::engine::WriteContext& ctx) const {         \
-    BASE::EngineWriteFields(out, ctx);                                                     \
-    ENGINE_PP_FOR_EACH(ENGINE_FIELD_WRITE_, _, __VA_ARGS__)                                \
-  }                                                                                        \
-  void EngineReadFields(const ::engine::json& in, ::engine::ReadContext& ctx) {            \
-    BASE::EngineReadFields(in, ctx);                                                       \
-    ENGINE_PP_FOR_EACH(ENGINE_FIELD_READ_, _, __VA_ARGS__)                                 \
-  }
+#define ZOLT_DERIVED_FIELDS(BASE, ...) ENGINE_STRUCT_FIELDS_AFTER(BASE, __VA_ARGS__)

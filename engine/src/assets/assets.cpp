@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "../core/engine_internal.hpp"
+#include "engine/serial/copy.hpp"
 #include "engine/text/format.hpp"
 #include "scene_builder.hpp"
 
@@ -21,20 +22,14 @@ void Asset::LoadDocument(const json& doc, ReadContext& ctx) {
 }
 
 std::unique_ptr<Asset> Asset::Clone() const {
-  auto made = Engine::Types().Create(GetType().name);
+  auto made = detail::NewOfSameType(*this);
   auto* a = dynamic_cast<Asset*>(made.get());
   if (!a) throw std::runtime_error("type " + GetType().name + " cannot be copied");
   made.release();
   std::unique_ptr<Asset> copy(a);
-  WriteContext w;
-  json j = json::object();
-  WriteFields(j, w);
-  ReadContext r;
-  r.file = "copy of " + Name();
-  std::vector<Object*> none;
-  r.external = &none;  // a copy: pointers to values outside it read as null
-  copy->ReadFields(j, r);
-  r.ResolveDeferred();
+  CopyContext ctx(CopyContext::Outside::AssetsOnly, "copy of " + Name());
+  CopyAllFields(*copy, *this, ctx);
+  ctx.Finish();
   return copy;
 }
 
@@ -193,7 +188,7 @@ Object* AssetDatabase::Load(std::string_view path) {
     }
     GameObject* root = roots[0];
     root->SetAssetPath(std::string(path));
-    loaded_.insert_or_assign(std::string(path), Cached{root, root->LifeToken()});
+    loaded_.insert_or_assign(std::string(path), Cached{root, root->LifeToken(), nullptr});
     return root;
   }
   if (format == "zolt-asset/1") {
@@ -210,8 +205,8 @@ Object* AssetDatabase::Load(std::string_view path) {
     asset->SetAssetPath(std::string(path));
     auto slash = path.rfind('/');
     asset->SetName(std::string(slash == std::string_view::npos ? path : path.substr(slash + 1)));
-    loaded_.insert_or_assign(std::string(path),
-                             Cached{asset, asset->LifeToken()});  // before reading: assets may refer to each other
+    loaded_.insert_or_assign(std::string(path), Cached{asset, asset->LifeToken(),
+                                                       nullptr});  // before reading: assets may refer to each other
     owned_.push_back(std::move(owned));
     try {
       asset->LoadDocument(*doc, ctx);

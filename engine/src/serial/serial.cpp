@@ -177,6 +177,152 @@ bool DeeperThan(std::string_view text, int limit) {
 
 }  // namespace detail
 
+// ---------------------------------------------------------------- registered field levels
+
+namespace detail {
+
+void WriteFieldsOfLevel(const TypeInfo& level, const Serializable& self, json& out, WriteContext& ctx) {
+  if (!level.ops || !level.ops->write)
+    throw SerializationError("type " + level.name + " is not registered, so its fields cannot be written");
+  level.ops->write(self, out, ctx);
+}
+
+void ReadFieldsOfLevel(const TypeInfo& level, Serializable& self, const json& in, ReadContext& ctx) {
+  if (!level.ops || !level.ops->read)
+    ThrowBadValue(ctx, "type " + level.name + " is not registered, so its fields cannot be read");
+  level.ops->read(self, in, ctx);
+}
+
+// ---------------------------------------------------------------- copies
+
+void PointerMap::Reserve(size_t n) {
+  size_t want = 16;
+  while (want < n * 2) want <<= 1;
+  if (want <= slots_.size()) return;
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(want, Slot{});
+  count_ = 0;
+  for (const auto& s : old)
+    if (s.key) Put(s.key, s.value);
+}
+
+void PointerMap::Put(const void* key, void* value) {
+  if ((count_ + 1) * 2 > slots_.size()) Reserve(count_ + 1);
+  size_t mask = slots_.size() - 1;
+  for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+    if (!slots_[i].key) {
+      slots_[i] = {key, value};
+      ++count_;
+      return;
+    }
+    if (slots_[i].key == key) {
+      slots_[i].value = value;
+      return;
+    }
+  }
+}
+
+void* PointerMap::Get(const void* key) const {
+  if (slots_.empty()) return nullptr;
+  size_t mask = slots_.size() - 1;
+  for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+    if (slots_[i].key == key) return slots_[i].value;
+    if (!slots_[i].key) return nullptr;
+  }
+}
+
+std::unique_ptr<Serializable> NewOfSameType(const Serializable& src) {
+  const TypeInfo& type = src.GetType();
+  if (!type.factory) throw SerializationError("type " + type.name + " cannot be copied: it has no default constructor");
+  return type.factory();
+}
+
+std::unique_ptr<Serializable> CloneValue(const Serializable& src) {
+  auto copy = NewOfSameType(src);
+  CopyContext ctx(CopyContext::Outside::AssetsOnly, "copy of a " + src.GetType().name);
+  ctx.MapValue(&src, copy.get());
+  CopyAllFields(*copy, src, ctx);
+  ctx.Finish();
+  return copy;
+}
+
+}  // namespace detail
+
+CopyContext::CopyContext(Outside outside, std::string label) : outside_(outside), label_(std::move(label)) {}
+CopyContext::~CopyContext() = default;
+
+void CopyContext::MapObject(const Object* src, Object* dst) {
+  objects_.Put(src, dst);
+  if (text_) {
+    text_->w.inside.insert(src);
+    text_->r.Register(text_->w.IdOf(src), dst);
+  }
+}
+
+void CopyContext::MapValue(const Serializable* src, Serializable* dst) {
+  values_.Put(src, dst);
+  if (text_) text_->r.Register(text_->w.IdOf(src), dst);
+}
+
+Object* CopyContext::Counterpart(const Object* obj) const {
+  if (void* to = objects_.Get(obj)) return static_cast<Object*>(to);
+  if (outside_ == Outside::Keep || !obj->AssetPath().empty()) return const_cast<Object*>(obj);
+  // a component of a template root goes by the template's path, as in a written reference
+  if (auto* c = dynamic_cast<const Component*>(obj)) {
+    GameObject& go = c->gameObject();
+    if (go.IsTemplate() && !go.AssetPath().empty()) return &go;
+  }
+  return nullptr;
+}
+
+CopyContext::Text& CopyContext::TextContexts() {
+  if (text_) return *text_;
+  text_ = std::make_unique<Text>();
+  Text& t = *text_;
+  t.r.file = label_;
+  t.r.external = &t.external;  // a copy: ids the text never defines are values outside it
+  if (outside_ == Outside::Keep) t.w.external = &t.external;
+  objects_.ForEach([&t](const void* key, void* value) {
+    auto* src = static_cast<const Object*>(key);
+    t.w.inside.insert(src);
+    t.r.Register(t.w.IdOf(src), static_cast<Object*>(value));
+  });
+  values_.ForEach([&t](const void* key, void* value) {
+    t.r.Register(t.w.IdOf(static_cast<const Serializable*>(key)), static_cast<Serializable*>(value));
+  });
+  return t;
+}
+
+void CopyContext::CopyFieldsThroughText(Serializable& dst, const Serializable& src,
+                                        void (*write)(const Serializable&, json&, WriteContext&),
+                                        void (*read)(Serializable&, const json&, ReadContext&)) {
+  Text& t = TextContexts();
+  json j = json::object();
+  write(src, j, t.w);
+  read(dst, j, t.r);
+}
+
+void CopyContext::Finish() {
+  for (const auto& p : pointers_) {
+    auto* to = static_cast<Serializable*>(values_.Get(p.target));
+    if (!to && text_ && text_->w.HasId(p.target)) to = text_->r.Lookup(text_->w.IdOf(p.target));
+    p.assign(p.slot, to);
+  }
+  pointers_.clear();
+  if (text_) text_->r.ResolveDeferred();
+}
+
+void CopyAllFields(Serializable& dst, const Serializable& src, CopyContext& ctx) {
+  const TypeInfo& type = src.GetType();
+  if (type.ops && type.ops->copy) {
+    type.ops->copy(dst, src, ctx);
+    return;
+  }
+  ctx.CopyFieldsThroughText(
+      dst, src, [](const Serializable& s, json& j, WriteContext& w) { s.WriteFields(j, w); },
+      [](Serializable& d, const json& j, ReadContext& r) { d.ReadFields(j, r); });
+}
+
 json Json::Parse(std::string_view text, std::string_view source) {
   if (detail::DeeperThan(text, kMaxDepth))
     throw SerializationError(std::string(source), "", "nested deeper than " + std::to_string(kMaxDepth) + " levels");

@@ -81,6 +81,7 @@ TEST(FXAttackTest, TheFirstHeldAbilityWithAnEntryDecides) {
 }
 
 TEST(FXAttackTest, AnEntryReadFromItsAssetKeepsOffsetAndBone) {
+  engine::Engine::Types().Register<FXAttack>();  // a type's fields are read through its registration
   FXAttack table;
   engine::ReadContext ctx;
   engine::json fields = {

@@ -46,6 +46,10 @@ struct ProjectSettings {
   static ProjectSettings FromJson(const json& doc, const std::string& file);
 };
 
+namespace detail {
+struct CopyPlan;
+}
+
 class AssetDatabase {
  public:
   explicit AssetDatabase(std::filesystem::path root);
@@ -71,6 +75,8 @@ class AssetDatabase {
   // a logged warning. Off by default: the shipped tables still name assets that are not authored yet.
   void SetStrictReferences(bool strict) { strictReferences_ = strict; }
   bool StrictReferences() const { return strictReferences_; }
+  // The construction plan kept for copies of a loaded template root; nullptr when root is not one.
+  detail::CopyPlan* TemplatePlan(const GameObject& root);
 
  private:
   std::filesystem::path root_;
@@ -78,6 +84,7 @@ class AssetDatabase {
   struct Cached {
     Object* object;
     std::shared_ptr<detail::Life> life;
+    std::shared_ptr<detail::CopyPlan> plan;  // templates, made on their first copy
   };
   std::map<std::string, Cached, std::less<>> loaded_;
   std::vector<std::unique_ptr<Object>> owned_;  // data assets

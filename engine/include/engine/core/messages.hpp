@@ -86,21 +86,17 @@ class UiEvent {
   }
   Subscription AddListener(std::function<void(A...)> fn) { return runtime.Add(std::move(fn)); }
   void RemoveAllListeners() { runtime.Clear(); }
+  // Authored as {"persistent": [...]}; run-time listeners are not fields.
+  template <class V>
+  void EngineVisitFields(V& v) const {
+    v("persistent", &UiEvent::persistent);
+  }
 };
 
 void EngineWrite(json& j, const MessageArg& a, WriteContext& ctx);
 void EngineRead(const json& j, MessageArg& a, ReadContext& ctx);
 void EngineWrite(json& j, const PersistentCall& c, WriteContext& ctx);
 void EngineRead(const json& j, PersistentCall& c, ReadContext& ctx);
-template <class... A>
-void EngineWrite(json& j, const UiEvent<A...>& e, WriteContext& ctx) {
-  j = json::object();
-  WriteField(j, "persistent", e.persistent, ctx);
-}
-template <class... A>
-void EngineRead(const json& j, UiEvent<A...>& e, ReadContext& ctx) {
-  ReadField(j, "persistent", e.persistent, ctx);
-}
 
 }  // namespace engine
 

@@ -20,6 +20,7 @@ namespace engine {
 
 using json = nlohmann::ordered_json;
 
+class Serializable;
 class Object;
 class GameObject;
 class Component;
@@ -34,6 +35,21 @@ struct Lifecycle;
 struct MissingReference : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+class CopyContext;
+
+namespace detail {
+// What a registered type does with its authored fields; filled in by TypeRegistry::Register.
+struct TypeOps {
+  // This type's level of WriteFields and ReadFields: the base's, then the fields its ENGINE_FIELDS names.
+  void (*write)(const Serializable& self, json& out, WriteContext& ctx) = nullptr;
+  void (*read)(Serializable& self, const json& in, ReadContext& ctx) = nullptr;
+  // Every authored field of an object of exactly this type onto another one (Instantiate, asset copies).
+  void (*copy)(Serializable& dst, const Serializable& src, CopyContext& ctx) = nullptr;
+};
+// Friend of every ENGINE_TYPE class: how the field machinery reaches protected overrides and members.
+struct FieldAccess;
+}  // namespace detail
 
 // Hook bits: which per-frame callbacks a type overrides, so that empty ones cost nothing.
 enum HookBits : uint32_t {
@@ -51,6 +67,7 @@ class TypeInfo {
   std::function<std::unique_ptr<class Serializable>()> factory;  // empty for abstract types
   uint32_t hooks = kHookAll;
   int executionOrder = 0;
+  mutable const detail::TypeOps* ops = nullptr;  // set when the type is registered
   bool IsA(const TypeInfo& other) const;
   std::string_view ShortName() const;     // after the last '.'
 };
@@ -178,73 +195,106 @@ Ref<T> MakeRef(T* p) {
 namespace detail {
 template <class T>
 const TypeInfo& MakeTypeInfo(std::string_view name, const TypeInfo* parent, int order = 0);
-}
+// The ENGINE_FIELDS overrides: run the registered level of the named type (throws for an unregistered one).
+void WriteFieldsOfLevel(const TypeInfo& level, const Serializable& self, json& out, WriteContext& ctx);
+void ReadFieldsOfLevel(const TypeInfo& level, Serializable& self, const json& in, ReadContext& ctx);
+// Bodies in engine/serial/serial.hpp; templates so that a header naming them needs no JSON.
+template <class Json, class T>
+void WriteVisitedFields(const T& self, Json& out, WriteContext& ctx);
+template <class Json, class T>
+void ReadVisitedFields(T& self, const Json& in, ReadContext& ctx);
+template <class Json, class T>
+void RecordToJson(Json& j, const T& value);
+template <class Json, class T>
+void RecordFromJson(const Json& j, T& value);
+}  // namespace detail
 
 }  // namespace engine
 
 // Declares a registered type: its registry name, base and per-frame hooks. Use once in every class that the
 // engine creates, serialises or dispatches to; a subclass without it would inherit its base's hook mask.
-#define ENGINE_TYPE(T, BASE, NAME)                                                                      \
- public:                                                                                                \
-  using Super [[maybe_unused]] = BASE;                                                                  \
-  friend struct ::engine::detail::HookProbe;                                                            \
-  static const ::engine::TypeInfo& StaticType() {                                                       \
+#define ENGINE_TYPE(T, BASE, NAME)                                                                        \
+ public:                                                                                                  \
+  using Super [[maybe_unused]] = BASE;                                                                    \
+  friend struct ::engine::detail::HookProbe;                                                              \
+  friend struct ::engine::detail::FieldAccess;                                                            \
+  const T* EngineTypeOwner() const;                                                                       \
+  static const ::engine::TypeInfo& StaticType() {                                                         \
     static const ::engine::TypeInfo& info = ::engine::detail::MakeTypeInfo<T>(NAME, &BASE::StaticType()); \
-    return info;                                                                                        \
-  }                                                                                                     \
-  const ::engine::TypeInfo& GetType() const override { return StaticType(); }                          \
-                                                                                                        \
+    return info;                                                                                          \
+  }                                                                                                       \
+  const ::engine::TypeInfo& GetType() const override { return StaticType(); }                             \
+                                                                                                          \
  private:
 
-// Authored fields of a Serializable subclass, in declaration order; bases' fields come first.
-#define ENGINE_FIELD_WRITE_(obj, f) ::engine::WriteField(out, #f, f, ctx);
-#define ENGINE_FIELD_READ_(obj, f) ::engine::ReadField(in, #f, f, ctx);
-#define ENGINE_FIELDS(...)                                                                  \
- public:                                                                                    \
-  void WriteFields(::engine::json& out, ::engine::WriteContext& ctx) const override {      \
-    Super::WriteFields(out, ctx);                                                           \
-    ENGINE_PP_FOR_EACH(ENGINE_FIELD_WRITE_, _, __VA_ARGS__)                                 \
-  }                                                                                         \
-  void ReadFields(const ::engine::json& in, ::engine::ReadContext& ctx) override {          \
-    Super::ReadFields(in, ctx);                                                             \
-    ENGINE_PP_FOR_EACH(ENGINE_FIELD_READ_, _, __VA_ARGS__)                                  \
-  }                                                                                         \
-                                                                                            \
+// Field lists are visitors: EngineVisitFields(v) calls v("name", &Class::name) for each listed field, in order.
+// Readers, writers and the copier are visitors instantiated where a type is registered (engine/serial), so a class
+// body names no JSON code.
+#define ENGINE_FIELD_VISIT_(unused, f) v(#f, &EngineSelf_::f);
+#define ENGINE_VISIT_FIELDS_(...)                             \
+  template <class EngineVisitor_>                             \
+  void EngineVisitFields(EngineVisitor_& v) const {           \
+    using EngineSelf_ = std::remove_cvref_t<decltype(*this)>; \
+    ENGINE_PP_FOR_EACH(ENGINE_FIELD_VISIT_, _, __VA_ARGS__)   \
+  }
+
+// Authored fields of a Serializable subclass, in declaration order; bases' fields come first. The class needs its
+// own ENGINE_TYPE, and the type must be registered before its fields are read, written or copied.
+#define ENGINE_FIELDS(...)                                                            \
+ public:                                                                              \
+  ENGINE_VISIT_FIELDS_(__VA_ARGS__)                                                   \
+  auto EngineFieldsOwner() const->decltype(this);                                     \
+  void WriteFields(::engine::json& out, ::engine::WriteContext& ctx) const override { \
+    ::engine::detail::WriteFieldsOfLevel(StaticType(), *this, out, ctx);              \
+  }                                                                                   \
+  void ReadFields(const ::engine::json& in, ::engine::ReadContext& ctx) override {    \
+    ::engine::detail::ReadFieldsOfLevel(StaticType(), *this, in, ctx);                \
+  }                                                                                   \
+                                                                                      \
  private:
 
 // Fields of a plain struct or class (no virtuals, no base fields) used as a value inside other fields.
-#define ENGINE_STRUCT_FIELDS(...)                                                           \
- public:                                                                                    \
-  void EngineWriteFields(::engine::json& out, ::engine::WriteContext& ctx) const {         \
-    ENGINE_PP_FOR_EACH(ENGINE_FIELD_WRITE_, _, __VA_ARGS__)                                 \
-  }                                                                                         \
-  void EngineReadFields(const ::engine::json& in, ::engine::ReadContext& ctx) {             \
-    ENGINE_PP_FOR_EACH(ENGINE_FIELD_READ_, _, __VA_ARGS__)                                  \
+#define ENGINE_STRUCT_FIELDS(...)   \
+ public:                            \
+  ENGINE_VISIT_FIELDS_(__VA_ARGS__) \
+  ENGINE_STRUCT_FIELDS_IO_()
+
+// The same for a struct that extends another listed struct: BASE's fields first, then these.
+#define ENGINE_STRUCT_FIELDS_AFTER(BASE, ...)                 \
+ public:                                                      \
+  template <class EngineVisitor_>                             \
+  void EngineVisitFields(EngineVisitor_& v) const {           \
+    BASE::EngineVisitFields(v);                               \
+    using EngineSelf_ = std::remove_cvref_t<decltype(*this)>; \
+    ENGINE_PP_FOR_EACH(ENGINE_FIELD_VISIT_, _, __VA_ARGS__)   \
+  }                                                           \
+  ENGINE_STRUCT_FIELDS_IO_()
+
+// The listed fields as members of a JSON object, for hand-written WriteFields and ReadFields.
+#define ENGINE_STRUCT_FIELDS_IO_()                                              \
+  template <class EngineJson_>                                                  \
+  void EngineWriteFields(EngineJson_& out, ::engine::WriteContext& ctx) const { \
+    ::engine::detail::WriteVisitedFields(*this, out, ctx);                      \
+  }                                                                             \
+  template <class EngineJson_>                                                  \
+  void EngineReadFields(const EngineJson_& in, ::engine::ReadContext& ctx) {    \
+    ::engine::detail::ReadVisitedFields(*this, in, ctx);                        \
   }
 
 // Non-intrusive form for saved records: ENGINE_RECORD(Completion, level, wave) after the struct, in its namespace.
-#define ENGINE_RECORD_WRITE_(v, f) ::engine::WriteField(out, #f, v.f, ctx);
-#define ENGINE_RECORD_READ_(v, f) ::engine::ReadField(in, #f, v.f, ctx);
-#define ENGINE_RECORD(T, ...)                                                                            \
-  inline void EngineWriteRecord(::engine::json& out, const T& value, ::engine::WriteContext& ctx) {      \
-    ENGINE_PP_FOR_EACH(ENGINE_RECORD_WRITE_, value, __VA_ARGS__)                                         \
-  }                                                                                                      \
-  inline void EngineReadRecord(const ::engine::json& in, T& value, ::engine::ReadContext& ctx) {          \
-    ENGINE_PP_FOR_EACH(ENGINE_RECORD_READ_, value, __VA_ARGS__)                                          \
-  }                                                                                                      \
-  template <class BasicJson>                                                                             \
-  void to_json(BasicJson& j, const T& value) {                                                           \
-    ::engine::WriteContext ctx;                                                                          \
-    ::engine::json out = ::engine::json::object();                                                       \
-    EngineWriteRecord(out, value, ctx);                                                                  \
-    if constexpr (std::is_same_v<BasicJson, ::engine::json>) j = std::move(out);                         \
-    else j = BasicJson::parse(out.dump());                                                               \
-  }                                                                                                      \
-  template <class BasicJson>                                                                             \
-  void from_json(const BasicJson& j, T& value) {                                                         \
-    ::engine::ReadContext ctx;                                                                           \
-    if constexpr (std::is_same_v<BasicJson, ::engine::json>) EngineReadRecord(j, value, ctx);            \
-    else EngineReadRecord(::engine::json::parse(j.dump()), value, ctx);                                  \
+#define ENGINE_RECORD_VISIT_(T, f) v(#f, &T::f);
+#define ENGINE_RECORD(T, ...)                                \
+  template <class EngineVisitor_>                            \
+  void EngineVisitRecord(EngineVisitor_& v, const T*) {      \
+    ENGINE_PP_FOR_EACH(ENGINE_RECORD_VISIT_, T, __VA_ARGS__) \
+  }                                                          \
+  template <class BasicJson>                                 \
+  void to_json(BasicJson& j, const T& value) {               \
+    ::engine::detail::RecordToJson(j, value);                \
+  }                                                          \
+  template <class BasicJson>                                 \
+  void from_json(const BasicJson& j, T& value) {             \
+    ::engine::detail::RecordFromJson(j, value);              \
   }
 
 #include "engine/core/type_info.hpp"

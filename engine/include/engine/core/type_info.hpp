@@ -25,6 +25,10 @@ struct HookProbe {
 };
 
 const TypeInfo& StoreTypeInfo(std::unique_ptr<TypeInfo> info);
+// Fills in the field readers, writers and copier of T and of its bases (engine/serial/serial.hpp defines it, so a
+// file that registers types includes that header).
+template <class T>
+void InstallTypeOps();
 
 template <class T>
 const TypeInfo& MakeTypeInfo(std::string_view name, const TypeInfo* parent, int order) {  // NOLINT
@@ -45,6 +49,7 @@ class TypeRegistry {
  public:
   template <class T>
   void Register() {
+    detail::InstallTypeOps<T>();
     Add(T::StaticType());
   }
   void Add(const TypeInfo& info);

@@ -96,6 +96,11 @@ class Poly {
   std::unique_ptr<Base> p_;
 };
 
+template <class T>
+void WriteField(json& out, const char* name, const T& v, WriteContext& ctx);
+template <class T>
+void ReadField(const json& in, const char* name, T& v, ReadContext& ctx);
+
 namespace detail {
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
@@ -176,6 +181,41 @@ D CheckedInteger(const json& j, const ReadContext& ctx) {
   }
   ThrowMismatch(ctx, "integer", j);
 }
+
+// Field visitors: ENGINE_FIELDS, ENGINE_STRUCT_FIELDS and ENGINE_RECORD call them with each field's name and
+// member pointer.
+template <class S>
+struct FieldWriter {
+  const S& self;
+  json& out;
+  WriteContext& ctx;
+  template <class M>
+  void operator()(const char* name, M member) {
+    WriteField(out, name, self.*member, ctx);
+  }
+};
+template <class S>
+struct FieldReader {
+  S& self;
+  const json& in;
+  ReadContext& ctx;
+  template <class M>
+  void operator()(const char* name, M member) {
+    ReadField(in, name, self.*member, ctx);
+  }
+};
+struct AnyFieldVisitor {
+  template <class M>
+  void operator()(const char*, M) {}
+};
+template <class T>
+concept VisitsFields = requires(const T& t, AnyFieldVisitor& v) {
+  t.EngineVisitFields(v);
+};
+template <class T>
+concept VisitsRecord = requires(AnyFieldVisitor& v) {
+  EngineVisitRecord(v, static_cast<const T*>(nullptr));
+};
 
 template <class T>
 T* CastReference(Serializable* s) {
@@ -329,12 +369,17 @@ void WriteValue(json& j, const T& v, WriteContext& ctx) {
       j["$id"] = ctx.IdOf(v.get());
       v->WriteFields(j, ctx);
     }
+  } else if constexpr (detail::VisitsFields<D>) {
+    j = json::object();
+    detail::FieldWriter<D> w{v, j, ctx};
+    v.EngineVisitFields(w);
+  } else if constexpr (detail::VisitsRecord<D>) {
+    j = json::object();
+    detail::FieldWriter<D> w{v, j, ctx};
+    EngineVisitRecord(w, &v);
   } else if constexpr (requires(const D& d, json& o, WriteContext& c) { d.EngineWriteFields(o, c); }) {
     j = json::object();
     v.EngineWriteFields(j, ctx);
-  } else if constexpr (requires(const D& d, json& o, WriteContext& c) { EngineWriteRecord(o, d, c); }) {
-    j = json::object();
-    EngineWriteRecord(j, v, ctx);
   } else if constexpr (requires(const D& d, json& o, WriteContext& c) { EngineWrite(o, d, c); }) {
     EngineWrite(j, v, ctx);
   } else {
@@ -536,18 +581,28 @@ void ReadValue(const json& j, T& v, ReadContext& ctx) {
       ctx.Register(id->get<int64_t>(), typed);
     }
     typed->ReadFields(j, ctx);
-  } else if constexpr (requires(D& d, const json& i, ReadContext& c) { d.EngineReadFields(i, c); }) {
+  } else if constexpr (detail::VisitsFields<D>) {
+    if (!j.is_object()) detail::ThrowMismatch(ctx, "object", j);
+    detail::FieldReader<D> r{v, j, ctx};
+    v.EngineVisitFields(r);
+  } else if constexpr (detail::VisitsRecord<D>) {
+    if (!j.is_object()) detail::ThrowMismatch(ctx, "object", j);
+    detail::FieldReader<D> r{v, j, ctx};
+    EngineVisitRecord(r, static_cast<const D*>(&v));
+  } else if constexpr (requires(D & d, const json& i, ReadContext& c) { d.EngineReadFields(i, c); }) {
     if (!j.is_object()) detail::ThrowMismatch(ctx, "object", j);
     v.EngineReadFields(j, ctx);
-  } else if constexpr (requires(D& d, const json& i, ReadContext& c) { EngineReadRecord(i, d, c); }) {
-    if (!j.is_object()) detail::ThrowMismatch(ctx, "object", j);
-    EngineReadRecord(j, v, ctx);
-  } else if constexpr (requires(D& d, const json& i, ReadContext& c) { EngineRead(i, d, c); }) {
+  } else if constexpr (requires(D & d, const json& i, ReadContext& c) { EngineRead(i, d, c); }) {
     EngineRead(j, v, ctx);
   } else {
     static_assert(sizeof(D) == 0, "type has no serialisation: add ENGINE_STRUCT_FIELDS or ENGINE_RECORD");
   }
 }
+
+namespace detail {
+// A deep copy of a polymorphic value (defined with the copier).
+std::unique_ptr<Serializable> CloneValue(const Serializable& src);
+}  // namespace detail
 
 template <class Base>
 Poly<Base>& Poly<Base>::operator=(const Poly& o) {
@@ -556,18 +611,45 @@ Poly<Base>& Poly<Base>::operator=(const Poly& o) {
     p_.reset();
     return *this;
   }
-  WriteContext w;
-  json j;
-  WriteValue(j, o, w);
-  ReadContext r;
-  std::vector<Object*> none;
-  r.external = &none;  // a copy: pointers to values outside it read as null
-  Poly tmp;
-  ReadValue(j, tmp, r);
-  r.ResolveDeferred();
-  p_ = std::move(tmp.p_);
+  p_.reset(dynamic_cast<Base*>(detail::CloneValue(*o.p_).release()));
   return *this;
 }
+
+namespace detail {
+template <class Json, class T>
+void WriteVisitedFields(const T& self, Json& out, WriteContext& ctx) {
+  static_assert(std::is_same_v<Json, json>, "fields are written to engine::json");
+  FieldWriter<T> w{self, out, ctx};
+  self.EngineVisitFields(w);
+}
+template <class Json, class T>
+void ReadVisitedFields(T& self, const Json& in, ReadContext& ctx) {
+  static_assert(std::is_same_v<Json, json>, "fields are read from engine::json");
+  FieldReader<T> r{self, in, ctx};
+  self.EngineVisitFields(r);
+}
+template <class Json, class T>
+void RecordToJson(Json& j, const T& value) {
+  WriteContext ctx;
+  json out;
+  WriteValue(out, value, ctx);
+  if constexpr (std::is_same_v<Json, json>)
+    j = std::move(out);
+  else
+    j = Json::parse(out.dump());
+}
+template <class Json, class T>
+void RecordFromJson(const Json& j, T& value) {
+  ReadContext ctx;
+  if constexpr (std::is_same_v<Json, json>) {
+    ReadValue(j, value, ctx);
+  } else {
+    json in = json::parse(j.dump());
+    ReadValue(in, value, ctx);
+  }
+  ctx.ResolveDeferred();
+}
+}  // namespace detail
 
 // Records and other values as text: compact, declaration order.
 struct Json {
@@ -602,3 +684,5 @@ struct Json {
 };
 
 }  // namespace engine
+
+#include "engine/serial/copy.hpp"
