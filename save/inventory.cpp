@@ -3,6 +3,7 @@
 #include "save/inventory.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "data/db.hpp"
@@ -30,6 +31,31 @@ template <class T>
 T& Require(T* table, const char* what) {
   if (!table) throw std::runtime_error(Format("the game database has no {0} table", what));
   return *table;
+}
+
+// Appends a row made by make(id) for every id that no row has; the number of rows added.
+template <class Row, class Id, class IdOf, class Make>
+size_t AddMissing(std::vector<Row>& rows, const std::vector<Id>& ids, IdOf idOf, Make make) {
+  size_t added = 0;
+  for (Id id : ids) {
+    if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return std::invoke(idOf, r) == id; })) continue;
+    rows.push_back(make(id));
+    ++added;
+  }
+  return added;
+}
+
+template <class Table>
+auto TableIds(const Table& table) {
+  std::vector<std::decay_t<decltype(table.Items().front().itemId)>> ids;
+  for (const auto& row : table.Items()) ids.push_back(row.itemId);
+  return ids;
+}
+
+void LogRestored(std::string_view key, size_t rows) {
+  if (rows > 0)
+    engine::Log::Warning(
+        Format("saved value \"{0}\": {1} rows that did not read are back at their first-start values", key, rows));
 }
 
 }  // namespace
@@ -69,6 +95,7 @@ void Inventory::WaitAndSetup() {
 
   DB& db = *DB::Instance();
   BuildValues();
+  RestoreLostRows();
 
   if (talents.Value().empty()) {
     std::vector<TalentLevel> rows;
@@ -198,6 +225,70 @@ void Inventory::BuildValues() {
   questRewards = PrefsData<std::vector<std::string>>("questRewards", {});
 }
 
+// Rows of these lists are looked up by id (or, in the laboratory, by place). When a damaged text lost some, the ids
+// get their rows back as a first start builds them, so that one bad row costs that row only. The lists are not
+// written here; they reach the store at their next save.
+void Inventory::RestoreLostRows() {
+  DB& db = *DB::Instance();
+  const auto talentIds = AscendingValues<TalentID>();
+  if (talents.LostParts()) {
+    auto make = [](TalentID id) { return TalentLevel{id, 0}; };
+    LogRestored(talents.Key(), AddMissing(talents.Value(), talentIds, &TalentLevel::talent, make));
+  }
+  if (talentsCooldowns.LostParts()) {
+    auto make = [](TalentID id) { return TalentCooldown{id, 0}; };
+    LogRestored(talentsCooldowns.Key(), AddMissing(talentsCooldowns.Value(), talentIds, &TalentCooldown::talent, make));
+  }
+  if (locationAnnouncers.LostParts()) {
+    std::vector<LocationID> ids;
+    for (LocationID id : AscendingValues<LocationID>())
+      if (id != LocationID::BONUS_LOCATION_0) ids.push_back(id);
+    auto make = [](LocationID id) { return LocationAnnouncerStatus{id, false}; };
+    LogRestored(locationAnnouncers.Key(),
+                AddMissing(locationAnnouncers.Value(), ids, &LocationAnnouncerStatus::id, make));
+  }
+  if (usedAbilities.LostParts()) {
+    auto make = [](AbilityID id) { return AbilityUsageStatus{id, false}; };
+    auto ids = TableIds(Require(db.abilities(), "abilities"));
+    LogRestored(usedAbilities.Key(), AddMissing(usedAbilities.Value(), ids, &AbilityUsageStatus::id, make));
+  }
+  if (abilitiesData.LostParts()) {
+    auto make = [](AbilityID id) { return AbilityItemData(id, 0); };
+    auto ids = TableIds(Require(db.abilities(), "abilities"));
+    LogRestored(abilitiesData.Key(), AddMissing(abilitiesData.Value(), ids, &AbilityItemData::itemID, make));
+  }
+  if (usedSuperpowers.LostParts()) {
+    auto make = [](SuperpowerID id) { return SuperpowerUsageStatus{id, false}; };
+    auto ids = TableIds(Require(db.superpowers(), "superpowers"));
+    LogRestored(usedSuperpowers.Key(), AddMissing(usedSuperpowers.Value(), ids, &SuperpowerUsageStatus::id, make));
+  }
+  if (boosterStatus.LostParts()) {
+    std::vector<BoosterID> ids;
+    for (BoosterID id : TableIds(Require(db.boosters(), "boosters")))
+      if (id != BoosterID::NONE) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    auto make = [](BoosterID id) { return Booster(0, id); };
+    LogRestored(boosterStatus.Key(), AddMissing(boosterStatus.Value().boosters, ids, &Booster::boosterId, make));
+  }
+  if (laboratoryStatus.LostParts()) {
+    // GetItem finds an item by its place, so the statuses are put back in table order.
+    auto& statuses = laboratoryStatus.Value()._itemStatuses;
+    std::vector<LaboratoryItemStatus> ordered;
+    size_t restored = 0;
+    for (LaboratoryID id : TableIds(Require(db.laboratory(), "laboratory"))) {
+      auto it = std::find_if(statuses.begin(), statuses.end(), [id](const auto& s) { return s._itemId == id; });
+      if (it != statuses.end()) {
+        ordered.push_back(*it);
+      } else {
+        ordered.emplace_back(id);
+        ++restored;
+      }
+    }
+    statuses = std::move(ordered);
+    LogRestored(laboratoryStatus.Key(), restored);
+  }
+}
+
 void Inventory::Migrate() {
   DoSkinMigration();
   SaveVersion = PrefsData<int>("SAVE_VERSION", Migration::saveVersion);
@@ -242,8 +333,9 @@ void Inventory::DoSkinMigration() {
   if (lostSelected) {
     selectedSkin = SkinID::STANDARD;
     selectedSkin.Save();
-    if (auto* standard = GetSkinStatus(SkinID::STANDARD)) standard->selected = true;
   }
+  // Exactly one status is worn, and it is the selected skin's, also when a damaged list lost the marked one.
+  for (auto& s : statuses) s.selected = s.skinId == selectedSkin.Value();
 
   for (auto& s : statuses) {
     const auto& row = table.GetItem(s.skinId);

@@ -1,0 +1,62 @@
+// The load of a damaged store: versions that cannot be migrated, values that read only in part, and a worn skin
+// that the statuses do not back.
+#include <functional>
+
+#include "save_fixture.hpp"
+
+namespace save_test {
+namespace {
+
+using Skin = Inventory::SkinID;
+using R = InventoryRecords;
+
+class DamagedSaveTest : public SaveFixture {};
+
+TEST_F(DamagedSaveTest, OneBadSkinRowCostsThatRowOnly) {
+  const std::string statuses =
+      R"({"m_Value":[{"skinId":0,"found":true,"unlocked":true,"seen":true,"selected":true},)"
+      R"({"skinId":20,"unlocked":"yes"},{"skinId":30,"found":true,"unlocked":true,"seen":true}]})";
+  Seed("SKINS_STATUS", statuses);
+  Inventory* inv = Inventory::Instance();
+  ASSERT_NE(inv->GetSkinStatus(Skin::CYCLOPS), nullptr);
+  EXPECT_TRUE(inv->GetSkinStatus(Skin::CYCLOPS)->unlocked);
+  ASSERT_NE(inv->GetSkinStatus(Skin::BLACK), nullptr) << "the lost row is back, as a first start has it";
+  EXPECT_FALSE(inv->GetSkinStatus(Skin::BLACK)->unlocked);
+  EXPECT_EQ(inv->selectedSkin.Value(), Skin::STANDARD);
+  EXPECT_EQ(Stored("SKINS_STATUS.corrupt"), statuses);
+  EXPECT_TRUE(log().ContainsSubstring("saved value \"SKINS_STATUS\" is partly unreadable (SKINS_STATUS: [1]"));
+}
+
+// Rows found by id or by place: when a damaged list loses some, the ids get their rows back and the rest keeps
+// its values, so later lookups neither fail nor land on another item.
+TEST_F(DamagedSaveTest, LostRowsComeBackAtTheirFirstStartValues) {
+  SeedValue("TALENTS", R"([{"talent":0,"level":2},{"talent":1,"level":"x"},{"talent":2,"level":4}])");
+  SeedValue("TALENTS_COOLDOWNS", R"([{"talent":2,"timestamp":99},"x"])");
+  SeedValue("LABORATORY_STATUS",
+            R"({"_itemStatuses":[{"_itemId":0,"level":1},"x",{"_itemId":2,"level":3},{"_itemId":3,"level":0}],)"
+            R"("_openedLocks":[true,false,false]})");
+  SeedValue("boostersStatus", R"({"boosters":[{"level":1,"boosterId":0},{"boosterId":"x"}],"lastBoosterAbility":777})");
+  SeedValue("USED_ABILITES", R"([{"id":4,"used":true},{"id":"x"}])");
+  Inventory* inv = Inventory::Instance();
+  EXPECT_EQ(inv->TalentGetLevel(R::TalentID::HEALTH), 2);
+  EXPECT_EQ(inv->TalentGetLevel(R::TalentID::DAMAGE), 0);
+  EXPECT_EQ(inv->TalentGetLevel(R::TalentID::ATTACK_SPEED), 4);
+  EXPECT_EQ(inv->GetTalentTimestamp(R::TalentID::ATTACK_SPEED), 99);
+  EXPECT_EQ(inv->GetTalentTimestamp(R::TalentID::HEALTH), 0);
+  auto& lab = inv->laboratoryStatus.Value();
+  EXPECT_EQ(lab.GetItem(R::LaboratoryID::HEARTS).level, 1);
+  EXPECT_EQ(lab.GetItem(R::LaboratoryID::BERSERK).level, 0);
+  EXPECT_EQ(lab.GetItem(R::LaboratoryID::TOSSABLES).level, 3);
+  EXPECT_EQ(lab._openedLocks.front(), true);
+  EXPECT_EQ(inv->boosterStatus.Value().GetItem(R::BoosterID::DAMAGE_ENEMIES)->level, 1);
+  EXPECT_EQ(inv->boosterStatus.Value().GetValue(R::BoosterID::REWARD, -1), 0.0f);
+  EXPECT_TRUE(inv->AbilityUsed(R::AbilityID::DOT_FIRE));
+  EXPECT_NO_THROW(inv->AbilitySetUsed(R::AbilityID::ATTACK_DRONE));
+  EXPECT_TRUE(log().ContainsSubstring("saved value \"TALENTS\": 1 rows that did not read are back"));
+  EXPECT_EQ(Stored("TALENTS"),
+            R"({"m_Value":[{"talent":0,"level":2},{"talent":1,"level":"x"},{"talent":2,"level":4}]})")
+      << "the repair reaches the store with the next save only";
+}
+
+}  // namespace
+}  // namespace save_test
