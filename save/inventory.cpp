@@ -58,6 +58,26 @@ void LogRestored(std::string_view key, size_t rows) {
         Format("saved value \"{0}\": {1} rows that did not read are back at their first-start values", key, rows));
 }
 
+// The stored version as a whole number, or nullopt with the stored form in `shown`.
+std::optional<int> StoredVersion(const std::string& text, std::string& shown) {
+  std::string reason;
+  auto member = save_detail::ParseWrapper(text, reason);
+  if (!member) {
+    // Outside texts may be huge: show their start only.
+    shown = text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    return std::nullopt;
+  }
+  shown = member->is_structured() ? Format("({0})", member->is_array() ? "a list" : "a record") : member->dump();
+  if (member->is_number_integer()) {
+    int64_t v = member->get<int64_t>();
+    if (v >= 0 && v <= Migration::saveVersion) return static_cast<int>(v);
+  } else if (member->is_number_float()) {
+    double d = member->get<double>();
+    if (d >= 0 && d <= Migration::saveVersion && d == static_cast<int>(d)) return static_cast<int>(d);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Inventory* Inventory::Instance() {
@@ -85,12 +105,14 @@ void Inventory::Setup() {
 }
 
 void Inventory::WaitAndSetup() {
-  // A save from a newer game would be damaged by this version's seeding and skin rewrite: refuse it first.
+  // Only versions 0 to the current one can be read. Any other would be damaged by this version's seeding and skin
+  // rewrite, or would run steps that do not exist: refuse it before anything is written.
+  if (auto why = save_detail::NotText("SAVE_VERSION"))
+    throw SaveLoadError(Format("Cannot migrate ({0})->{1}", *why, Migration::saveVersion));
   if (std::string text = save_detail::ReadStoredText("SAVE_VERSION"); !text.empty()) {
-    int stored = 0;
-    std::string reason;
-    if (save_detail::TryReadWrapper("SAVE_VERSION", text, stored, reason) && stored > Migration::saveVersion)
-      throw SaveLoadError(Format("Cannot migrate {0}->{1}", stored, Migration::saveVersion));
+    std::string shown;
+    if (!StoredVersion(text, shown))
+      throw SaveLoadError(Format("Cannot migrate {0}->{1}", shown, Migration::saveVersion));
   }
 
   DB& db = *DB::Instance();

@@ -12,6 +12,54 @@ using R = InventoryRecords;
 
 class DamagedSaveTest : public SaveFixture {};
 
+TEST_F(DamagedSaveTest, VersionsOutsideZeroToCurrentAreRefusedBeforeAnyWrite) {
+  const std::string deep = "{\"m_Value\":" + std::string(50000, '[') + std::string(50000, ']') + "}";
+  struct Case {
+    const char* name;
+    std::function<void()> seed;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      // One step and one write per version would take hours.
+      {"far below 0", [] { SeedValue("SAVE_VERSION", "-2000000000"); }, "Cannot migrate -2000000000->3"},
+      {"just below 0", [] { SeedValue("SAVE_VERSION", "-1"); }, "Cannot migrate -1->3"},
+      // 2^32 + 3 must not pass for 3.
+      {"beyond 32 bits", [] { SeedValue("SAVE_VERSION", "4294967299"); }, "Cannot migrate 4294967299->3"},
+      {"a fraction", [] { SeedValue("SAVE_VERSION", "3.5"); }, "Cannot migrate 3.5->3"},
+      {"a text", [] { SeedValue("SAVE_VERSION", "\"x\""); }, "Cannot migrate \"x\"->3"},
+      {"a list", [] { SeedValue("SAVE_VERSION", "[3]"); }, "Cannot migrate (a list)->3"},
+      {"newer", [] { SeedValue("SAVE_VERSION", "4"); }, "Cannot migrate 4->3"},
+      {"not JSON", [] { Seed("SAVE_VERSION", "three"); }, "Cannot migrate three->3"},
+      {"nested 50,000 deep", [&] { Seed("SAVE_VERSION", deep); }, "Cannot migrate " + deep.substr(0, 37) + "...->3"},
+      {"an integer row", [] { Store().SetInt("SAVE_VERSION", 2); },
+       "Cannot migrate (its row holds an integer, not a text)->3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store().DeleteAll();
+    SeedValue("ENERGY", "7");
+    SeedValue("SKINS_STATUS", R"([{"skinId":40,"selected":true}])");
+    c.seed();
+    auto before = Snapshot();
+    const auto typeBefore = Store().TypeOf("SAVE_VERSION");
+    try {
+      Inventory::Instance();
+      ADD_FAILURE() << "the load went on";
+    } catch (const SaveLoadError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+    EXPECT_FALSE(Inventory::HasInstance());
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Store().TypeOf("SAVE_VERSION"), typeBefore);
+  }
+  EXPECT_TRUE(engine().Failed());
+
+  Store().DeleteAll();
+  SeedValue("SAVE_VERSION", "2.0");  // a whole number, written another way
+  EXPECT_EQ(Inventory::Instance()->SaveVersion.Value(), 3);
+  EXPECT_TRUE(log().Contains("Migration: upgrading 2->3"));
+}
+
 TEST_F(DamagedSaveTest, OneBadSkinRowCostsThatRowOnly) {
   const std::string statuses =
       R"({"m_Value":[{"skinId":0,"found":true,"unlocked":true,"seen":true,"selected":true},)"
