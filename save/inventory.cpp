@@ -350,11 +350,19 @@ void Inventory::DoSkinMigration() {
     if (statuses[i].selected) statuses[it->second].selected = true;
     statuses.erase(statuses.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  for (const auto& row : table.Items())
-    if (first.emplace(row.itemId, statuses.size()).second) statuses.emplace_back(row.itemId);
+  // The worn skin must be one the table knows and the list had: a skin without a row, or one whose status is only
+  // being made now (never owned as far as the list tells), is taken off.
+  if (!table.HasItem(selectedSkin.Value()) || first.count(selectedSkin.Value()) == 0) lostSelected = true;
+  for (const auto& row : table.Items()) {
+    if (!first.emplace(row.itemId, statuses.size()).second) continue;
+    RuntimeSkinStatus& added = statuses.emplace_back(row.itemId);
+    // STANDARD is every hero's own skin, owned from the first start.
+    if (row.itemId == SkinID::STANDARD) added.found = added.unlocked = added.seen = true;
+  }
   if (lostSelected) {
     selectedSkin = SkinID::STANDARD;
     selectedSkin.Save();
+    if (auto* standard = GetSkinStatus(SkinID::STANDARD)) standard->found = standard->unlocked = true;
   }
   // Exactly one status is worn, and it is the selected skin's, also when a damaged list lost the marked one.
   for (auto& s : statuses) s.selected = s.skinId == selectedSkin.Value();

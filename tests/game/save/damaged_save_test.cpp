@@ -106,5 +106,34 @@ TEST_F(DamagedSaveTest, LostRowsComeBackAtTheirFirstStartValues) {
       << "the repair reaches the store with the next save only";
 }
 
+TEST_F(DamagedSaveTest, TheWornSkinNeedsARowAndAStatusOrStandardIsWornOwned) {
+  struct Case {
+    const char* name;
+    const char* statuses;
+    const char* selected;
+  };
+  // Skins 0, 20 and 30 are in the table; 40 is not.
+  const Case cases[] = {
+      {"worn skin has neither row nor status",
+       R"([{"skinId":0,"found":true,"unlocked":true},{"skinId":20},{"skinId":30}])", "40"},
+      {"worn skin removed, STANDARD missing", R"([{"skinId":20},{"skinId":30},{"skinId":40,"selected":true}])", "40"},
+      {"worn skin has a row but no status", R"([{"skinId":0,"found":true,"unlocked":true},{"skinId":20}])", "30"},
+      {"STANDARD missing while worn", R"([{"skinId":20,"unlocked":true},{"skinId":30}])", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeedValue("SKINS_STATUS", c.statuses);
+    SeedValue("SELECTED_SKINS", c.selected);
+    Inventory* inv = Reload();
+    EXPECT_EQ(inv->selectedSkin.Value(), Skin::STANDARD);
+    EXPECT_EQ(Stored("SELECTED_SKINS"), R"({"m_Value":0})");
+    const RuntimeSkinStatus* standard = inv->GetSkinStatus(Skin::STANDARD);
+    ASSERT_NE(standard, nullptr);
+    EXPECT_TRUE(standard->unlocked);
+    EXPECT_TRUE(standard->found);
+    for (const auto& s : inv->skinsStatus.Value()) EXPECT_EQ(s.selected, s.skinId == Skin::STANDARD) << int(s.skinId);
+  }
+}
+
 }  // namespace
 }  // namespace save_test
