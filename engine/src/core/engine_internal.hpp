@@ -19,6 +19,9 @@ namespace engine {
 
 constexpr int kTemplateScene = -2;
 
+// Application facts from the configuration (time_application.cpp).
+void ResetApplicationForBoot(const EngineConfig& config);
+
 template <class F>
 void Guarded(F&& f) {
   try {

@@ -1,0 +1,86 @@
+// The per-frame lists of started behaviours (Update, FixedUpdate, LateUpdate) and their dispatch.
+#include "engine/core/type_info.hpp"
+#include "engine_internal.hpp"
+
+namespace engine {
+
+void Engine::Impl::RegisterBehaviour(Behaviour* b) {
+  if (!b->started_) {
+    // joins the per-frame lists after its Start
+    if (!b->startQueued_) {
+      b->startQueued_ = true;
+      startQueue.emplace_back(b, b->LifeToken());
+    }
+    return;
+  }
+  const TypeInfo& t = b->GetType();
+  uint32_t hooks = (t.cpp == std::type_index(typeid(*b))) ? t.hooks : kHookAll;
+  int order = Engine::Current().Types().ExecutionOrder(t);
+  b->enableSeq_ = ++enableSeq;
+  static constexpr uint32_t bits[3] = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate};
+  for (int i = 0; i < 3; ++i) {
+    if (!(hooks & bits[i])) continue;
+    auto& list = lists[i];
+    auto& v = list.items;
+    // Keep (order, enable sequence) ascending; the common case appends.
+    size_t pos = v.size();
+    while (pos > 0 && v[pos - 1] && Engine::Current().Types().ExecutionOrder(v[pos - 1]->GetType()) > order) --pos;
+    v.insert(v.begin() + static_cast<long>(pos), b);
+    for (size_t k = pos; k < v.size(); ++k)
+      if (v[k]) v[k]->slot_[i] = static_cast<int>(k);
+  }
+}
+
+void Engine::Impl::UnregisterBehaviour(Behaviour* b) {
+  for (int i = 0; i < 3; ++i) {
+    int s = b->slot_[i];
+    if (s >= 0 && s < static_cast<int>(lists[i].items.size()) && lists[i].items[s] == b) {
+      lists[i].items[s] = nullptr;
+      lists[i].holes = true;
+    }
+    b->slot_[i] = -1;
+  }
+}
+
+void Engine::Impl::CompactLists() {
+  for (int i = 0; i < 3; ++i) {
+    auto& l = lists[i];
+    if (!l.holes) continue;
+    size_t w = 0;
+    for (size_t r = 0; r < l.items.size(); ++r) {
+      if (!l.items[r]) continue;
+      l.items[w] = l.items[r];
+      l.items[w]->slot_[i] = static_cast<int>(w);
+      ++w;
+    }
+    l.items.resize(w);
+    l.holes = false;
+  }
+}
+
+template <void (Behaviour::*Hook)()>
+void Lifecycle::Dispatch(BehaviourList& list) {
+  // The lists hold started behaviours only; destroyed ones leave them when marked, disabled ones when disabled.
+  const size_t n = list.items.size();
+  size_t i = 0;
+  while (i < n) {
+    try {
+      for (; i < n; ++i) {
+        if (i >= list.items.size()) return;
+        if (Behaviour* b = list.items[i]) (b->*Hook)();
+      }
+    } catch (const std::exception& e) {
+      Log::Exception(e);
+      ++i;
+    } catch (...) {
+      Log::Exception("unknown exception");
+      ++i;
+    }
+  }
+}
+
+template void Lifecycle::Dispatch<&Behaviour::Update>(BehaviourList&);
+template void Lifecycle::Dispatch<&Behaviour::FixedUpdate>(BehaviourList&);
+template void Lifecycle::Dispatch<&Behaviour::LateUpdate>(BehaviourList&);
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+// The frame loop: one Step runs the phases F0..F16 in order.
+#include <chrono>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/time.hpp"
+#include "engine_internal.hpp"
+
+namespace engine {
+
+void Engine::RunPhase(Phase p) {
+  auto it = impl_->hooks.find(p);
+  if (it == impl_->hooks.end() || !it->second || it->second->empty()) return;
+  std::shared_ptr<const std::vector<Impl::Hook>> hooks = it->second;  // stays valid if a hook edits the list
+  for (auto& h : *hooks) Guarded(h.fn);
+}
+
+namespace {
+std::chrono::steady_clock::time_point g_lastReal;
+bool g_realStarted = false;
+}  // namespace
+
+void Engine::FixedPhase() {
+  auto& impl = *impl_;
+  impl.fixedAccumulator += Time::deltaTime;
+  const double fixed = Time::fixedDeltaTime;
+  if (fixed <= 0) return;
+  float savedDelta = Time::deltaTime;
+  while (impl.fixedAccumulator + 1e-7 >= fixed) {
+    impl.fixedAccumulator -= fixed;
+    Time::inFixedTimeStep = true;
+    Time::fixedTime += static_cast<float>(fixed);
+    Time::deltaTime = static_cast<float>(fixed);
+    RunPhase(Phase::FixedPre);
+    Lifecycle::Dispatch<&Behaviour::FixedUpdate>(impl.lists[1]);
+    RunPhase(Phase::FixedTweens);
+    RunPhase(Phase::FixedPhysics);
+    impl.scheduler.ResumeFixed();
+    Time::inFixedTimeStep = false;
+    Time::deltaTime = savedDelta;
+    Lifecycle::RunDestroyPass();
+  }
+  if (impl.fixedAccumulator < 0) impl.fixedAccumulator = 0;
+}
+
+void Engine::Step() {
+  auto& impl = *impl_;
+  // F0 clock
+  double unscaled;
+  if (config_.virtualClock) {
+    int target = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
+    unscaled = 1.0 / target;
+  } else {
+    auto now = std::chrono::steady_clock::now();
+    unscaled = g_realStarted ? std::chrono::duration<double>(now - g_lastReal).count() : 1.0 / 60;
+    g_lastReal = now;
+    g_realStarted = true;
+  }
+  double scale = std::max(0.0f, Time::timeScale);
+  double clamped = std::min(unscaled, static_cast<double>(Time::maximumDeltaTime));
+  double delta = clamped * scale;
+  Time::frameCount++;
+  Time::unscaledDeltaTime = static_cast<float>(clamped);
+  Time::deltaTime = static_cast<float>(delta);
+  Time::unscaledTimeAsDouble += clamped;
+  Time::timeAsDouble += delta;
+  Time::realtimeAsDouble += unscaled;
+  Time::unscaledTime = static_cast<float>(Time::unscaledTimeAsDouble);
+  Time::time = static_cast<float>(Time::timeAsDouble);
+  Time::realtimeSinceStartup = static_cast<float>(Time::realtimeAsDouble);
+  Time::smoothDeltaTime =
+      Time::smoothDeltaTime == 0 ? Time::deltaTime : Time::smoothDeltaTime * 0.8f + Time::deltaTime * 0.2f;
+  // F1 platform
+  RunPhase(Phase::Platform);
+  // F2 scenes
+  impl.scenes.ApplyQueued();
+  // F3 start
+  Lifecycle::StartPass(impl);
+  // F4 fixed
+  FixedPhase();
+  // F5 messages
+  if (!impl.posted.empty()) {
+    auto posted = std::move(impl.posted);
+    impl.posted.clear();
+    for (auto& fn : posted) Guarded(fn);
+  }
+  RunPhase(Phase::Messages);
+  // F6 second start checkpoint, UI input
+  Lifecycle::StartPass(impl);
+  RunPhase(Phase::UIInput);
+  // F7 update
+  Lifecycle::Dispatch<&Behaviour::Update>(impl.lists[0]);
+  // F8 tweens
+  RunPhase(Phase::Tweens);
+  // F9 routines, then Invoke timers
+  impl.scheduler.ResumeUpdate();
+  if (!impl.invokes.empty()) {
+    std::vector<Impl::InvokeTimer> due;
+    for (auto& t : impl.invokes)
+      if (t.life->alive && Time::timeAsDouble + 1e-7 >= t.due) due.push_back(t);
+    std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::erase_if(impl.invokes, [](const Impl::InvokeTimer& t) {
+      return !t.life->alive || (t.rate < 0 && Time::timeAsDouble + 1e-7 >= t.due);
+    });
+    for (auto& t : impl.invokes)
+      if (t.rate >= 0 && Time::timeAsDouble + 1e-7 >= t.due) t.due += std::max(t.rate, 1e-4);
+    for (auto& t : due) {
+      if (!t.life->alive || t.target->IsDestroying()) continue;
+      if (auto fn = t.target->Methods().Find(t.method)) Guarded([&] { fn(t.target, {}); });
+    }
+  }
+  // F10 animation, F11 effects
+  RunPhase(Phase::Animation);
+  RunPhase(Phase::Effects);
+  // F12 late
+  Lifecycle::Dispatch<&Behaviour::LateUpdate>(impl.lists[2]);
+  RunPhase(Phase::LateTweens);
+  // F13 destroy
+  Lifecycle::RunDestroyPass();
+  // F14 layout, F15 render
+  RunPhase(Phase::Layout);
+  RunPhase(Phase::Render);
+  // F16 end of frame
+  impl.scheduler.ResumeEndOfFrame();
+  RunPhase(Phase::EndOfFrame);
+  Lifecycle::RunDestroyPass();
+  impl.CompactLists();
+}
+
+void Engine::RunFrames(int n) {
+  for (int i = 0; i < n && !quit_; ++i) Step();
+}
+
+bool Engine::RunUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames && !quit_; ++i) {
+    if (done()) return true;
+    Step();
+  }
+  return done();
+}
+
+}  // namespace engine
