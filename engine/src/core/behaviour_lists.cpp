@@ -59,28 +59,24 @@ void Engine::Impl::CompactLists() {
 }
 
 template <void (Behaviour::*Hook)()>
-void Lifecycle::Dispatch(BehaviourList& list) {
+void Lifecycle::Dispatch(BehaviourList& list, std::string_view hookName) {
   // The lists hold started behaviours only; destroyed ones leave them when marked, disabled ones when disabled.
   const size_t n = list.items.size();
-  size_t i = 0;
-  while (i < n) {
-    try {
-      for (; i < n; ++i) {
-        if (i >= list.items.size()) return;
-        if (Behaviour* b = list.items[i]) (b->*Hook)();
-      }
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-      ++i;
-    } catch (...) {
-      Log::Exception("unknown exception");
-      ++i;
-    }
+  for (size_t i = 0; i < n && i < list.items.size(); ++i) {
+    Behaviour* b = list.items[i];
+    if (!b) continue;
+    // Still in its slot after the call means still alive: the label may read it.
+    Guarded(
+        [&] {
+          return CallbackLabel(hookName, list.items[i] == b ? b->GetType() : Behaviour::StaticType(),
+                               list.items[i] == b ? b : nullptr);
+        },
+        [&] { (b->*Hook)(); });
   }
 }
 
-template void Lifecycle::Dispatch<&Behaviour::Update>(BehaviourList&);
-template void Lifecycle::Dispatch<&Behaviour::FixedUpdate>(BehaviourList&);
-template void Lifecycle::Dispatch<&Behaviour::LateUpdate>(BehaviourList&);
+template void Lifecycle::Dispatch<&Behaviour::Update>(BehaviourList&, std::string_view);
+template void Lifecycle::Dispatch<&Behaviour::FixedUpdate>(BehaviourList&, std::string_view);
+template void Lifecycle::Dispatch<&Behaviour::LateUpdate>(BehaviourList&, std::string_view);
 
 }  // namespace engine

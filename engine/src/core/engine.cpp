@@ -70,11 +70,7 @@ Engine::~Engine() {
   impl.assets->Clear();
   while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   services_.clear();
-  try {
-    impl.prefs->Flush();
-  } catch (const std::exception& e) {
-    Log::Exception(e);
-  }
+  Guarded("flushing the preferences at shutdown", [&] { impl.prefs->Flush(); });
   Prefs::Install(nullptr);
   impl_.reset();
   Log::SetClock(nullptr, nullptr);
@@ -138,7 +134,7 @@ void Engine::RequestQuit() {
   for (auto* sd : impl_->scenes.LoadedInFindOrder())
     for (auto* r : sd->roots)
       for (auto* b : r->GetComponentsInChildren<Behaviour>(true)) all.push_back(b);
-  for (auto* b : all) Guarded([b] { b->OnApplicationQuit(); });
+  for (auto* b : all) GuardedCallback("OnApplicationQuit", *b, [b] { b->OnApplicationQuit(); });
 }
 
 }  // namespace engine

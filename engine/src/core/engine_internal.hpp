@@ -3,12 +3,15 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/gameobject.hpp"
+#include "engine/core/guard.hpp"
 #include "engine/core/type_info.hpp"
 #include "engine/log/log.hpp"
 #include "engine/prefs/prefs.hpp"
@@ -22,15 +25,16 @@ constexpr int kTemplateScene = -2;
 // Application facts from the configuration (time_application.cpp).
 void ResetApplicationForBoot(const EngineConfig& config);
 
+// "Update of Enemy 'Grunt'"; only the type once the object is gone (obj null).
+std::string CallbackLabel(std::string_view hook, const TypeInfo& type, const Object* obj);
+
+// Runs one lifecycle callback of obj under the guard. The label reads the object only if it is still alive, since
+// a callback may destroy its own object before it throws.
 template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Exception(e);
-  } catch (...) {
-    Log::Exception("unknown exception");
-  }
+void GuardedCallback(std::string_view hook, Object& obj, F&& fn) {
+  const TypeInfo& type = obj.GetType();
+  std::shared_ptr<detail::Life> life = obj.LifeToken();
+  Guarded([&] { return CallbackLabel(hook, type, life->alive ? &obj : nullptr); }, std::forward<F>(fn));
 }
 
 struct BehaviourList {
@@ -98,7 +102,7 @@ struct Lifecycle {
   static void StopBehaviourRoutines(Component* c);
   static void StartPass(Engine::Impl& impl);
   template <void (Behaviour::*Hook)()>
-  static void Dispatch(BehaviourList& list);
+  static void Dispatch(BehaviourList& list, std::string_view hookName);
   static void SetTemplate(GameObject& go, bool isTemplate);
   static void SetScene(GameObject& go, int handle);
   static std::vector<std::unique_ptr<Component>>& Components(GameObject& go);

@@ -7,11 +7,45 @@
 
 namespace engine {
 
+namespace {
+const char* PhaseName(Phase p) {
+  switch (p) {
+    case Phase::Platform:
+      return "platform";
+    case Phase::FixedPre:
+      return "fixed step";
+    case Phase::FixedTweens:
+      return "fixed-step tweens";
+    case Phase::FixedPhysics:
+      return "physics";
+    case Phase::Messages:
+      return "messages";
+    case Phase::UIInput:
+      return "UI input";
+    case Phase::Tweens:
+      return "tweens";
+    case Phase::Animation:
+      return "animation";
+    case Phase::Effects:
+      return "effects";
+    case Phase::LateTweens:
+      return "late tweens";
+    case Phase::Layout:
+      return "layout";
+    case Phase::Render:
+      return "render";
+    case Phase::EndOfFrame:
+      return "end of frame";
+  }
+  return "frame";
+}
+}  // namespace
+
 void Engine::RunPhase(Phase p) {
   auto it = impl_->hooks.find(p);
   if (it == impl_->hooks.end() || !it->second || it->second->empty()) return;
   std::shared_ptr<const std::vector<Impl::Hook>> hooks = it->second;  // stays valid if a hook edits the list
-  for (auto& h : *hooks) Guarded(h.fn);
+  for (auto& h : *hooks) Guarded([p] { return std::string(PhaseName(p)) + " hook"; }, h.fn);
 }
 
 namespace {
@@ -31,7 +65,7 @@ void Engine::FixedPhase() {
     Time::fixedTime += static_cast<float>(fixed);
     Time::deltaTime = static_cast<float>(fixed);
     RunPhase(Phase::FixedPre);
-    Lifecycle::Dispatch<&Behaviour::FixedUpdate>(impl.lists[1]);
+    Lifecycle::Dispatch<&Behaviour::FixedUpdate>(impl.lists[1], "FixedUpdate");
     RunPhase(Phase::FixedTweens);
     RunPhase(Phase::FixedPhysics);
     impl.scheduler.ResumeFixed();
@@ -81,14 +115,14 @@ void Engine::Step() {
   if (!impl.posted.empty()) {
     auto posted = std::move(impl.posted);
     impl.posted.clear();
-    for (auto& fn : posted) Guarded(fn);
+    for (auto& fn : posted) Guarded("posted delivery", fn);
   }
   RunPhase(Phase::Messages);
   // F6 second start checkpoint, UI input
   Lifecycle::StartPass(impl);
   RunPhase(Phase::UIInput);
   // F7 update
-  Lifecycle::Dispatch<&Behaviour::Update>(impl.lists[0]);
+  Lifecycle::Dispatch<&Behaviour::Update>(impl.lists[0], "Update");
   // F8 tweens
   RunPhase(Phase::Tweens);
   // F9 routines, then Invoke timers
@@ -105,14 +139,15 @@ void Engine::Step() {
       if (t.rate >= 0 && Time::timeAsDouble + 1e-7 >= t.due) t.due += std::max(t.rate, 1e-4);
     for (auto& t : due) {
       if (!t.life->alive || t.target->IsDestroying()) continue;
-      if (auto fn = t.target->Methods().Find(t.method)) Guarded([&] { fn(t.target, {}); });
+      if (auto fn = t.target->Methods().Find(t.method))
+        GuardedCallback("Invoke " + t.method, *t.target, [&] { fn(t.target, {}); });
     }
   }
   // F10 animation, F11 effects
   RunPhase(Phase::Animation);
   RunPhase(Phase::Effects);
   // F12 late
-  Lifecycle::Dispatch<&Behaviour::LateUpdate>(impl.lists[2]);
+  Lifecycle::Dispatch<&Behaviour::LateUpdate>(impl.lists[2], "LateUpdate");
   RunPhase(Phase::LateTweens);
   // F13 destroy
   Lifecycle::RunDestroyPass();

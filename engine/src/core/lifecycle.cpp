@@ -8,19 +8,19 @@ namespace engine {
 void Lifecycle::CallAwake(Component& c) {
   if (c.awakened_ || c.IsDestroying()) return;
   c.awakened_ = true;
-  Guarded([&] { c.Awake(); });
+  GuardedCallback("Awake", c, [&] { c.Awake(); });
 }
 
 void Lifecycle::NotifyEnable(Component& c) {
   c.enabledNotified_ = true;
   if (auto* b = dynamic_cast<Behaviour*>(&c)) Engine::Current().impl().RegisterBehaviour(b);
-  Guarded([&] { c.OnEnable(); });
+  GuardedCallback("OnEnable", c, [&] { c.OnEnable(); });
 }
 
 void Lifecycle::NotifyDisable(Component& c) {
   c.enabledNotified_ = false;
   if (auto* b = dynamic_cast<Behaviour*>(&c)) Engine::Current().impl().UnregisterBehaviour(b);
-  Guarded([&] { c.OnDisable(); });
+  GuardedCallback("OnDisable", c, [&] { c.OnDisable(); });
 }
 
 void Lifecycle::AwakeTree(GameObject& root) {
@@ -98,7 +98,7 @@ void Lifecycle::DestroyNow(Object* obj) {
     for (auto* g : all)
       for (size_t i = 0; i < g->components_.size(); ++i) {
         Component* c = g->components_[i].get();
-        if (c->awakened_ && !g->isTemplate_) Guarded([&] { c->OnDestroy(); });
+        if (c->awakened_ && !g->isTemplate_) GuardedCallback("OnDestroy", *c, [&] { c->OnDestroy(); });
       }
     if (Transform* p = go->transform_->parent_) {
       std::erase(p->children_, go->transform_);
@@ -123,7 +123,7 @@ void Lifecycle::DestroyNow(Object* obj) {
     }
     if (c->enabledNotified_) NotifyDisable(*c);
     StopBehaviourRoutines(c);
-    if (c->awakened_) Guarded([&] { c->OnDestroy(); });
+    if (c->awakened_) GuardedCallback("OnDestroy", *c, [&] { c->OnDestroy(); });
     c->life_->alive = false;
     auto& comps = c->gameObject().components_;
     std::erase_if(comps, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -206,7 +206,7 @@ void Lifecycle::StartPass(Engine::Impl& impl) {
       b->startQueued_ = false;
       if (b->started_ || b->IsDestroying() || !b->IsEnabledNotified()) continue;
       b->started_ = true;
-      Guarded([b = b] { b->Start(); });
+      GuardedCallback("Start", *b, [b = b] { b->Start(); });
       if (!b->IsDestroying() && b->IsEnabledNotified() && b->slot_[0] < 0 && b->slot_[1] < 0 && b->slot_[2] < 0)
         impl.RegisterBehaviour(b);
     }

@@ -103,6 +103,12 @@ RoutineHandle Scheduler::Start(Behaviour& host, Routine routine, const void* tag
 }
 
 namespace {
+// "routine of Hero 'hero'"; the host is read only while it lives.
+std::string RoutineLabel(std::string_view what, const detail::RoutineState& s) {
+  bool alive = s.hostLife && s.hostLife->alive && s.host;
+  return CallbackLabel(what, alive ? s.host->GetType() : Behaviour::StaticType(), alive ? s.host : nullptr);
+}
+
 bool SelfAlive(const detail::RoutineState& s) {
   for (auto h = s.current; h; h = h.promise().parent) {
     auto& life = h.promise().selfLife;
@@ -122,13 +128,7 @@ void Scheduler::Resume(const std::shared_ptr<detail::RoutineState>& s) {
   s->current.resume();
   s->running = false;
   if (s->error) {
-    try {
-      std::rethrow_exception(s->error);
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-    } catch (...) {
-      Log::Exception("unknown exception in routine");
-    }
+    Guarded([&] { return RoutineLabel("routine", *s); }, [&] { std::rethrow_exception(s->error); });
     Finish(s, false);
     return;
   }

@@ -159,19 +159,20 @@ void SceneSystem::ApplyQueued() {
       later.push_back(std::move(op));
       continue;
     }
-    try {
-      if (op.unload) {
-        if (auto* s = ByName(op.name)) UnloadNow(s->handle);
-        else Log::Error(text::Format("Scene '{0}' is not loaded and cannot be unloaded", op.name));
-      } else {
-        LoadNow(op.name, op.mode);
-      }
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-    }
+    Guarded([&] { return text::Format(op.unload ? "unloading scene '{0}'" : "loading scene '{0}'", op.name); },
+            [&] {
+              if (op.unload) {
+                if (auto* s = ByName(op.name))
+                  UnloadNow(s->handle);
+                else
+                  Log::Error(text::Format("Scene '{0}' is not loaded and cannot be unloaded", op.name));
+              } else {
+                LoadNow(op.name, op.mode);
+              }
+            });
     op.op->done_ = true;
     auto keep = op.op;
-    Guarded([&] { keep->completed.Invoke(*keep); });
+    Guarded("scene operation listener", [&] { keep->completed.Invoke(*keep); });
   }
   for (auto& op : later) queue_.push_back(std::move(op));
   std::erase_if(ops_, [](const std::shared_ptr<AsyncOperation>& o) { return o->isDone() && o.use_count() == 1; });

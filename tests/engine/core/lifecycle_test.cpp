@@ -129,7 +129,7 @@ TEST_F(LifecycleOrder, ExceptionInCallbackIsLoggedAndLoopGoesOn) {
   Frames(3);
   EXPECT_EQ(t->updates, 3);
   EXPECT_EQ(log().Count(LogLevel::Exception), 3);
-  EXPECT_TRUE(log().Contains("boom"));
+  EXPECT_TRUE(log().Contains("Update of Test.Thrower 'Spawned': boom")) << "the log says where it came from";
 }
 
 TEST_F(LifecycleOrder, EmptyUpdateIsNotDispatched) {

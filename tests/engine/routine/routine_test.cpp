@@ -193,7 +193,7 @@ TEST_F(Routines, AnExceptionEndsOnlyItsOwnRoutine) {
   EXPECT_FALSE(bad.IsRunning());
   EXPECT_TRUE(good.IsRunning());
   EXPECT_EQ(n, 4);
-  EXPECT_TRUE(log().Contains("routine failed"));
+  EXPECT_TRUE(log().Contains("routine of Test.RoutineHost 'host': routine failed"));
 }
 
 TEST_F(Routines, NestedChildRunsInlineAndHandlesAreAwaitable) {
