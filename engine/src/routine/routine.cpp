@@ -213,8 +213,22 @@ void Scheduler::ResumeUpdate() {
         ready = Time::frameCount > e.frame && Time::realtimeAsDouble - e.start >= e.amount - 1e-7;
         break;
       case WaitKind::NextFrame: ready = Time::frameCount > e.frame; break;
-      case WaitKind::Until: ready = e.state->predicate && e.state->predicate(); break;
-      case WaitKind::While: ready = !e.state->predicate || !e.state->predicate(); break;
+      case WaitKind::Until:
+      case WaitKind::While: {
+        // The condition may read the object whose member the routine is: test it only while that object lives.
+        if (!SelfAlive(*e.state)) {
+          Finish(e.state, false);
+          continue;
+        }
+        bool holds = false;  // no condition: Until waits forever, While not at all
+        if (e.state->predicate &&
+            !Guarded([&] { return RoutineLabel("wait condition", *e.state); }, [&] { holds = e.state->predicate(); })) {
+          Finish(e.state, false);
+          continue;
+        }
+        ready = e.kind == WaitKind::Until ? holds : !holds;
+        break;
+      }
       default: break;
     }
     if (ready) Resume(e.state);

@@ -62,6 +62,18 @@ class Host : public Behaviour {
     co_await Child(1);
     trace.push_back("parent after child");
   }
+  Routine WaitUntil(std::function<bool()> condition) {
+    co_await Wait::Until(std::move(condition));
+    trace.push_back("until");
+  }
+  bool flag = false;
+  Routine UntilOwnFlag(int* tests) {
+    co_await Wait::Until([this, tests] {
+      ++*tests;
+      return flag;
+    });
+    trace.push_back("flag");
+  }
   Routine AwaitOther(RoutineHandle h) {
     co_await h;
     trace.push_back("other finished");
@@ -248,6 +260,35 @@ TEST_F(Routines, UntilAndWhileTestAtOnce) {
   flag = false;
   Frames(1);
   EXPECT_EQ(w->done, 2);
+}
+
+TEST_F(Routines, AThrowingWaitConditionEndsOnlyItsRoutine) {
+  bool armed = false;
+  auto bad = host->StartRoutine(host->WaitUntil([&armed] {
+    if (armed) throw std::runtime_error("condition failed");
+    return false;
+  }));
+  int n = 0;
+  auto good = host->StartRoutine(host->Ticker(&n));  // queued behind the failing one
+  armed = true;
+  EXPECT_NO_THROW(Frames(1));
+  EXPECT_FALSE(bad.IsRunning());
+  EXPECT_TRUE(good.IsRunning());
+  EXPECT_EQ(n, 2) << "the routine queued behind the failing condition still resumed";
+  EXPECT_TRUE(log().Contains("wait condition of Test.RoutineHost 'host': condition failed"));
+}
+
+TEST_F(Routines, AWaitConditionIsNotTestedOnceItsBoundObjectDied) {
+  Host* bound = Spawn<Host>("bound");
+  int tests = 0;
+  auto h = host->StartRoutine(bound->UntilOwnFlag(&tests));  // the condition reads bound
+  Frames(1);
+  Object::Destroy(&bound->gameObject());
+  Frames(1);  // still present in the frame of the call
+  int before = tests;
+  Frames(2);
+  EXPECT_EQ(tests, before) << "the condition ran on a dead object";
+  EXPECT_FALSE(h.IsRunning());
 }
 
 TEST_F(Routines, InvokeCountsScaledTimeAndCancels) {
