@@ -86,15 +86,23 @@ void Lifecycle::DestroyNow(Object* obj) {
   MarkDestroying(obj);
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
     std::vector<GameObject*> all;
-    detail::PreOrder(go->transform(), true, [&](GameObject& g) {
-      all.push_back(&g);
-      return true;
-    });
+    // Callbacks below may add components or children to the dying tree (they are born dying): walk by index and
+    // collect the tree again after each round of callbacks.
+    auto collect = [&] {
+      all.clear();
+      detail::PreOrder(go->transform(), true, [&](GameObject& g) {
+        all.push_back(&g);
+        return true;
+      });
+    };
+    collect();
     for (auto* g : all)
-      for (auto& c : g->components_) {
+      for (size_t i = 0; i < g->components_.size(); ++i) {
+        Component* c = g->components_[i].get();
         if (c->enabledNotified_) NotifyDisable(*c);
-        StopBehaviourRoutines(c.get());
+        StopBehaviourRoutines(c);
       }
+    collect();
     for (auto* g : all)
       for (size_t i = 0; i < g->components_.size(); ++i) {
         Component* c = g->components_[i].get();
@@ -107,6 +115,7 @@ void Lifecycle::DestroyNow(Object* obj) {
     } else if (!go->isTemplate_) {
       engine.Scenes().RemoveRoot(go);
     }
+    collect();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
       GameObject* g = *it;
       for (auto& c : g->components_) c->life_->alive = false;

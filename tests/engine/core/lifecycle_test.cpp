@@ -115,6 +115,45 @@ TEST_F(LifecycleOrder, DelayedDestroyCountsScaledTime) {
   EXPECT_FALSE(r);
 }
 
+// What OnDisable makes on its own dying object goes with it: no callbacks, no survivors.
+TEST_F(LifecycleOrder, ObjectsMadeDuringDestructionGoWithTheDestroyedObject) {
+  struct Made {
+    Ref<Probe> component;
+    Ref<GameObject> child;
+  };
+  struct Maker : Behaviour {
+    ENGINE_TYPE(Maker, Behaviour, "Test.DestructionMaker")
+   public:
+    bool makeChild = false;
+    Made* out = nullptr;
+    void OnDisable() override {
+      if (!IsDestroying()) return;
+      GameObject* on = &gameObject();
+      if (makeChild) {
+        on = GameObject::Create("late child", &transform());
+        out->child = on;
+      }
+      out->component = on->AddComponent<Probe>();
+    }
+  };
+  for (bool makeChild : {false, true}) {
+    SCOPED_TRACE(makeChild ? "child made in OnDisable" : "component added in OnDisable");
+    Made made;
+    GameObject* go = SpawnObject("dying");
+    auto* m = go->AddComponent<Maker>();  // the component list is full: adding one moves it
+    m->makeChild = makeChild;
+    m->out = &made;
+    go->AddComponent<Probe>()->label = "P";
+    Frames(1);
+    Calls().clear();
+    Object::Destroy(go);
+    Frames(1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"P.OnDisable", "P.OnDestroy"}));
+    EXPECT_TRUE(made.component.Get() == nullptr) << "the late component outlived its object";
+    EXPECT_TRUE(made.child.Get() == nullptr) << "the late child outlived its parent";
+  }
+}
+
 TEST_F(LifecycleOrder, ExceptionInCallbackIsLoggedAndLoopGoesOn) {
   struct Thrower : Behaviour {
     ENGINE_TYPE(Thrower, Behaviour, "Test.Thrower")
