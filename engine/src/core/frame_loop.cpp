@@ -1,4 +1,5 @@
 // The frame loop: one Step runs the phases F0..F16 in order.
+#include <algorithm>
 #include <chrono>
 
 #include "engine/core/engine.hpp"
@@ -51,6 +52,37 @@ void Engine::RunPhase(Phase p) {
 namespace {
 std::chrono::steady_clock::time_point g_lastReal;
 bool g_realStarted = false;
+
+// F9, after the routines.
+void FireInvokeTimers(Engine::Impl& impl) {
+  auto& invokes = impl.invokes;
+  if (invokes.empty()) return;
+  const double now = Time::timeAsDouble + 1e-7;
+  std::erase_if(invokes, [](const Engine::Impl::InvokeTimer& t) { return !t.life->alive; });
+  std::vector<std::pair<double, uint64_t>> due;  // (due time, sequence): fire order
+  for (auto& t : invokes)
+    if (now >= t.due) due.emplace_back(t.due, t.seq);
+  std::sort(due.begin(), due.end());
+  for (auto& [when, seq] : due) {
+    // Looked up again for each call: a call may cancel, add or destroy timers.
+    auto it = std::find_if(invokes.begin(), invokes.end(),
+                           [seq = seq](const Engine::Impl::InvokeTimer& t) { return t.seq == seq; });
+    if (it == invokes.end()) continue;
+    if (!it->life->alive) {
+      invokes.erase(it);
+      continue;
+    }
+    Behaviour* target = it->target;
+    std::string method = it->method;
+    if (it->rate < 0)
+      invokes.erase(it);
+    else
+      it->due += std::max(it->rate, 1e-4);
+    if (target->IsDestroying()) continue;
+    if (auto fn = target->Methods().Find(method)) GuardedCallback("Invoke " + method, *target, [&] { fn(target, {}); });
+  }
+}
+
 }  // namespace
 
 void Engine::FixedPhase() {
@@ -127,22 +159,7 @@ void Engine::Step() {
   RunPhase(Phase::Tweens);
   // F9 routines, then Invoke timers
   impl.scheduler.ResumeUpdate();
-  if (!impl.invokes.empty()) {
-    std::vector<Impl::InvokeTimer> due;
-    for (auto& t : impl.invokes)
-      if (t.life->alive && Time::timeAsDouble + 1e-7 >= t.due) due.push_back(t);
-    std::sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-    std::erase_if(impl.invokes, [](const Impl::InvokeTimer& t) {
-      return !t.life->alive || (t.rate < 0 && Time::timeAsDouble + 1e-7 >= t.due);
-    });
-    for (auto& t : impl.invokes)
-      if (t.rate >= 0 && Time::timeAsDouble + 1e-7 >= t.due) t.due += std::max(t.rate, 1e-4);
-    for (auto& t : due) {
-      if (!t.life->alive || t.target->IsDestroying()) continue;
-      if (auto fn = t.target->Methods().Find(t.method))
-        GuardedCallback("Invoke " + t.method, *t.target, [&] { fn(t.target, {}); });
-    }
-  }
+  FireInvokeTimers(impl);
   // F10 animation, F11 effects
   RunPhase(Phase::Animation);
   RunPhase(Phase::Effects);

@@ -316,4 +316,33 @@ TEST_F(Routines, InvokeCountsScaledTimeAndCancels) {
   EXPECT_EQ(pings, 3);
 }
 
+// Two timers due in the same frame: the first one's cancel must hold for the second.
+TEST_F(Routines, CancelInvokeFromATimerStopsAnotherDueInTheSameFrame) {
+  struct Canceller : Behaviour {
+    ENGINE_TYPE(Canceller, Behaviour, "Test.CancellingInvoker")
+    ENGINE_MESSAGES(Canceller, First, Second)
+   public:
+    std::vector<std::string> calls;
+    bool all = false;
+    void First() {
+      calls.push_back("First");
+      if (all)
+        CancelInvoke();
+      else
+        CancelInvoke("Second");
+    }
+    void Second() { calls.push_back("Second"); }
+  };
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all ? "CancelInvoke()" : "CancelInvoke(\"Second\")");
+    auto* c = Spawn<Canceller>();
+    c->all = all;
+    c->Invoke("First", 0.1f);
+    c->InvokeRepeating("Second", 0.1f, 0.1f);
+    Seconds(0.5);
+    EXPECT_EQ(c->calls, std::vector<std::string>{"First"});
+    EXPECT_FALSE(c->IsInvoking("Second"));
+  }
+}
+
 }  // namespace
