@@ -37,16 +37,23 @@ void GuardedCallback(std::string_view hook, Object& obj, F&& fn) {
   Guarded([&] { return CallbackLabel(hook, type, life->alive ? &obj : nullptr); }, std::forward<F>(fn));
 }
 
+// Behaviour::slot_ holds the position in a list, kNotListed, or kJoining while it waits in `joining`.
+constexpr int kNotListed = -1;
+constexpr int kJoining = -2;
+
 struct BehaviourList {
-  std::vector<Behaviour*> items;
+  std::vector<Behaviour*> items;  // ascending (execution order, enable sequence); null where one left
+  // Enabled while the list is walked: they join after the walk, so the walk's positions never shift.
+  std::vector<Behaviour*> joining;
   bool holes = false;
-  int which = 0;  // slot index in Behaviour::slot_
+  bool walking = false;
+  int which = 0;  // index into Behaviour::slot_
 };
 
 struct Engine::Impl {
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> gameObjects;
   std::unordered_map<const Object*, std::unique_ptr<Object>> looseObjects;  // instantiated assets and others
-  BehaviourList lists[3];
+  BehaviourList lists[3] = {{.which = 0}, {.which = 1}, {.which = 2}};      // Update, FixedUpdate, LateUpdate
   uint64_t enableSeq = 0;
   std::vector<std::pair<Behaviour*, std::shared_ptr<detail::Life>>> startQueue;
   std::vector<std::pair<Object*, std::shared_ptr<detail::Life>>> destroyQueue;
@@ -86,6 +93,8 @@ struct Engine::Impl {
   void RegisterBehaviour(Behaviour* b);
   void UnregisterBehaviour(Behaviour* b);
   void CompactLists();
+  static bool IsListed(const Behaviour& b);
+  static void Insert(BehaviourList& list, Behaviour* b);  // at its (order, enable sequence) place
   void Adopt(std::unique_ptr<GameObject> go);
 };
 

@@ -216,8 +216,7 @@ void Lifecycle::StartPass(Engine::Impl& impl) {
       if (b->started_ || b->IsDestroying() || !b->IsEnabledNotified()) continue;
       b->started_ = true;
       GuardedCallback("Start", *b, [b = b] { b->Start(); });
-      if (!b->IsDestroying() && b->IsEnabledNotified() && b->slot_[0] < 0 && b->slot_[1] < 0 && b->slot_[2] < 0)
-        impl.RegisterBehaviour(b);
+      if (!b->IsDestroying() && b->IsEnabledNotified() && !Engine::Impl::IsListed(*b)) impl.RegisterBehaviour(b);
     }
   }
 }
