@@ -17,7 +17,7 @@ SceneSystem::SceneData* SceneSystem::Get(int handle) {
 
 SceneSystem::SceneData* SceneSystem::ByName(std::string_view name) {
   for (auto& s : scenes_)
-    if (s.name == name && s.handle != ddol_) return &s;
+    if (s.name == name && s.handle != ddol_ && s.loaded) return &s;
   return nullptr;
 }
 
@@ -25,6 +25,7 @@ std::vector<SceneSystem::SceneData*> SceneSystem::LoadedInFindOrder() {
   std::vector<SceneData*> out;
   SceneData* d = nullptr;
   for (auto& s : scenes_) {
+    if (!s.loaded) continue;  // still being built
     if (s.handle == ddol_) d = &s;
     else out.push_back(&s);
   }
@@ -84,14 +85,10 @@ int SceneSystem::LoadNow(std::string_view name, LoadSceneMode mode) {
   if (!doc)
     throw AssetError(engine.Assets().FileOf(path).string(), "",
                      text::Format("Scene '{0}' couldn't be loaded because it is not in the build settings or the assets", name));
-  if (mode == LoadSceneMode::Single) {
-    std::vector<int> old;
-    for (auto& s : scenes_)
-      if (s.handle != ddol_) old.push_back(s.handle);
-    for (int h : old) UnloadNow(h);
-  }
+  // Built whole before anything of the loaded scenes goes, and kept out of finds and activation meanwhile: a file
+  // that fails to build leaves the loaded scenes as they were. No callback runs while building.
   int handle = nextHandle_++;
-  scenes_.push_back(SceneData{handle, std::string(name), true, {}});
+  scenes_.push_back(SceneData{handle, std::string(name), false, {}});
   ReadContext ctx;
   ctx.file = engine.Assets().FileOf(path).string();
   std::vector<GameObject*> roots;
@@ -99,9 +96,18 @@ int SceneSystem::LoadNow(std::string_view name, LoadSceneMode mode) {
     roots = SceneBuilder::Build(*doc, BuildTarget{handle, false}, ctx);
     ctx.ResolveDeferred();
   } catch (...) {
+    for (auto* r : roots)
+      if (r->IsAlive()) Lifecycle::DestroyNow(r);
     std::erase_if(scenes_, [handle](const SceneData& s) { return s.handle == handle; });
     throw;
   }
+  if (mode == LoadSceneMode::Single) {
+    std::vector<int> old;
+    for (auto& s : scenes_)
+      if (s.handle != ddol_ && s.handle != handle) old.push_back(s.handle);
+    for (int h : old) UnloadNow(h);
+  }
+  Get(handle)->loaded = true;
   bool becameActive = false;
   Scene old{active_};
   if (mode == LoadSceneMode::Single || active_ < 0 || !Get(active_)) {
@@ -128,7 +134,7 @@ void SceneSystem::UnloadNow(int handle) {
   if (active_ == handle) {
     active_ = -1;
     for (auto& d : scenes_)
-      if (d.handle != ddol_) {
+      if (d.handle != ddol_ && d.loaded) {
         active_ = d.handle;
         break;
       }

@@ -96,4 +96,62 @@ TEST_F(Scenes, ABrokenSceneNamesTheFileAndPlaceAndLeavesNothingBehind) {
   EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
 }
 
+// Counts live instances, so a test sees whether a failed build left objects behind.
+class Counted : public Behaviour {
+  ENGINE_TYPE(Counted, Behaviour, "Test.Counted")
+ public:
+  static inline int live = 0;
+  Counted() { ++live; }
+  ~Counted() override { --live; }
+};
+// Its reference fails only when the file's references are resolved, after every object is built.
+class BadLink : public Behaviour {
+  ENGINE_TYPE(BadLink, Behaviour, "Test.BadLink")
+ public:
+  void ReadFields(const json&, ReadContext& ctx) override {
+    ctx.Defer([file = ctx.file] { throw SerializationError(file + ": objects[1]: link to a missing object"); });
+  }
+};
+
+TEST_F(Scenes, AFailedSingleLoadKeepsTheOldSceneRunning) {
+  Engine::Types().Register<Counted>();
+  Engine::Types().Register<BadLink>();
+  struct Case {
+    const char* what;
+    json badComponent;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"an unknown component type", {{"type", "No.Such"}}, "No.Such"},
+      {"a reference that fails to resolve",
+       {{"type", "Test.BadLink"}, {"fields", json::object()}},
+       "link to a missing object"},
+  };
+  SceneManager::LoadScene("A");
+  Frames(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddAsset("scenes/Broken",
+             {{"format", "zolt-scene/1"},
+              {"objects",
+               json::array({{{"id", 1}, {"name", "half"}, {"components", json::array({{{"type", "Test.Counted"}}})}},
+                            {{"id", 2}, {"name", "bad"}, {"components", json::array({c.badComponent})}}})}});
+    const int liveBefore = Counted::live;
+    SceneManager::LoadScene("Broken");
+    events.clear();
+    probe::Calls().clear();
+    log().Clear();
+    Frames(2);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "A");
+    EXPECT_NE(GameObject::Find("a"), nullptr);
+    EXPECT_TRUE(probe::Calls().empty()) << "the old scene's objects were disabled or destroyed";
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(Counted::live, liveBefore) << "half-built objects remain";
+    EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
+    EXPECT_TRUE(log().ContainsSubstring("loading scene 'Broken': ")) << ::testing::PrintToString(log().Texts());
+    EXPECT_TRUE(log().ContainsSubstring("Broken.json"));
+    EXPECT_TRUE(log().ContainsSubstring(c.reason));
+  }
+}
+
 }  // namespace

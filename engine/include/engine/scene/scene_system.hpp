@@ -15,7 +15,7 @@ class SceneSystem {
   struct SceneData {
     int handle;
     std::string name;
-    bool loaded = true;
+    bool loaded = true;  // false while it is being built: not found, not activated
     std::vector<GameObject*> roots;
   };
   SceneSystem();
