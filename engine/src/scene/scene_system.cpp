@@ -145,14 +145,13 @@ void SceneSystem::UnloadNow(int handle) {
 
 void SceneSystem::Queue(std::string name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> op, bool unload) {
   if (!op) op = std::make_shared<AsyncOperation>();
-  ops_.push_back(op);
   queue_.push_back(Op{std::move(name), mode, unload, std::move(op)});
 }
 
-AsyncOperation& SceneSystem::QueueAsync(std::string name, LoadSceneMode mode, bool unload) {
+std::shared_ptr<AsyncOperation> SceneSystem::QueueAsync(std::string name, LoadSceneMode mode, bool unload) {
   auto op = std::make_shared<AsyncOperation>();
   Queue(std::move(name), mode, op, unload);
-  return *op;
+  return op;
 }
 
 void SceneSystem::ApplyQueued() {
@@ -181,7 +180,6 @@ void SceneSystem::ApplyQueued() {
     Guarded("scene operation listener", [&] { keep->completed.Invoke(*keep); });
   }
   for (auto& op : later) queue_.push_back(std::move(op));
-  std::erase_if(ops_, [](const std::shared_ptr<AsyncOperation>& o) { return o->isDone() && o.use_count() == 1; });
 }
 
 void SceneSystem::Shutdown() {
@@ -222,10 +220,10 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
   Engine::Current().Scenes().Queue(std::string(name), mode, nullptr, false);
 }
-AsyncOperation& SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
   return Engine::Current().Scenes().QueueAsync(std::string(name), mode, false);
 }
-AsyncOperation& SceneManager::UnloadSceneAsync(std::string_view name) {
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
   return Engine::Current().Scenes().QueueAsync(std::string(name), LoadSceneMode::Additive, true);
 }
 Scene SceneManager::GetActiveScene() { return Scene{Engine::Current().Scenes().Active()}; }

@@ -43,12 +43,12 @@ TEST_F(Scenes, LoadsAreAppliedAtTheNextFrameNeverInsideTheCall) {
 TEST_F(Scenes, AdditiveKeepsTheActiveSceneAndAsyncUnloadCompletesLater) {
   SceneManager::LoadScene("A");
   Frames(1);
-  auto& op = SceneManager::LoadSceneAsync("B", LoadSceneMode::Additive);
+  auto op = SceneManager::LoadSceneAsync("B", LoadSceneMode::Additive);
   bool completed = false;
-  op.completed.Add([&](AsyncOperation&) { completed = true; });
-  EXPECT_FALSE(op.isDone());
+  op->completed.Add([&](AsyncOperation&) { completed = true; });
+  EXPECT_FALSE(op->isDone());
   Frames(1);
-  EXPECT_TRUE(op.isDone());
+  EXPECT_TRUE(op->isDone());
   EXPECT_TRUE(completed);
   EXPECT_EQ(SceneManager::sceneCount(), 2);
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "A");
@@ -56,14 +56,25 @@ TEST_F(Scenes, AdditiveKeepsTheActiveSceneAndAsyncUnloadCompletesLater) {
   GameObject* made = SpawnObject("made");
   EXPECT_EQ(made->scene().name(), "B") << "new roots join the active scene";
   Ref<GameObject> madeRef(made);
-  auto& un = SceneManager::UnloadSceneAsync("B");
+  auto un = SceneManager::UnloadSceneAsync("B");
   Frames(0);
-  EXPECT_FALSE(un.isDone());
+  EXPECT_FALSE(un->isDone());
   Frames(1);
-  EXPECT_TRUE(un.isDone());
+  EXPECT_TRUE(un->isDone());
   EXPECT_FALSE(madeRef);
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "A") << "unloading the active scene activates the first remaining";
   EXPECT_EQ(GameObject::Find("b"), nullptr);
+}
+
+TEST_F(Scenes, AsyncOperationOutlivesLaterLoads) {
+  auto op = SceneManager::LoadSceneAsync("B", LoadSceneMode::Additive);
+  Frames(1);
+  for (int i = 0; i < 3; ++i) {  // later loads let the scene system forget finished operations
+    SceneManager::LoadScene("A");
+    Frames(1);
+  }
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(op->progress(), 1.0f);
 }
 
 TEST_F(Scenes, SceneFilesWithTemplatesAndOverridesBuildFromTheProjectAssets) {
