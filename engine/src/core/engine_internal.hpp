@@ -88,6 +88,7 @@ struct Engine::Impl {
   Scheduler scheduler;
   SceneSystem scenes;
   double fixedAccumulator = 0;
+  double fixedTime = 0;  // behind Time::fixedTime: summed in double so long runs do not drift
   bool inDestroyPass = false;
 
   void RegisterBehaviour(Behaviour* b);

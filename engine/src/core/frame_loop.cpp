@@ -94,7 +94,8 @@ void Engine::FixedPhase() {
   while (impl.fixedAccumulator + 1e-7 >= fixed) {
     impl.fixedAccumulator -= fixed;
     Time::inFixedTimeStep = true;
-    Time::fixedTime += static_cast<float>(fixed);
+    impl.fixedTime += fixed;
+    Time::fixedTime = static_cast<float>(impl.fixedTime);
     Time::deltaTime = static_cast<float>(fixed);
     RunPhase(Phase::FixedPre);
     Lifecycle::Dispatch<&Behaviour::FixedUpdate>(impl.lists[1], "FixedUpdate");
