@@ -119,6 +119,9 @@ void Engine::RemovePhaseHook(int token) {
 
 void Engine::Post(std::function<void()> fn) { impl_->posted.push_back(std::move(fn)); }
 
+void Engine::SetApplicationPaused(bool paused) { impl_->pauseRequests.push_back(paused); }
+bool Engine::ApplicationPaused() const { return impl_->paused; }
+
 void Engine::Fail(std::string message) {
   if (!failed_) {
     failed_ = true;

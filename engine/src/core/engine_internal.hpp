@@ -87,6 +87,8 @@ struct Engine::Impl {
   ProjectSettings project;
   Scheduler scheduler;
   SceneSystem scenes;
+  std::vector<bool> pauseRequests;  // since the last platform phase, in order
+  bool paused = false;              // as last delivered
   double fixedAccumulator = 0;
   double fixedTime = 0;  // behind Time::fixedTime: summed in double so long runs do not drift
   bool inDestroyPass = false;

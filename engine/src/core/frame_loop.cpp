@@ -85,6 +85,24 @@ void FireInvokeTimers(Engine::Impl& impl) {
 
 }  // namespace
 
+void Engine::DeliverApplicationPause() {
+  auto& impl = *impl_;
+  if (impl.pauseRequests.empty()) return;
+  auto requests = std::move(impl.pauseRequests);
+  impl.pauseRequests.clear();
+  for (bool paused : requests) {
+    if (paused == impl.paused) continue;
+    impl.paused = paused;
+    std::vector<std::pair<Behaviour*, std::shared_ptr<detail::Life>>> receivers;
+    for (auto* sd : impl.scenes.LoadedInFindOrder())
+      for (auto* root : sd->roots)
+        for (auto* b : root->GetComponentsInChildren<Behaviour>(false)) receivers.emplace_back(b, b->LifeToken());
+    for (auto& [b, life] : receivers)
+      if (life->alive && !b->IsDestroying())
+        GuardedCallback("OnApplicationPause", *b, [b = b, paused] { b->OnApplicationPause(paused); });
+  }
+}
+
 void Engine::FixedPhase() {
   auto& impl = *impl_;
   impl.fixedAccumulator += Time::deltaTime;
@@ -138,6 +156,7 @@ void Engine::Step() {
       Time::smoothDeltaTime == 0 ? Time::deltaTime : Time::smoothDeltaTime * 0.8f + Time::deltaTime * 0.2f;
   // F1 platform
   RunPhase(Phase::Platform);
+  DeliverApplicationPause();
   // F2 scenes
   impl.scenes.ApplyQueued();
   // F3 start
