@@ -101,7 +101,8 @@ struct Engine::Impl {
   void Adopt(std::unique_ptr<GameObject> go);
 };
 
-// Lifecycle plumbing used by the frame loop, the scene builder and instantiate; a friend of the object classes.
+// The lifecycle (awake, enable, start, per-frame dispatch, destruction) as the frame loop, the scenes and the
+// builders drive it; a friend of the object classes.
 struct Lifecycle {
   static void AwakeTree(GameObject& root);  // Awake + OnEnable in pre-order for active objects
   static void NotifyEnable(Component& c);
@@ -115,15 +116,22 @@ struct Lifecycle {
   static void StartPass(Engine::Impl& impl);
   template <void (Behaviour::*Hook)()>
   static void Dispatch(BehaviourList& list, std::string_view hookName);
+};
+
+// What the scene builder (scene files, templates, copies) sets on objects it is assembling, before any callback
+// runs: plain state, no lifecycle. A friend of the object classes; nothing else uses it.
+struct SceneBuildAccess {
   static void SetTemplate(GameObject& go, bool isTemplate);
   static void SetScene(GameObject& go, int handle);
-  static std::vector<std::unique_ptr<Component>>& Components(GameObject& go);
-  static void SetGameObject(Component& c, GameObject* go);
-  static void SetActiveSelfRaw(GameObject& go, bool active);
-  static void SetActiveInHierarchyRaw(GameObject& go, bool active);
-  static void SetEnabledRaw(Behaviour& b, bool enabled);
-  static void SetParentRaw(Transform& child, Transform* parent);
-  static void SetTransform(GameObject& go, Transform* t);
+  static void SetActiveSelf(GameObject& go, bool active);
+  static void SetActiveInHierarchy(GameObject& go, bool active);
+  static void SetEnabled(Behaviour& b, bool enabled);
+  // Links child under parent (appended); no scene or activation change.
+  static void SetParent(Transform& child, Transform* parent);
+  // The object's transform, its first component.
+  static void AttachTransform(GameObject& go, std::unique_ptr<Component> transform);
+  // Appended to the object's components.
+  static void AttachComponent(GameObject& go, std::unique_ptr<Component> c);
 };
 
 }  // namespace engine

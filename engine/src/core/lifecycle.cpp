@@ -1,4 +1,4 @@
-// Awake, enable and disable, Start, deferred destruction and the raw setters the builders use.
+// Awake, enable and disable, Start and deferred destruction.
 #include "engine/core/time.hpp"
 #include "engine/text/format.hpp"
 #include "engine_internal.hpp"
@@ -220,22 +220,5 @@ void Lifecycle::StartPass(Engine::Impl& impl) {
     }
   }
 }
-
-void Lifecycle::SetTemplate(GameObject& go, bool t) { go.isTemplate_ = t; }
-void Lifecycle::SetScene(GameObject& go, int handle) { go.sceneHandle_ = handle; }
-std::vector<std::unique_ptr<Component>>& Lifecycle::Components(GameObject& go) { return go.components_; }
-void Lifecycle::SetGameObject(Component& c, GameObject* go) { c.gameObject_ = go; }
-void Lifecycle::SetActiveSelfRaw(GameObject& go, bool a) { go.activeSelf_ = a; }
-void Lifecycle::SetActiveInHierarchyRaw(GameObject& go, bool a) { go.activeInHierarchy_ = a; }
-void Lifecycle::SetEnabledRaw(Behaviour& b, bool e) { b.enabled_ = e; }
-void Lifecycle::SetParentRaw(Transform& child, Transform* parent) {
-  child.parent_ = parent;
-  if (parent) {
-    parent->children_.push_back(&child);
-    parent->OnTransformChanged();
-  }
-  child.MarkDirty();
-}
-void Lifecycle::SetTransform(GameObject& go, Transform* t) { go.transform_ = t; }
 
 }  // namespace engine

@@ -68,7 +68,7 @@ void SceneSystem::AddRoot(GameObject* go, int handle) {
   }
   Get(handle)->roots.push_back(go);
   std::function<void(GameObject&)> set = [&](GameObject& g) {
-    Lifecycle::SetScene(g, handle);
+    g.sceneHandle_ = handle;
     for (auto* c : g.transform().children()) set(c->gameObject());
   };
   set(*go);
