@@ -38,12 +38,12 @@ void Place(GameObject* go, const json& obj, const BuildTarget& target, ReadConte
   if (obj.contains("parent") && !obj["parent"].is_null()) {
     auto* parent = dynamic_cast<GameObject*>(ctx.Lookup(obj["parent"].get<int64_t>()));
     if (!parent) throw AssetError(ctx.file, Where(index, obj), "parent " + obj["parent"].dump() + " is not an earlier object");
-    Lifecycle::SetScene(*go, parent->sceneHandle());
-    Lifecycle::SetParentRaw(go->transform(), &parent->transform());
+    SceneBuildAccess::SetScene(*go, parent->sceneHandle());
+    SceneBuildAccess::SetParent(go->transform(), &parent->transform());
   } else {
     roots.push_back(go);
     if (!target.isTemplate) engine.Scenes().AddRoot(go, target.sceneHandle);
-    else Lifecycle::SetScene(*go, kTemplateScene);
+    else SceneBuildAccess::SetScene(*go, kTemplateScene);
   }
 }
 
@@ -62,15 +62,15 @@ GameObject* BuildTemplateInstance(const json& obj, size_t index, const BuildTarg
   if (built.size() != 1) throw AssetError(inner.file, "objects", "a template needs exactly one root");
   GameObject* go = built[0];
   // move from the template holder into the target
-  Lifecycle::SetTemplate(*go, t.isTemplate);
+  SceneBuildAccess::SetTemplate(*go, t.isTemplate);
   std::function<void(GameObject&)> mark = [&](GameObject& g) {
-    Lifecycle::SetTemplate(g, t.isTemplate);
+    SceneBuildAccess::SetTemplate(g, t.isTemplate);
     for (auto* c : g.transform().children()) mark(c->gameObject());
   };
   mark(*go);
   Place(go, obj, target, ctx, roots, index);
   if (obj.contains("name")) go->SetName(obj["name"].get<std::string>());
-  if (obj.contains("active")) Lifecycle::SetActiveSelfRaw(*go, obj["active"].get<bool>());
+  if (obj.contains("active")) SceneBuildAccess::SetActiveSelf(*go, obj["active"].get<bool>());
   if (obj.contains("transform")) go->transform().ReadFields(obj["transform"], ctx);
   if (obj.contains("rect")) go->transform().ReadFields(obj["rect"], ctx);
   if (obj.contains("overrides")) {
@@ -80,14 +80,14 @@ GameObject* BuildTemplateInstance(const json& obj, size_t index, const BuildTarg
       if (!tr) throw AssetError(ctx.file, Where(index, obj), "override path " + p + " not found in " + path);
       std::string type = ov.value("component", "");
       if (type.empty() || type == "engine.GameObject") {
-        if (ov.contains("active")) Lifecycle::SetActiveSelfRaw(tr->gameObject(), ov["active"].get<bool>());
+        if (ov.contains("active")) SceneBuildAccess::SetActiveSelf(tr->gameObject(), ov["active"].get<bool>());
         if (ov.contains("name")) tr->gameObject().SetName(ov["name"].get<std::string>());
         continue;
       }
       Component* c = FindComponentByType(tr->gameObject(), type);
       if (!c) throw AssetError(ctx.file, Where(index, obj), "override component " + type + " not found at " + p);
       if (ov.contains("enabled"))
-        if (auto* b = dynamic_cast<Behaviour*>(c)) Lifecycle::SetEnabledRaw(*b, ov["enabled"].get<bool>());
+        if (auto* b = dynamic_cast<Behaviour*>(c)) SceneBuildAccess::SetEnabled(*b, ov["enabled"].get<bool>());
       if (ov.contains("fields")) {
         ctx.path = Where(index, obj) + ".overrides";
         c->ReadFields(ov["fields"], ctx);
@@ -109,8 +109,8 @@ GameObject* BuildOne(const json& obj, size_t index, const BuildTarget& target, R
   auto owned = std::make_unique<GameObject>();
   GameObject* go = owned.get();
   go->SetName(obj.value("name", std::string("GameObject")));
-  Lifecycle::SetTemplate(*go, target.isTemplate);
-  Lifecycle::SetActiveSelfRaw(*go, obj.value("active", true));
+  SceneBuildAccess::SetTemplate(*go, target.isTemplate);
+  SceneBuildAccess::SetActiveSelf(*go, obj.value("active", true));
   if (obj.contains("layer")) go->SetLayer(LayerOf(obj["layer"], ctx.file));
   if (obj.contains("tag")) go->SetTag(obj["tag"].get<std::string>());
   std::unique_ptr<Component> t;
@@ -122,9 +122,7 @@ GameObject* BuildOne(const json& obj, size_t index, const BuildTarget& target, R
   } else {
     t = std::make_unique<Transform>();
   }
-  Lifecycle::SetGameObject(*t, go);
-  Lifecycle::SetTransform(*go, static_cast<Transform*>(t.get()));
-  Lifecycle::Components(*go).push_back(std::move(t));
+  SceneBuildAccess::AttachTransform(*go, std::move(t));
   engine.impl().Adopt(std::move(owned));
   if (obj.contains("id")) ctx.Register(obj["id"].get<int64_t>(), go);
   Place(go, obj, target, ctx, roots, index);
@@ -144,11 +142,10 @@ GameObject* BuildOne(const json& obj, size_t index, const BuildTarget& target, R
       auto* comp = dynamic_cast<Component*>(made.get());
       if (!comp) throw AssetError(ctx.file, where, type.empty() ? "component without type" : "unknown component type " + type);
       made.release();
-      Lifecycle::SetGameObject(*comp, go);
-      Lifecycle::Components(*go).push_back(std::unique_ptr<Component>(comp));
+      SceneBuildAccess::AttachComponent(*go, std::unique_ptr<Component>(comp));
       if (cj.contains("id")) ctx.Register(cj["id"].get<int64_t>(), comp);
       if (cj.contains("enabled"))
-        if (auto* b = dynamic_cast<Behaviour*>(comp)) Lifecycle::SetEnabledRaw(*b, cj["enabled"].get<bool>());
+        if (auto* b = dynamic_cast<Behaviour*>(comp)) SceneBuildAccess::SetEnabled(*b, cj["enabled"].get<bool>());
       if (cj.contains("fields")) {
         try {
           ctx.path = where + ".fields";
@@ -172,7 +169,7 @@ void SceneBuilder::ComputeActive(GameObject& root) {
   bool parentActive = root.transform().parent() ? root.transform().parent()->gameObject().activeInHierarchy() : true;
   std::function<void(GameObject&, bool)> walk = [&](GameObject& g, bool pa) {
     bool a = pa && g.activeSelf() && !g.IsTemplate();
-    Lifecycle::SetActiveInHierarchyRaw(g, a);
+    SceneBuildAccess::SetActiveInHierarchy(g, a);
     for (auto* c : g.transform().children()) walk(c->gameObject(), a);
   };
   walk(root, parentActive);
@@ -261,10 +258,10 @@ GameObject* InstantiateGameObject(const GameObject& srcConst, Transform* parent,
   Quat wr = src.transform().rotation();
   if (parent) {
     if (!intoTemplate) engine.Scenes().RemoveRoot(root);
-    Lifecycle::SetScene(*root, parent->gameObject().sceneHandle());
-    Lifecycle::SetParentRaw(root->transform(), parent);
+    SceneBuildAccess::SetScene(*root, parent->gameObject().sceneHandle());
+    SceneBuildAccess::SetParent(root->transform(), parent);
     std::function<void(GameObject&)> setScene = [&](GameObject& g) {
-      Lifecycle::SetScene(g, parent->gameObject().sceneHandle());
+      SceneBuildAccess::SetScene(g, parent->gameObject().sceneHandle());
       for (auto* c : g.transform().children()) setScene(c->gameObject());
     };
     setScene(*root);
