@@ -48,12 +48,14 @@ struct BehaviourList {
   bool holes = false;
   bool walking = false;
   int which = 0;  // index into Behaviour::slot_
+
+  explicit BehaviourList(int which) : which(which) {}
 };
 
 struct Engine::Impl {
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> gameObjects;
   std::unordered_map<const Object*, std::unique_ptr<Object>> looseObjects;  // instantiated assets and others
-  BehaviourList lists[3] = {{.which = 0}, {.which = 1}, {.which = 2}};      // Update, FixedUpdate, LateUpdate
+  BehaviourList lists[3] = {BehaviourList(0), BehaviourList(1), BehaviourList(2)};  // Update, FixedUpdate, LateUpdate
   uint64_t enableSeq = 0;
   std::vector<std::pair<Behaviour*, std::shared_ptr<detail::Life>>> startQueue;
   std::vector<std::pair<Object*, std::shared_ptr<detail::Life>>> destroyQueue;
