@@ -1,5 +1,12 @@
 // The hero core: the tap queue, combo progression, animator speed arbitration, the input gate and punch modes.
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "fx/fx_pool.hpp"
+#include "save/inventory.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace {
 

@@ -1,9 +1,13 @@
 // The ability host: one copy per id, stacking into held copies, the swing trails, removal with and without the
 // hook, hiding, and the loading of powers with the booster ability.
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
+#include "data/db.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_shields.hpp"
 #include "powers/talents.hpp"
+#include "save/inventory.hpp"
 
 namespace {
 

@@ -2,9 +2,19 @@
 // speed, healing, the debug invulnerability, revive invulnerability on scaled time and the status-effect admission.
 #include <set>
 
-#include "combat/affector.hpp"
-#include "foundation/time_manager.hpp"
 #include "../kit/combat_kit.hpp"
+#include "combat/affector.hpp"
+#include "combat/character.hpp"
+#include "combat/character_nodes.hpp"
+#include "combat/punch_attack.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/prefs/prefs.hpp"
+#include "flow/location.hpp"
+#include "flow/world.hpp"
+#include "foundation/time_manager.hpp"
+#include "fx/eye.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_roles.hpp"
 #include "powers/talents.hpp"

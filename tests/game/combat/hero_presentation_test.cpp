@@ -4,8 +4,17 @@
 #include <set>
 
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/tween/verbs.hpp"
+#include "flow/runtime.hpp"
+#include "fx/eye.hpp"
+#include "fx/fx_pool.hpp"
 #include "powers/ability_combo_counter.hpp"
+#include "ui/currency_counters.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace {
 

@@ -1,6 +1,13 @@
 // The punch's choice of move on a tap and the moment its blow lands.
-#include "enemies/red_area_controller.hpp"
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "enemies/red_area_controller.hpp"
+#include "flow/runtime.hpp"
+#include "flow/world.hpp"
+#include "fx/fx_pool.hpp"
 
 namespace {
 

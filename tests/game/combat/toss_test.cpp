@@ -1,10 +1,16 @@
 // Kicks of props: when a prop registers with the hero, when a tap kicks instead of punching, the flight, the hit by
 // the prop's kind, the hero's shield during the kick and the prop's end on the ground.
+#include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
 #include "combat/toss_attack.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/assets/instantiate.hpp"
 #include "engine/physics/collider.hpp"
+#include "flow/runtime.hpp"
+#include "fx/eye.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_shield_stealthy.hpp"
-#include "../kit/combat_kit.hpp"
 
 namespace {
 
