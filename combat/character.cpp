@@ -86,7 +86,11 @@ void Character::BuildCombos() {
     for (Attack* a : _combos.front())
       if (a->enable) _attacks.push_back(a);
   if (_attacks.empty()) throw std::runtime_error("Must be one active attack!");
-  for (Attack* a : _attacks) a->Prepare();
+  // Attack assets keep the run state of the last hero that used them: every chain this hero may switch to is reset,
+  // not only the first.
+  for (const auto& combo : _combos)
+    for (Attack* a : combo)
+      if (a->enable) a->Prepare();
   _currentCommbo = 0;
   _currentAttack = 0;
 }
