@@ -196,6 +196,8 @@ void Enemy::AddToCharacterLayer() { AddToCharacterLayer(engine::Vec3(0), false);
 
 void Enemy::AddToCharacterLayer(engine::Vec3 direction, bool saveActiveDomain) {
   engine::Log::Debug(engine::text::Format("{0}: {1}", gameObject().Name(), Position().x));
+  // A body that dies in the air still lands; in a lane it would stand in front of the living as the punch's target.
+  if (isDead) return;
   engine::Vec3 facing = direction;
   if (direction == engine::Vec3(0)) facing = DirectionTo(Hero());
   if (engine::math::Approximately(facing.x, 0)) facing = engine::Vec3(-1, 0, 0);

@@ -201,7 +201,7 @@ class Enemy : public engine::Behaviour,
   void TransitionToAnimation();
 
   // Lanes. A zero direction faces the hero; saveActiveDomain keeps the level instead of looking it up (and then
-  // leaves the height alone).
+  // leaves the height alone). A dead enemy joins no lane.
   void AddToCharacterLayer();
   void AddToCharacterLayer(engine::Vec3 direction, bool saveActiveDomain);
   void RemoveFromCharacterLayer();
