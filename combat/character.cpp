@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "combat/combat_fx.hpp"
 #include "combat/punch_attack.hpp"
@@ -34,6 +35,9 @@ void Character::Awake() { Zolt::Data::DB::Instance()->damageIndex = static_cast<
 void Character::OnDestroy() {
   if (dissolveTween_) dissolveTween_->Kill();
   StopIdleAnimation();
+  // The power copies belong to this hero alone; the engine would keep them for good once it is gone (a scene reload
+  // leaves a whole level's worth behind).
+  for (Ability* copy : std::exchange(_abilities, {})) engine::Object::Destroy(copy);
 }
 
 void Character::Setup(::Location* location) { _location = location; }
