@@ -4,18 +4,19 @@
 
 #include "combat/affector.hpp"
 #include "combat/character.hpp"
+#include "combat/character_nodes.hpp"
 #include "combat/combat_fx.hpp"
 #include "combat/punch_attack.hpp"
 #include "combat/ragdoll.hpp"
 #include "data/db.hpp"
+#include "enemies/enemy.hpp"
 #include "engine/assets/instantiate.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/random/random.hpp"
-#include "enemies/enemy.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
-#include "combat/character_nodes.hpp"
+#include "fx/damage_numbers.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_roles.hpp"
@@ -121,7 +122,8 @@ void Character::AddDamageImpl(float damage, IAttacker* attacker, bool withChance
     else if (glm::dot(hitDirection, -transform().forward()) > 0) state = "DamageBack";
     anim->CrossFadeInFixedTime(state, 0.1f);
   }
-  // Damage numbers show nothing in this build.
+  if (amount > 0)
+    DamageVisualizer::Instance()->Emit(amount, Position() + _healthBarOffset, -hitDirection, 1, DamageFxType::Player);
   if (_health.IsEmpty() && !_isDead) Die(hitDirection);
   CombatFx::Shake(1, _isDead ? _shakeForceDeath : _shakeForcePunch);
   if (amount > 0 && !invulnerable)

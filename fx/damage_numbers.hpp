@@ -49,9 +49,10 @@ class DamageVisualizer : public Zolt::Singleton<DamageVisualizer> {
   ENGINE_FIELDS(_settings)
 
  public:
-  // This edition shows no damage numbers: both emits are deliberately empty.
-  void Emit(float damage, engine::Vec3 origin, Zolt::RuntimeFlow::IAttacker* attacker, DamageFxType type) {}
-  void Emit(float damage, engine::Vec3 origin, engine::Vec3 direction, float force, DamageFxType type) {}
+  // This edition shows no damage numbers: both emits are deliberately empty. A visualiser that shows them
+  // overrides these.
+  virtual void Emit(float damage, engine::Vec3 origin, Zolt::RuntimeFlow::IAttacker* attacker, DamageFxType type) {}
+  virtual void Emit(float damage, engine::Vec3 origin, engine::Vec3 direction, float force, DamageFxType type) {}
 
   void Register(IDamageDig& dig);
   // Removes the number and hands it back to its pool.
