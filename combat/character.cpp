@@ -351,6 +351,8 @@ void Character::AddTossable(TossableObject* prop) {
 
 void Character::RemoveTossable(TossableObject* prop) {
   std::erase_if(tossableObjects, [prop](const engine::Ref<TossableObject>& p) { return p.Raw() == prop; });
+  // A kicked prop flies on as a live object: it must not stay the prop of the next kick.
+  if (currentTossable.Raw() == prop) currentTossable = nullptr;
 }
 
 void Character::SetTossForbidden(const engine::GameObject& owner, float min, float max) {
