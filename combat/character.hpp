@@ -20,20 +20,20 @@
 #include <utility>
 #include <vector>
 
+#include "combat/affector.hpp"
 #include "combat/attack.hpp"
 #include "combat/character_layer.hpp"
 #include "combat/interfaces.hpp"
-#include "combat/parametr.hpp"
-#include "combat/affector.hpp"
 #include "combat/ragdoll.hpp"
-#include "powers/ability.hpp"
 #include "data/item_ids.hpp"
+#include "data/parametr.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/curve.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/routine/routine.hpp"
 #include "engine/tween/tween.hpp"
+#include "powers/ability.hpp"
 
 class AbilityComboCounter;
 class Enemy;

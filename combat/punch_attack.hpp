@@ -11,10 +11,10 @@
 
 #include "combat/attack.hpp"
 #include "combat/ragdoll.hpp"
+#include "data/fx_type.hpp"
 #include "engine/anim/curve.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "fx/attack_fx.hpp"
-#include "fx/fx_type.hpp"
 
 class Enemy;
 class Spot;

@@ -3,13 +3,17 @@
 // change with the punch mode. Three rolls: the full damage of punches (critical hits, every ability and talent),
 // the base damage of powers and props (talents only), and the special damage scaled by the superpower talent.
 // A modifier that is not a number is left out of the roll with an error naming the power.
+//
+// The rolls read the roles of the powers the hero holds (damage, combo, critical chance, talents), so they are
+// defined with the powers, in powers/damage_roll.cpp; the table itself only names the power base class.
 #include <vector>
 
-#include "combat/parametr.hpp"
 #include "data/base_data.hpp"
 #include "data/item_ids.hpp"
+#include "data/parametr.hpp"
 #include "data/table.hpp"
-#include "powers/ability.hpp"
+
+class Ability;
 
 namespace Zolt::Data {
 

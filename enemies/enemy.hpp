@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "combat/interfaces.hpp"
-#include "combat/parametr.hpp"
 #include "combat/ragdoll.hpp"
 #include "data/item_ids.hpp"
+#include "data/parametr.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/gameobject.hpp"

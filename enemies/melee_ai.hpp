@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "data/fx_type.hpp"
 #include "enemies/ai.hpp"
 #include "engine/core/event.hpp"
-#include "fx/fx_type.hpp"
 
 class ThugAim;
 namespace Zolt::RuntimeFlow {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "data/announcer_info.hpp"
 #include "engine/ui/text.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_roles.hpp"
-#include "ui/announcer.hpp"
 
 class AbilityComboCounter : public Ability, public IAbilityUpdatable, public IAbilityWaveEnd, public IAbilityWaveBegin {
   ENGINE_TYPE(AbilityComboCounter, Ability, "AbilityComboCounter")

@@ -229,17 +229,19 @@ TEST_F(ShippedDataTest, TheProgressionHasEveryKindHardLevelsAndEveryEnemyWithMel
   }
 }
 
-TEST_F(ShippedDataTest, LookupsThatReadTheSavedStateWorkOnAFirstStart) {
+TEST_F(ShippedDataTest, LookupsWithTheSavedStateOfAFirstStartWork) {
   Inventory::ResetInstance();
   Inventory* inventory = Inventory::Instance();
   ASSERT_NE(inventory, nullptr);
-  EXPECT_FALSE(db->talents()->ShowTalents()) << "completion 0 is before the first blocking stage";
-  inventory->completion.Value().level = 5;
-  EXPECT_TRUE(db->talents()->ShowTalents());
-  const SuperpowerItemID pick = db->superpowers()->GetRandomSuperpower();
+  const bool talentsDone = inventory->ftueStages.Value().talentsUpgrade;
+  EXPECT_FALSE(db->talents()->ShowTalents(talentsDone, inventory->completion.Value().level))
+      << "completion 0 is before the first blocking stage";
+  EXPECT_TRUE(db->talents()->ShowTalents(talentsDone, 5));
+  const SuperpowerItemID pick = db->superpowers()->GetRandomSuperpower(inventory->superpowers.Value());
   EXPECT_NE(pick, SuperpowerItemID::NONE);
   EXPECT_FALSE(db->superpowers()->GetItem(pick).inappPurchase);
-  EXPECT_FLOAT_EQ(db->laboratory()->GetCurrentLevelItemData(LaboratoryItemID::HEARTS).value,
+  const int heartsLevel = inventory->laboratoryStatus.Value().GetItem(LaboratoryItemID::HEARTS).level;
+  EXPECT_FLOAT_EQ(db->laboratory()->GetCurrentLevelItemData(LaboratoryItemID::HEARTS, heartsLevel).value,
                   db->laboratory()->GetItem(LaboratoryItemID::HEARTS).progression[0].value);
 }
 

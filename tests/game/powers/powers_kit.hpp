@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../kit/combat_kit.hpp"
-#include "combat/parametr.hpp"
+#include "data/parametr.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_roles.hpp"

@@ -1,11 +1,13 @@
-#include "data/table_damage.hpp"
-
+// The damage table's rolls. They walk the roles of the hero's powers, so they live with the powers rather than
+// with the table (data/table_damage.hpp).
 #include <cmath>
 
+#include "data/table_damage.hpp"
 #include "engine/log/log.hpp"
 #include "engine/math/math.hpp"
 #include "engine/random/random.hpp"
 #include "engine/text/format.hpp"
+#include "powers/ability.hpp"
 
 namespace Zolt::Data {
 
