@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "combat/interfaces.hpp"
 #include "engine/anim/curve.hpp"
 #include "engine/ui/text.hpp"
+#include "foundation/gameplay_clock.hpp"
 #include "foundation/singleton.hpp"
 #include "fx/pool.hpp"
+
+namespace Zolt::RuntimeFlow {
+class IAttacker;
+}
 
 enum class DamageFxType : int32_t {
   Default = 0,
@@ -65,12 +69,6 @@ class DamageVisualizer : public Zolt::Singleton<DamageVisualizer> {
 
  private:
   std::vector<engine::Ref<IDamageDig>> m_CurrentDigs;
-};
-
-// The gameplay frame time and scale of the level runtime; the engine's own without one.
-struct GameplayClock {
-  static float DeltaTime();
-  static float TimeScale();
 };
 
 namespace Zolt {
