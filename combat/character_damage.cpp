@@ -22,7 +22,6 @@
 #include "powers/ability_roles.hpp"
 #include "powers/talents.hpp"
 #include "save/prefs_property.hpp"
-#include "ui/ui_manager.hpp"
 
 namespace Zolt::RuntimeFlow {
 
@@ -41,32 +40,25 @@ PrefsProperty<bool>& Invulnerable() {
 }
 
 bool Muted() { return Runtime::Instance()->IsMuteRuntimeSound; }
-
-Zolt::UI::HPOverlay* Overlay() {
-  auto* ui = Zolt::UI::UIManager::Instance();
-  return ui ? ui->hpOverlay.Get() : nullptr;
-}
 }  // namespace
 
 bool Character::IsInvulnerable() { return Invulnerable().Value(); }
 void Character::SetInvulnerable(bool value) { Invulnerable().SetValue(value); }
 
-Zolt::UI::HealthBar* Character::healthBar() const { return _healthBar.Get(); }
-UpBarCounter* Character::bigCounter() const { return _bigCounter.Get(); }
+IWorldBar* Character::healthBar() const { return Hud::As<IWorldBar>(_healthBar); }
+IBarCounter* Character::bigCounter() const { return Hud::As<IBarCounter>(_bigCounter); }
 
 void Character::EnsureBars() {
-  Zolt::UI::HPOverlay* overlay = Overlay();
-  if (!overlay) return;
-  if (!_healthBar) _healthBar = overlay->Add<Zolt::UI::HealthBar>(Zolt::UI::WorldUIKey::PlayerBar);
-  if (!_bigCounter) _bigCounter = overlay->Add<UpBarCounter>(Zolt::UI::WorldUIKey::PlayerCounter);
+  if (!_healthBar) _healthBar = Hud::AddPanel<IWorldBar>(Zolt::UI::WorldUIKey::PlayerBar);
+  if (!_bigCounter) _bigCounter = Hud::AddPanel<IBarCounter>(Zolt::UI::WorldUIKey::PlayerCounter);
 }
 
 void Character::HPBarTrack(engine::Vec3 additional) {
-  if (auto* bar = _healthBar.Get())
+  if (auto* bar = healthBar())
     bar->Track(transform(), _healthBarOffset + additional + healthBarAdditionalOffset, &_health, false);
-  if (auto* counter = _bigCounter.Get())
+  if (auto* counter = bigCounter())
     counter->Track(transform(), _counterOffset + additional + healthBarAdditionalOffset);
-  if (auto* extra = additionalBar.bar.Get())
+  if (auto* extra = Hud::As<IWorldBar>(additionalBar.bar))
     extra->Track(transform(), _healthBarOffset + additional + engine::Vec3(0, additionalBar.height, 0),
                  additionalBar.health, false);
 }
@@ -139,9 +131,7 @@ void Character::Die(engine::Vec3 hitDirection) {
   if (_pushForce > 0)
     if (auto* body = _ragdoll.Get())
       if (auto* bone = body->GetBone(BoneType::Body)) bone->AddForce((-hitDirection + engine::Vec3(0, 1, 0)) * _pushForce);
-  if (auto* bar = _healthBar.Get())
-    if (auto* overlay = Overlay()) overlay->Remove(bar);
-  _healthBar = nullptr;
+  Hud::ReleasePanel(_healthBar);
   if (::Location* loc = _location) loc->ExecuteEvent<CharacterDeath>(this);
 }
 
@@ -167,12 +157,9 @@ void Character::PreRevive() {
   PlayIdle(0);
   StartRoutine(ReviveInvulnerability());
   IsGod = true;
-  if (Zolt::UI::HPOverlay* overlay = Overlay()) {
-    if (!_healthBar) _healthBar = overlay->Add<Zolt::UI::HealthBar>(Zolt::UI::WorldUIKey::PlayerBar);
-    if (auto* bar = _healthBar.Get()) bar->Track(transform(), _healthBarOffset, &_health, false);
-    if (!_bigCounter) _bigCounter = overlay->Add<UpBarCounter>(Zolt::UI::WorldUIKey::PlayerCounter);
-    if (auto* counter = _bigCounter.Get()) counter->Track(transform(), _counterOffset);
-  }
+  EnsureBars();
+  if (auto* bar = healthBar()) bar->Track(transform(), _healthBarOffset, &_health, false);
+  if (auto* counter = bigCounter()) counter->Track(transform(), _counterOffset);
 }
 
 engine::Routine Character::ReviveInvulnerability() {
