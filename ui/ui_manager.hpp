@@ -1,10 +1,12 @@
 #pragma once
-// The parts of the screen manager and the HUD that the hero reads and drives: the composition on show, the input
-// gate and the overlay of world-anchored bars.
+// The parts of the screen manager and the HUD that the fight reaches: the composition on show, the input gate and
+// the overlay of world-anchored bars. The manager answers the fight's HUD events (combat/hud.hpp, the combo
+// counter's) with its overlay, combo display and announcer.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "combat/hud.hpp"
 #include "data/neighbour_types.hpp"
 #include "engine/core/gameobject.hpp"
 #include "foundation/singleton.hpp"
@@ -29,16 +31,15 @@ enum class Composition : int32_t {
 };
 
 // A bar that follows a transform and shows a Health.
-class HealthBar : public engine::Behaviour {
+class HealthBar : public engine::Behaviour, public Zolt::RuntimeFlow::IWorldBar {
   ENGINE_TYPE(HealthBar, engine::Behaviour, "Zolt.UI.HealthBar")
 
  public:
-  HealthBar* Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, bool isHardEnemy);
+  void Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, bool isHardEnemy) override;
   engine::Transform* Target() const { return _target.Get(); }
   engine::Vec3 Offset() const { return _offset; }
   ::Health* Shown() const { return _health; }
-  // The name shown on an enemy's bar.
-  void SetSelfName(const std::string& name) { _selfName = name; }
+  void SetSelfName(const std::string& name) override { _selfName = name; }
   const std::string& SelfName() const { return _selfName; }
 
  protected:
@@ -70,13 +71,15 @@ class HPOverlay : public engine::Behaviour {
     engine::GameObject* made = AddPanel(key);
     return made ? made->GetComponent<T>() : nullptr;
   }
+  engine::GameObject* AddPanel(WorldUIKey key);
   void Remove(engine::Component* panel);
+  // Destroys a panel of this overlay; a panel of another overlay is left alone.
+  void Remove(engine::GameObject& panel);
   int Count() const { return static_cast<int>(panels_.size()); }
 
   ENGINE_FIELDS(containers)
 
  private:
-  engine::GameObject* AddPanel(WorldUIKey key);
   std::vector<engine::Ref<engine::GameObject>> panels_;
 };
 
@@ -92,20 +95,27 @@ class UIManager : public Zolt::Singleton<UIManager> {
 
   ENGINE_FIELDS(hpOverlay, comboCounter, announcer)
 
+  // Whether this is the registered manager; a manager left over from an earlier registration answers nothing.
+  bool IsCurrent() const { return HasInstance() && Instance() == this; }
+
  protected:
-  void Setup() override {}
+  // Starts answering the fight's HUD events.
+  void Setup() override;
+
+ private:
+  bool listening_ = false;
 };
 
 }  // namespace Zolt::UI
 
 // The counter above the hero (weapon and berserk punches left).
-class UpBarCounter : public engine::Behaviour {
+class UpBarCounter : public engine::Behaviour, public Zolt::RuntimeFlow::IBarCounter {
   ENGINE_TYPE(UpBarCounter, engine::Behaviour, "UpBarCounter")
 
  public:
-  UpBarCounter* Track(engine::Transform& target, engine::Vec3 offset);
+  void Track(engine::Transform& target, engine::Vec3 offset) override;
   // Fades the label in (not 0) or out (0); the text is the value.
-  void ChangeCounter(int value);
+  void ChangeCounter(int value) override;
   int Value() const { return _value; }
   bool Visible() const { return _value != 0; }
   engine::Transform* Target() const { return _target.Get(); }
@@ -120,7 +130,7 @@ class UpBarCounter : public engine::Behaviour {
   int _value = 0;
 };
 
-// The HUD's super-punch button, when present.
+// The HUD's super-punch button, when present. The hero's jump switches it through Hud::SuperPunchEnabled.
 class ButtonSuperPunch : public engine::Behaviour {
   ENGINE_TYPE(ButtonSuperPunch, engine::Behaviour, "ButtonSuperPunch")
 
@@ -130,7 +140,7 @@ class ButtonSuperPunch : public engine::Behaviour {
   bool SuperPunchEnabled() const { return enabledSuperPunch_; }
 
  protected:
-  void Awake() override { _instance = this; }
+  void Awake() override;
 
  private:
   static inline engine::Ref<ButtonSuperPunch> _instance;

@@ -218,9 +218,10 @@ TEST_F(PunchModes, AModeChangeReloadsTheCombosAndScalesAndReanchors) {
   hero->AddBerserk(3);
   EXPECT_EQ(hero->CurrentAttack(), 0);
   EXPECT_EQ(hero->GetCurrent(), hero->Attacks().front());
-  ASSERT_NE(hero->healthBar(), nullptr);
+  auto* bar = dynamic_cast<Zolt::UI::HealthBar*>(hero->healthBar());
+  ASSERT_NE(bar, nullptr);
   // The berserk table's bar offset (0.5 up) is added to the hero's own.
-  EXPECT_NEAR(hero->healthBar()->Offset().y, hero->HealthBarOffset().y + 0.5f, 1e-5f);
+  EXPECT_NEAR(bar->Offset().y, hero->HealthBarOffset().y + 0.5f, 1e-5f);
 }
 
 }  // namespace

@@ -142,6 +142,20 @@ TEST_F(Abilities, RemovalByCopyRunsTheHookAndByClassDoesNot) {
   EXPECT_EQ(hero->HasAbility<TestStack>(), nullptr);
 }
 
+// A scene reload destroys the hero; the engine keeps asset copies until someone destroys them.
+TEST_F(Abilities, AHeroThatGoesAwayTakesItsPowerCopiesWithItButNotTheTemplates) {
+  const engine::Ref<Ability> stack(&Tmpl("kit/stack_a")), plain(&Tmpl("kit/plain"));
+  hero->AddAbility(*stack, AbilityItemID::DOT_FIRE, false, -1);
+  hero->AddAbility(*plain, AbilityItemID::VAMPIRE, false, -1);
+  std::vector<engine::Ref<Ability>> copies(hero->Abilities().begin(), hero->Abilities().end());
+  ASSERT_GE(copies.size(), 3u) << "the combo counter's copy, and the two added";
+  engine::Object::Destroy(&hero->gameObject());
+  Frames(1);
+  for (const auto& copy : copies) EXPECT_FALSE(copy) << "a power copy outlived its hero";
+  EXPECT_TRUE(stack);
+  EXPECT_TRUE(plain);
+}
+
 TEST_F(Abilities, HidingAndShowingHappenOnceEach) {
   hero->AddAbility(Tmpl("kit/stack_a"), AbilityItemID::DOT_FIRE, false, -1);
   auto* a = hero->HasAbility<TestStack>();

@@ -156,6 +156,7 @@ TEST_F(Toss, TheKickLaunchesThePropIntoTheFirstEnemyItTouches) {
   Seconds(0.25);  // the prop leaves at 0.2 s of kick time
   EXPECT_TRUE(toss->tossed);
   EXPECT_TRUE(hero->TossableObjects().empty());
+  EXPECT_EQ(hero->CurrentTossable(), nullptr) << "the prop in flight is still the one the next kick would launch";
   EXPECT_EQ(prop->character.Get(), hero);
   AbilityComboCounter* combo = hero->ComboCounter();
   const int hitsBefore = combo ? combo->CurrentHitsCount() : 0;
