@@ -1,7 +1,10 @@
 // The fight and the HUD meet only through the fight's events: the HUD hands out bars and counts hits; a scene
 // without a HUD fights on without them, and nothing in the fight makes a screen manager for itself.
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "enemies/enemy.hpp"
 #include "powers/ability_combo_counter.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace {
 

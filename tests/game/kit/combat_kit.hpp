@@ -16,7 +16,7 @@
 #include "enemies/ai.hpp"
 #include "engine/flow/node.hpp"
 #include "engine/testing/fixture.hpp"
-#include "fx/fx_type.hpp"
+#include "data/fx_type.hpp"
 
 class Enemy;
 class Eye;
