@@ -1,5 +1,6 @@
 #include "ui/register_types.hpp"
 
+#include "ui/screen.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/announcer.hpp"
 #include "ui/combo_counter.hpp"
@@ -7,6 +8,8 @@
 #include "ui/widget_wave.hpp"
 
 void RegisterUiTypes(engine::TypeRegistry& r) {
+  r.Register<Zolt::UI::Screen>();
+  r.Register<PanelBase>();
   r.Register<Zolt::UI::UIManager>();
   r.Register<Zolt::UI::HPOverlay>();
   r.Register<Zolt::UI::HealthBar>();
