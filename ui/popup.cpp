@@ -2,6 +2,7 @@
 
 #include "engine/tween/verbs.hpp"
 #include "engine/ui/ui_tweens.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace Zolt::UI {
 
@@ -27,6 +28,7 @@ void FadeThen(engine::CanvasGroup* g, float alpha, float seconds, engine::Ease e
 // A show is not guarded while it runs: only a popup already shown refuses.
 void PopupBackdropBase::BackdropShow(Screen& self, bool& shown, std::function<void()> onComplete) {
   if (shown) return;
+  showing_ = true;
   self.gameObject().SetActive(true);
   SetGroup(self.CanvasGroup(), 1, true);
   if (auto* b = backdrop.Get()) {
@@ -37,16 +39,25 @@ void PopupBackdropBase::BackdropShow(Screen& self, bool& shown, std::function<vo
   engine::Ref<Screen> ref(&self);
   FadeThen(backdrop.Get(), 1, backdropAppearSeconds, backdropAppearEase, ref, [this, ref, &shown, onComplete] {
     if (!ref) return;
-    FadeThen(root.Get(), 1, ref->appearSeconds, ref->appearEase, ref, [ref, &shown, onComplete] {
+    FadeThen(root.Get(), 1, ref->appearSeconds, ref->appearEase, ref, [this, ref, &shown, onComplete] {
       if (!ref) return;
       shown = true;
+      showing_ = false;
       if (onComplete) onComplete();
     });
   });
 }
 
 void PopupBackdropBase::BackdropHide(Screen& self, bool& shown, std::function<void()> onComplete) {
-  if (!shown) return;
+  if (!shown) {
+    if (!showing_) return;
+    engine::Ref<Screen> ref(&self);
+    UIManager::Instance()->WhenDone([this, ref] { return !ref || !showing_; },
+                                    [this, ref, &shown, onComplete] {
+                                      if (ref) BackdropHide(*ref, shown, onComplete);
+                                    });
+    return;
+  }
   self.gameObject().SetActive(true);
   if (auto* b = backdrop.Get()) b->alpha = 1;
   if (auto* r = root.Get()) r->alpha = 1;

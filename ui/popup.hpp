@@ -33,7 +33,12 @@ class PopupBackdropBase {
 
  protected:
   void BackdropShow(Screen& self, bool& shown, std::function<void()> onComplete);
+  // A hide asked for while the popup still fades in waits for that, then fades out: dropping it would leave a
+  // popup on screen that the manager no longer counts as open.
   void BackdropHide(Screen& self, bool& shown, std::function<void()> onComplete);
+
+ private:
+  bool showing_ = false;
 };
 
 template <class TResult>

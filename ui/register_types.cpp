@@ -1,10 +1,10 @@
 #include "ui/register_types.hpp"
 
-#include "ui/screen.hpp"
-#include "ui/ui_manager.hpp"
 #include "ui/announcer.hpp"
 #include "ui/combo_counter.hpp"
 #include "ui/currency_counters.hpp"
+#include "ui/screen.hpp"
+#include "ui/ui_manager.hpp"
 #include "ui/widget_wave.hpp"
 
 void RegisterUiTypes(engine::TypeRegistry& r) {

@@ -165,6 +165,10 @@ void UIManager::GoToComposition(Composition target) {
     queue_.push_back(target);
     return;
   }
+  Switch(target);
+}
+
+void UIManager::Switch(Composition target) {
   if (target == Composition::NONE) {
     engine::Log::Info("switched to NONE composition!!");
     currentComposition = Composition::NONE;
@@ -269,7 +273,7 @@ engine::Routine UIManager::ShowNext(Composition target) {
   if (!queue_.empty()) {
     Composition next = queue_.front();
     queue_.erase(queue_.begin());
-    GoToComposition(next);
+    Switch(next);
   }
 }
 

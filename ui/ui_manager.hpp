@@ -114,6 +114,8 @@ class UIManager : public Zolt::Singleton<UIManager> {
   Composition currentComposition = Composition::NONE;
   bool inputAllowed = true;
 
+  // The request's side effects (banner, overlay, interstitial, backdrop) run once, when it is made; a queued
+  // request switches later without repeating them.
   void GoToComposition(Composition composition);
   Composition CurrentComposition() const { return currentComposition; }
   bool Transiting() const { return transiting_; }
@@ -169,6 +171,7 @@ class UIManager : public Zolt::Singleton<UIManager> {
     popupsObjects_.push_back(popup);
   }
   void ForgetPopup(size_t index);
+  void Switch(Composition target);
   void StartSecondPhase(Composition target);
   engine::Routine ShowNext(Composition target);
   engine::Routine WaitThen(std::function<bool()> done, Callback then);

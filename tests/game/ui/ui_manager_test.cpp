@@ -185,7 +185,7 @@ TEST_F(UiTest, SwitchFromNoneShowsAtOnceAndLaterSwitchesFadeOutBeforeFadingIn) {
   EXPECT_EQ(Count("Hud:changed"), 0);
 }
 
-TEST_F(UiTest, RequestsDuringASwitchQueueInOrderAndAskForTheirInterstitialTwice) {
+TEST_F(UiTest, RequestsDuringASwitchQueueInOrderAndAskForTheirInterstitialOnce) {
   AddScreen("Hud", ScreenType::GAME_CONTROLS);
   auto* win = AddScreen("Win", ScreenType::SCREEN_WIN_RESULT);
   auto* money = AddScreen("Money", ScreenType::COINS_COUNTER);
@@ -206,7 +206,7 @@ TEST_F(UiTest, RequestsDuringASwitchQueueInOrderAndAskForTheirInterstitialTwice)
   EXPECT_FALSE(manager->Transiting());
   EXPECT_TRUE(win->Shown());
   EXPECT_FALSE(money->Shown());
-  EXPECT_EQ(Logged("ADS: ShowInterstitial game_js"), 2);
+  EXPECT_EQ(Logged("ADS: ShowInterstitial game_js"), 1);
 }
 
 TEST_F(UiTest, ASwitchThatMeetsAFadeInProgressOrAnUnknownTargetStillFinishes) {
@@ -304,6 +304,16 @@ TEST_F(UiTest, ABackdropPopupDarkensBeforeItsContentAndKeepsTheBackdropAfter) {
   EXPECT_EQ(hidden, 1);
   EXPECT_FALSE(p->gameObject().activeSelf());
   EXPECT_FALSE(p->backdrop->gameObject().activeSelf());
+
+  // closed through the manager while it still fades in: it fades in, then out, and calls back
+  manager->ShowPopup<ProbeBackdrop, bool>({});
+  RealSeconds(0.1);
+  manager->HidePopup(ScreenType::POPUP_REVIVE, [&] { ++hidden; });
+  EXPECT_EQ(manager->CurrentPopupsCount(), 0);
+  RealSeconds(1.5);
+  EXPECT_EQ(hidden, 2);
+  EXPECT_FALSE(p->Shown());
+  EXPECT_FALSE(p->gameObject().activeSelf());
 }
 
 }  // namespace
