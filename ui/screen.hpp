@@ -9,7 +9,7 @@
 
 #include "engine/core/gameobject.hpp"
 #include "engine/tween/ease.hpp"
-#include "ui/screen_type.hpp"
+#include "data/screen_type.hpp"
 
 namespace engine {
 class Button;

@@ -23,7 +23,7 @@
 #include "ui/combo_counter.hpp"
 #include "ui/popup.hpp"
 #include "ui/screen.hpp"
-#include "ui/screen_type.hpp"
+#include "data/screen_type.hpp"
 
 class Parametr;
 class Health;

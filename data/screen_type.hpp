@@ -1,6 +1,7 @@
 #pragma once
 // The screen and composition numbers. Both are stored in authored data (each screen's type, the manager's
-// composition table, the level flow's composition node), so only the numbers matter, never the order.
+// composition table, the level flow's composition node), so only the numbers matter, never the order. The level
+// flow names compositions too, so they live below it.
 #include <cstdint>
 
 #include "engine/text/enum.hpp"
