@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,9 +32,24 @@ std::map<std::string, std::set<std::string>> AllowedIncludes() {
   return allowed;
 }
 
+// The folder of a quoted include ("combat/x.hpp" gives "combat"), or empty. Parsed by hand: std::regex trips a
+// false uninitialised-use warning of gcc 12 under the sanitizers.
+std::string IncludedFolder(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return {};
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || line[i] != '"') return {};
+  const size_t start = i + 1;
+  size_t end = start;
+  while (end < line.size() && ((line[end] >= 'a' && line[end] <= 'z') || line[end] == '_')) ++end;
+  if (end == start || end >= line.size() || line[end] != '/') return {};
+  return line.substr(start, end - start);
+}
+
 TEST(Layering, EveryGameFolderIncludesOnlyItsOwnLayerAndTheLayersBelow) {
   const auto allowed = AllowedIncludes();
-  const std::regex include(R"(^\s*#\s*include\s*"([a-z_]+)/)");
   int files = 0;
   std::vector<std::string> wrong;
   for (const auto& [folder, may] : allowed) {
@@ -47,9 +61,8 @@ TEST(Layering, EveryGameFolderIncludesOnlyItsOwnLayerAndTheLayersBelow) {
       std::ifstream in(entry.path());
       std::string line;
       for (int n = 1; std::getline(in, line); ++n) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
-        const std::string dir = m[1];
+        const std::string dir = IncludedFolder(line);
+        if (dir.empty()) continue;
         // The front ends and tools sit on top of the game; the game never reaches them.
         if (!may.count(dir) && (allowed.count(dir) || dir == "app" || dir == "tools"))
           wrong.push_back(entry.path().string() + ":" + std::to_string(n) + " includes " + dir + "/");
