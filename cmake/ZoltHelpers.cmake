@@ -1,8 +1,9 @@
 # One test executable per folder of tests/<area>/<module>/, labelled <area>.<module>, so that
 # `ctest -L engine.routine` runs one module and new test files are picked up without editing CMake.
+# EXCLUDE names folders that hold shared test code rather than tests.
 function(zolt_add_test_dirs area root)
   set(options)
-  set(multi LIBS)
+  set(multi LIBS EXCLUDE)
   cmake_parse_arguments(Z "${options}" "" "${multi}" ${ARGN})
   file(GLOB module_dirs LIST_DIRECTORIES true "${root}/*")
   foreach(dir ${module_dirs})
@@ -10,6 +11,9 @@ function(zolt_add_test_dirs area root)
       continue()
     endif()
     get_filename_component(module ${dir} NAME)
+    if(module IN_LIST Z_EXCLUDE)
+      continue()
+    endif()
     if(area STREQUAL "engine" AND ZOLT_ENGINE_MODULES AND NOT module IN_LIST ZOLT_ENGINE_BUILT_MODULES)
       continue()
     endif()

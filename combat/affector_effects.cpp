@@ -1,7 +1,7 @@
 #include "combat/affector_effects.hpp"
 
-#include "combat/parametr.hpp"
 #include "combat/ragdoll.hpp"
+#include "data/parametr.hpp"
 #include "enemies/ai.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/math/math.hpp"

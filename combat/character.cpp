@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "combat/combat_fx.hpp"
 #include "combat/punch_attack.hpp"
@@ -34,6 +35,9 @@ void Character::Awake() { Zolt::Data::DB::Instance()->damageIndex = static_cast<
 void Character::OnDestroy() {
   if (dissolveTween_) dissolveTween_->Kill();
   StopIdleAnimation();
+  // The power copies belong to this hero alone; the engine would keep them for good once it is gone (a scene reload
+  // leaves a whole level's worth behind).
+  for (Ability* copy : std::exchange(_abilities, {})) engine::Object::Destroy(copy);
 }
 
 void Character::Setup(::Location* location) { _location = location; }
@@ -86,7 +90,11 @@ void Character::BuildCombos() {
     for (Attack* a : _combos.front())
       if (a->enable) _attacks.push_back(a);
   if (_attacks.empty()) throw std::runtime_error("Must be one active attack!");
-  for (Attack* a : _attacks) a->Prepare();
+  // Attack assets keep the run state of the last hero that used them: every chain this hero may switch to is reset,
+  // not only the first.
+  for (const auto& combo : _combos)
+    for (Attack* a : combo)
+      if (a->enable) a->Prepare();
   _currentCommbo = 0;
   _currentAttack = 0;
 }
@@ -343,6 +351,8 @@ void Character::AddTossable(TossableObject* prop) {
 
 void Character::RemoveTossable(TossableObject* prop) {
   std::erase_if(tossableObjects, [prop](const engine::Ref<TossableObject>& p) { return p.Raw() == prop; });
+  // A kicked prop flies on as a live object: it must not stay the prop of the next kick.
+  if (currentTossable.Raw() == prop) currentTossable = nullptr;
 }
 
 void Character::SetTossForbidden(const engine::GameObject& owner, float min, float max) {

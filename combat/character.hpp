@@ -20,20 +20,21 @@
 #include <utility>
 #include <vector>
 
+#include "combat/affector.hpp"
 #include "combat/attack.hpp"
 #include "combat/character_layer.hpp"
+#include "combat/hud.hpp"
 #include "combat/interfaces.hpp"
-#include "combat/parametr.hpp"
-#include "combat/affector.hpp"
 #include "combat/ragdoll.hpp"
-#include "powers/ability.hpp"
 #include "data/item_ids.hpp"
+#include "data/parametr.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/curve.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/routine/routine.hpp"
 #include "engine/tween/tween.hpp"
+#include "powers/ability.hpp"
 
 class AbilityComboCounter;
 class Enemy;
@@ -42,13 +43,9 @@ class SuperPunchMeter;
 class PunchAttack;
 class TossAttack;
 class TossableObject;
-namespace Zolt::UI {
-class HealthBar;
-}
 namespace Zolt::Data {
 struct SkinData;
 }
-class UpBarCounter;
 
 enum class CharacterStatePunches : int32_t { None = 0, Weapon = 1, Berserk = 2 };
 
@@ -74,7 +71,7 @@ class Character : public engine::Behaviour, public IAttacker, public IDamageable
   };
 
   struct AdditionalBar {
-    engine::Ref<Zolt::UI::HealthBar> bar;
+    engine::Ref<engine::Behaviour> bar;  // a panel with an IWorldBar
     float height = 0;
     ::Health* health = nullptr;
   };
@@ -233,8 +230,9 @@ class Character : public engine::Behaviour, public IAttacker, public IDamageable
   void HPBarTrack(engine::Vec3 additionalOffset);
   engine::Routine HPBarFollow();
   engine::Vec3 HealthBarOffset() const { return _healthBarOffset; }
-  Zolt::UI::HealthBar* healthBar() const;
-  UpBarCounter* bigCounter() const;
+  // The HUD's panels of the hero; null in a scene without a HUD.
+  IWorldBar* healthBar() const;
+  IBarCounter* bigCounter() const;
   bool hpBarForceFollowStop = false;
   engine::Vec3 healthBarAdditionalOffset{0, 0, 0};
   AdditionalBar additionalBar;
@@ -370,8 +368,8 @@ class Character : public engine::Behaviour, public IAttacker, public IDamageable
   std::map<int, engine::Vec2> tossAttackForbidden;
   ::Location* _location = nullptr;
   // damage
-  engine::Ref<Zolt::UI::HealthBar> _healthBar;
-  engine::Ref<UpBarCounter> _bigCounter;
+  engine::Ref<engine::Behaviour> _healthBar;
+  engine::Ref<engine::Behaviour> _bigCounter;
   std::vector<engine::Ref<Affector>> _affectors;
   // abilities
   bool abilitiesShown = true;

@@ -117,7 +117,8 @@ void Character::LoadSave() {
   if (selected != AbilityID::NONE && std::find(owned.begin(), owned.end(), selected) != owned.end())
     if (auto* table = db->abilities())
       if (table->HasItem(selected))
-        if (Ability* asset = table->GetItem(selected).so.Get()) AddAbility(*asset, selected, false, -1);
+        if (auto* asset = dynamic_cast<Ability*>(table->GetItem(selected).so.Get()))
+          AddAbility(*asset, selected, false, -1);
   AddBoosterCharacterEffects();
   if (Ability* counter = abilityComboCounter.Get()) {
     AddAbility(*counter, AbilityID::COMBO_COUNTER, false, -1);
@@ -161,7 +162,7 @@ void Character::DoBoosterAbilityCheck() {
   if (!boosters || !abilities) return;
   for (AbilityID id : boosters->boosterAbilities) {
     if (!abilities->HasItem(id)) continue;
-    Ability* asset = abilities->GetItem(id).so.Get();
+    auto* asset = dynamic_cast<Ability*>(abilities->GetItem(id).so.Get());
     if (auto* s = dynamic_cast<IStackableAbility*>(asset)) {
       if (s->LevelCount() <= 2)
         engine::Log::Error(engine::text::Format("{0} has {1} levels. Should have 3.", engine::EnumText(id), s->LevelCount()));
@@ -187,7 +188,7 @@ void Character::AddBoosterAbility(AbilityID selected) {
   if (candidates.empty()) return;
   const AbilityID id = candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
   if (auto* table = db->abilities())
-    if (Ability* asset = table->GetItem(id).so.Get()) AddAbility(*asset, id, true, n);
+    if (auto* asset = dynamic_cast<Ability*>(table->GetItem(id).so.Get())) AddAbility(*asset, id, true, n);
   inv->boosterStatus.Value().lastBoosterAbility = id;
   inv->boosterStatus.Save();
 }

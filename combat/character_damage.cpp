@@ -4,24 +4,24 @@
 
 #include "combat/affector.hpp"
 #include "combat/character.hpp"
+#include "combat/character_nodes.hpp"
 #include "combat/combat_fx.hpp"
 #include "combat/punch_attack.hpp"
 #include "combat/ragdoll.hpp"
 #include "data/db.hpp"
+#include "enemies/enemy.hpp"
 #include "engine/assets/instantiate.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/random/random.hpp"
-#include "enemies/enemy.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
-#include "combat/character_nodes.hpp"
+#include "fx/damage_numbers.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_roles.hpp"
 #include "powers/talents.hpp"
 #include "save/prefs_property.hpp"
-#include "ui/ui_manager.hpp"
 
 namespace Zolt::RuntimeFlow {
 
@@ -40,32 +40,25 @@ PrefsProperty<bool>& Invulnerable() {
 }
 
 bool Muted() { return Runtime::Instance()->IsMuteRuntimeSound; }
-
-Zolt::UI::HPOverlay* Overlay() {
-  auto* ui = Zolt::UI::UIManager::Instance();
-  return ui ? ui->hpOverlay.Get() : nullptr;
-}
 }  // namespace
 
 bool Character::IsInvulnerable() { return Invulnerable().Value(); }
 void Character::SetInvulnerable(bool value) { Invulnerable().SetValue(value); }
 
-Zolt::UI::HealthBar* Character::healthBar() const { return _healthBar.Get(); }
-UpBarCounter* Character::bigCounter() const { return _bigCounter.Get(); }
+IWorldBar* Character::healthBar() const { return Hud::As<IWorldBar>(_healthBar); }
+IBarCounter* Character::bigCounter() const { return Hud::As<IBarCounter>(_bigCounter); }
 
 void Character::EnsureBars() {
-  Zolt::UI::HPOverlay* overlay = Overlay();
-  if (!overlay) return;
-  if (!_healthBar) _healthBar = overlay->Add<Zolt::UI::HealthBar>(Zolt::UI::WorldUIKey::PlayerBar);
-  if (!_bigCounter) _bigCounter = overlay->Add<UpBarCounter>(Zolt::UI::WorldUIKey::PlayerCounter);
+  if (!_healthBar) _healthBar = Hud::AddPanel<IWorldBar>(Zolt::UI::WorldUIKey::PlayerBar);
+  if (!_bigCounter) _bigCounter = Hud::AddPanel<IBarCounter>(Zolt::UI::WorldUIKey::PlayerCounter);
 }
 
 void Character::HPBarTrack(engine::Vec3 additional) {
-  if (auto* bar = _healthBar.Get())
+  if (auto* bar = healthBar())
     bar->Track(transform(), _healthBarOffset + additional + healthBarAdditionalOffset, &_health, false);
-  if (auto* counter = _bigCounter.Get())
+  if (auto* counter = bigCounter())
     counter->Track(transform(), _counterOffset + additional + healthBarAdditionalOffset);
-  if (auto* extra = additionalBar.bar.Get())
+  if (auto* extra = Hud::As<IWorldBar>(additionalBar.bar))
     extra->Track(transform(), _healthBarOffset + additional + engine::Vec3(0, additionalBar.height, 0),
                  additionalBar.health, false);
 }
@@ -121,7 +114,8 @@ void Character::AddDamageImpl(float damage, IAttacker* attacker, bool withChance
     else if (glm::dot(hitDirection, -transform().forward()) > 0) state = "DamageBack";
     anim->CrossFadeInFixedTime(state, 0.1f);
   }
-  // Damage numbers show nothing in this build.
+  if (amount > 0)
+    DamageVisualizer::Instance()->Emit(amount, Position() + _healthBarOffset, -hitDirection, 1, DamageFxType::Player);
   if (_health.IsEmpty() && !_isDead) Die(hitDirection);
   CombatFx::Shake(1, _isDead ? _shakeForceDeath : _shakeForcePunch);
   if (amount > 0 && !invulnerable)
@@ -137,9 +131,7 @@ void Character::Die(engine::Vec3 hitDirection) {
   if (_pushForce > 0)
     if (auto* body = _ragdoll.Get())
       if (auto* bone = body->GetBone(BoneType::Body)) bone->AddForce((-hitDirection + engine::Vec3(0, 1, 0)) * _pushForce);
-  if (auto* bar = _healthBar.Get())
-    if (auto* overlay = Overlay()) overlay->Remove(bar);
-  _healthBar = nullptr;
+  Hud::ReleasePanel(_healthBar);
   if (::Location* loc = _location) loc->ExecuteEvent<CharacterDeath>(this);
 }
 
@@ -165,12 +157,9 @@ void Character::PreRevive() {
   PlayIdle(0);
   StartRoutine(ReviveInvulnerability());
   IsGod = true;
-  if (Zolt::UI::HPOverlay* overlay = Overlay()) {
-    if (!_healthBar) _healthBar = overlay->Add<Zolt::UI::HealthBar>(Zolt::UI::WorldUIKey::PlayerBar);
-    if (auto* bar = _healthBar.Get()) bar->Track(transform(), _healthBarOffset, &_health, false);
-    if (!_bigCounter) _bigCounter = overlay->Add<UpBarCounter>(Zolt::UI::WorldUIKey::PlayerCounter);
-    if (auto* counter = _bigCounter.Get()) counter->Track(transform(), _counterOffset);
-  }
+  EnsureBars();
+  if (auto* bar = healthBar()) bar->Track(transform(), _healthBarOffset, &_health, false);
+  if (auto* counter = bigCounter()) counter->Track(transform(), _counterOffset);
 }
 
 engine::Routine Character::ReviveInvulnerability() {

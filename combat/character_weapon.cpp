@@ -1,11 +1,10 @@
 // Weapon and berserk punches and the weapon model's dissolve.
 #include "combat/character.hpp"
-#include "engine/render/renderer.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/render/shader.hpp"
 #include "engine/tween/verbs.hpp"
 #include "flow/runtime.hpp"
-#include "ui/ui_manager.hpp"
 
 namespace Zolt::RuntimeFlow {
 
@@ -31,7 +30,7 @@ void Character::AddBerserk(int attacksCount) {
 void Character::SetDropPunchCount(int value) {
   _dropPunchCount = value;
   if (value == 0) SetPunchState(CharacterStatePunches::None);
-  if (auto* counter = _bigCounter.Get()) counter->ChangeCounter(value);
+  if (auto* counter = bigCounter()) counter->ChangeCounter(value);
 }
 
 engine::GameObject* Character::WeaponModel() const {

@@ -1,10 +1,10 @@
 #pragma once
 // The hero's calls into the effect pool and the game camera, in one place: combat code plays effects by type and
 // shakes, focuses and steers the camera through these few functions.
+#include "data/fx_type.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/math/math.hpp"
 #include "fx/fx_item.hpp"
-#include "fx/fx_type.hpp"
 
 namespace engine {
 class Camera;

@@ -1,17 +1,44 @@
 #include "combat/drop.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "combat/drop_object.hpp"
 #include "combat/drop_pickups.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/find.hpp"
 #include "engine/random/random.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "fx/pool.hpp"
 #include "save/inventory.hpp"
-#include "ui/currency_counters.hpp"
 
 namespace Zolt::RuntimeFlow {
+
+namespace {
+std::array<engine::Ref<engine::Behaviour>, 3>& Counters() {
+  static std::array<engine::Ref<engine::Behaviour>, 3> latest;
+  return latest;
+}
+}  // namespace
+
+ENGINE_ON_BOOT([] { Counters() = {}; });
+
+void IDropCounter::Announce(engine::Behaviour& counter) {
+  if (auto* c = dynamic_cast<IDropCounter*>(&counter)) Counters()[static_cast<size_t>(c->Counts())] = &counter;
+}
+
+IDropCounter* IDropCounter::Of(DropType type) {
+  engine::Ref<engine::Behaviour>& latest = Counters()[static_cast<size_t>(type)];
+  if (engine::Behaviour* live = latest.Get(); live && !live->IsDestroying()) return dynamic_cast<IDropCounter*>(live);
+  latest = nullptr;
+  for (IDropCounter* c : engine::Object::FindObjectsOfType<IDropCounter>(true))
+    if (c->Counts() == type) {
+      latest = dynamic_cast<engine::Behaviour*>(c);
+      return c;
+    }
+  return nullptr;
+}
 
 void Drop::Setup() {
   droppedCoins.clear();
@@ -152,7 +179,7 @@ void Drop::CollectWaveGold() {
 
 void Drop::CollectWaveKeys() {
   if (droppedKeys.empty()) return;
-  if (auto* counter = KeysCounter::Instance()) counter->Show();
+  if (IDropCounter* counter = IDropCounter::Of(DropType::Key)) counter->Show();
   for (const auto& ref : droppedKeys)
     if (DropCoin* key = ref.Get()) key->FlyToCounter();
   droppedKeys.clear();
@@ -160,7 +187,7 @@ void Drop::CollectWaveKeys() {
 
 void Drop::CollectWaveTokens() {
   if (droppedTokens.empty()) return;
-  if (auto* counter = TokensCounter::Instance()) counter->Show();
+  if (IDropCounter* counter = IDropCounter::Of(DropType::Token)) counter->Show();
   for (const auto& ref : droppedTokens)
     if (DropCoin* token = ref.Get()) token->FlyToCounter();
   droppedTokens.clear();

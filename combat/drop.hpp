@@ -24,6 +24,25 @@ class DropCoin;
 
 enum class DropType : int32_t { Coin = 0, Key = 1, Token = 2 };
 
+// The HUD counter that collected coins, keys or tokens fly to. The HUD's counters implement it and announce
+// themselves when they wake: the latest one awake of a kind is the one, else the first of that kind in the loaded
+// scenes (hidden ones too). Without one the drops fly to where they last aimed.
+class IDropCounter {
+ public:
+  virtual ~IDropCounter() = default;
+  virtual DropType Counts() const = 0;
+  // Read every frame of a flight.
+  virtual engine::Vec3 WorldPosition() const = 0;
+  virtual bool IsShown() const = 0;
+  virtual void Show() = 0;
+  // Hides the counter a little later, unless a hide is pending already.
+  virtual void ScheduleHide() = 0;
+
+  static IDropCounter* Of(DropType type);
+  // counter must implement IDropCounter.
+  static void Announce(engine::Behaviour& counter);
+};
+
 class Drop : public Zolt::ResourcesSingleton<Drop> {
   ENGINE_TYPE(Drop, Zolt::ResourcesSingleton<Drop>, "Zolt.RuntimeFlow.Drop")
 

@@ -9,7 +9,6 @@
 #include "engine/tween/transform_tweens.hpp"
 #include "flow/runtime.hpp"
 #include "save/inventory.hpp"
-#include "ui/currency_counters.hpp"
 
 namespace Zolt::RuntimeFlow {
 
@@ -146,14 +145,6 @@ void DropObject::GroundProbe() {
 // ---------------------------------------------------------------- coins, keys and tokens
 
 namespace {
-CurrencyCounter* CounterFor(DropType type) {
-  switch (type) {
-    case DropType::Coin: return CoinsCounter::Instance();
-    case DropType::Key: return KeysCounter::Instance();
-    case DropType::Token: return TokensCounter::Instance();
-  }
-  return nullptr;
-}
 
 void CountLaboratoryDrop() {
   Inventory* inv = Inventory::Instance();
@@ -219,19 +210,19 @@ void DropCoin::OnFrame() {
     Arrive();
     return;
   }
-  if (CurrencyCounter* counter = CounterFor(dropType)) finalLaunchPos = counter->WorldPosition();
+  if (IDropCounter* counter = IDropCounter::Of(dropType)) finalLaunchPos = counter->WorldPosition();
   const float k = passedTime / calculatedFlyTime;
   transform().SetPosition(engine::math::Lerp(startPos, finalLaunchPos, k));
   transform().SetLocalScale(engine::math::Lerp(startScale, finalScale, k));
   passedTime += GameStep();
   Drop* drop = Drop::Instance();
   if (drop->tokensInWorldCount <= 0)
-    if (auto* tokens = TokensCounter::Instance(); tokens && tokens->IsShown()) {
+    if (IDropCounter* tokens = IDropCounter::Of(DropType::Token); tokens && tokens->IsShown()) {
       tokens->ScheduleHide();
       drop->tokensInWorldCount = 0;
     }
   if (drop->keysInWorldCount <= 0)
-    if (auto* keys = KeysCounter::Instance(); keys && keys->IsShown()) {
+    if (IDropCounter* keys = IDropCounter::Of(DropType::Key); keys && keys->IsShown()) {
       keys->ScheduleHide();
       drop->keysInWorldCount = 0;
     }
@@ -249,13 +240,13 @@ void DropCoin::Arrive() {
     case DropType::Key:
       inv->Keys = inv->Keys.Value() + 1;
       if (--drop->keysInWorldCount == 0)
-        if (auto* keys = KeysCounter::Instance()) keys->ScheduleHide();
+        if (IDropCounter* keys = IDropCounter::Of(DropType::Key)) keys->ScheduleHide();
       CountLaboratoryDrop();
       break;
     case DropType::Token:
       inv->Tokens = inv->Tokens.Value() + 1;
       if (--drop->tokensInWorldCount == 0)
-        if (auto* tokens = TokensCounter::Instance()) tokens->ScheduleHide();
+        if (IDropCounter* tokens = IDropCounter::Of(DropType::Token)) tokens->ScheduleHide();
       CountLaboratoryDrop();
       break;
   }

@@ -71,8 +71,15 @@ void PunchAttack::CrossFade(Character& character, const std::string& state, floa
   if (auto* anim = character.animator()) anim->CrossFade(state, duration, 0, normalizedTime);
 }
 
+void PunchAttack::HoldBone(Ragdoll* body) {
+  const Zolt::FX::AttackFXContainer* punch = Punch();
+  _boneBody = punch ? body : nullptr;
+  _boneType = punch ? punch->fxBone : BoneType::None;
+}
+
 void PunchAttack::BoneEmission(bool on) {
-  if (_bone) _bone->SetEmission(on);
+  Ragdoll* body = _boneBody.Get();
+  if (Ragdoll::Bone* bone = body ? body->GetBone(_boneType) : nullptr) bone->SetEmission(on);
 }
 
 // ---------------------------------------------------------------- Attack
@@ -96,7 +103,8 @@ void PunchAttack::Prepare() {
   _targetsBuilt = false;
   _state = AttackState::Unidentified;
   _isDamaged = false;
-  _bone = nullptr;
+  _boneBody = nullptr;
+  _boneType = BoneType::None;
   dashFx = nullptr;
   backDashFx = nullptr;
   dashFxStarted_ = backDashFxStarted_ = false;
@@ -135,10 +143,8 @@ void PunchAttack::Do(engine::Vec2Int direction, Character& character, Location* 
   _targetsBuilt = true;
   _isDamaged = false;
   _fromPosition = character.Position();
-  ::Ragdoll* body = character.Ragdoll();
-  const Zolt::FX::AttackFXContainer* punch = Punch();
   if (!_targets.empty()) {
-    _bone = (body && punch) ? body->GetBone(punch->fxBone) : nullptr;
+    HoldBone(character.Ragdoll());
     BoneEmission(true);
     character.Look(direction);
     _chargeDistance = std::max(0.0f, _targets.front()->DistanceTo(&character) - character.FightDistance());
@@ -185,7 +191,7 @@ void PunchAttack::Do(engine::Vec2Int direction, Character& character, Location* 
     backDashFxStarted_ = false;
     return;
   }
-  _bone = (body && punch) ? body->GetBone(punch->fxBone) : nullptr;
+  HoldBone(character.Ragdoll());
   BoneEmission(true);
   character.Look(direction);
   _state = AttackState::Move;

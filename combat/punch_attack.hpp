@@ -11,10 +11,10 @@
 
 #include "combat/attack.hpp"
 #include "combat/ragdoll.hpp"
+#include "data/fx_type.hpp"
 #include "engine/anim/curve.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "fx/attack_fx.hpp"
-#include "fx/fx_type.hpp"
 
 class Enemy;
 class Spot;
@@ -138,6 +138,7 @@ class PunchAttack : public Attack {
   Character* Hero() const;
   std::vector<engine::Ref<Enemy>> BuildTargets(engine::Vec2Int direction, Character& character) const;
   void CrossFade(Character& character, const std::string& state, float duration, float normalizedTime);
+  void HoldBone(Ragdoll* body);
   void BoneEmission(bool on);
   void StartSwing(Character& character);
   void ReturnSwing();
@@ -161,7 +162,9 @@ class PunchAttack : public Attack {
   std::vector<engine::Ref<Enemy>> _targets;
   bool _targetsBuilt = false;
   bool _isDamaged = false;
-  Ragdoll::Bone* _bone = nullptr;
+  // The punch bone by body and type, looked up at each use: the hero that owned it may be gone.
+  engine::Ref<Ragdoll> _boneBody;
+  BoneType _boneType = BoneType::None;
   engine::Ref<Zolt::FX::FXItem> swingFX;
   BoneType swingFxBoneType = BoneType::None;
   engine::Ref<Character> _character;

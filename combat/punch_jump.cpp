@@ -4,18 +4,18 @@
 
 #include "combat/character.hpp"
 #include "combat/combat_fx.hpp"
+#include "combat/hud.hpp"
 #include "combat/punch_attack.hpp"
 #include "data/db.hpp"
+#include "enemies/ai.hpp"
+#include "enemies/enemy.hpp"
 #include "engine/log/log.hpp"
 #include "engine/text/format.hpp"
 #include "engine/tween/transform_tweens.hpp"
-#include "enemies/ai.hpp"
-#include "enemies/enemy.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "flow/world.hpp"
 #include "foundation/behaviour_extensions.hpp"
-#include "ui/ui_manager.hpp"
 
 using Zolt::RuntimeFlow::Character;
 
@@ -38,9 +38,7 @@ void RejoinLanes(Location* location) {
   }
 }
 
-void EnableSuperPunch(bool on) {
-  if (ButtonSuperPunch* b = ButtonSuperPunch::Instance()) b->EnableSuperPunch(on);
-}
+void EnableSuperPunch(bool on) { Zolt::RuntimeFlow::Hud::SuperPunchEnabled.Invoke(on); }
 }  // namespace
 
 bool PunchAttack::CheckVerticalGameplay(engine::Vec2Int direction, Character& character, Location* location) {

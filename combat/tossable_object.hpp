@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "combat/interfaces.hpp"
+#include "data/fx_type.hpp"
 #include "engine/anim/curve.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/fx/particle_system.hpp"
@@ -22,7 +23,6 @@
 #include "engine/render/renderer.hpp"
 #include "engine/routine/routine.hpp"
 #include "fx/eye.hpp"
-#include "fx/fx_type.hpp"
 
 class Attack;
 class Enemy;

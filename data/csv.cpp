@@ -1,9 +1,19 @@
 #include "data/csv.hpp"
 
+#include <algorithm>
+
 namespace Zolt::Data {
 
 CsvGrid ParseCsv(std::string_view text) {
   CsvGrid grid;
+  // Spreadsheet programs that save "UTF-8 CSV" put a byte-order mark first; it is not part of the first cell.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")
+    throw CsvError("the text is UTF-16; save the sheet as UTF-8");
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + nul, '\n'));
+    throw CsvError("line " + std::to_string(line) + ": a NUL byte: the text is UTF-16 or binary, not UTF-8");
+  }
   if (text.empty()) return grid;
   CsvRow row;
   std::string field;

@@ -28,6 +28,107 @@ int TableProgression::GamePlusCycle(int level) const {
   return level / static_cast<int>(levels.size());
 }
 
+WaveScript::WaveScript(const WaveScript& other)
+    : modificators(other.modificators),
+      commands(other.commands),
+      isBossFight(other.isBossFight),
+      boss(other.boss),
+      waveIndex(other.waveIndex),
+      enemiesOnLevel(other.enemiesOnLevel),
+      waveReward(other.waveReward),
+      level(other.level) {
+  AdoptCommands();
+}
+
+WaveScript::WaveScript(WaveScript&& other) noexcept
+    : modificators(std::move(other.modificators)),
+      commands(std::move(other.commands)),
+      isBossFight(other.isBossFight),
+      boss(other.boss),
+      waveIndex(other.waveIndex),
+      enemiesOnLevel(other.enemiesOnLevel),
+      waveReward(other.waveReward),
+      level(other.level) {
+  AdoptCommands();
+}
+
+WaveScript& WaveScript::operator=(const WaveScript& other) {
+  if (this != &other) *this = WaveScript(other);
+  return *this;
+}
+
+WaveScript& WaveScript::operator=(WaveScript&& other) noexcept {
+  if (this == &other) return *this;
+  modificators = std::move(other.modificators);
+  commands = std::move(other.commands);
+  isBossFight = other.isBossFight;
+  boss = other.boss;
+  waveIndex = other.waveIndex;
+  enemiesOnLevel = other.enemiesOnLevel;
+  waveReward = other.waveReward;
+  level = other.level;
+  AdoptCommands();
+  return *this;
+}
+
+void WaveScript::AdoptCommands() {
+  for (auto& command : commands)
+    if (command) command->SetOwner(this);
+}
+
+LevelScript::LevelScript(const LevelScript& other)
+    : waves(other.waves),
+      type(other.type),
+      abilityContainer(other.abilityContainer),
+      bonusContainer(other.bonusContainer),
+      levelIndex(other.levelIndex),
+      endLevelReward(other.endLevelReward),
+      endLevelKeysReward(other.endLevelKeysReward),
+      endLevelTokensReward(other.endLevelTokensReward),
+      location(other.location),
+      IsHard(other.IsHard) {
+  AdoptWaves();
+}
+
+LevelScript::LevelScript(LevelScript&& other) noexcept
+    : waves(std::move(other.waves)),
+      type(other.type),
+      abilityContainer(std::move(other.abilityContainer)),
+      bonusContainer(std::move(other.bonusContainer)),
+      levelIndex(other.levelIndex),
+      endLevelReward(other.endLevelReward),
+      endLevelKeysReward(other.endLevelKeysReward),
+      endLevelTokensReward(other.endLevelTokensReward),
+      location(other.location),
+      IsHard(other.IsHard) {
+  AdoptWaves();
+}
+
+LevelScript& LevelScript::operator=(const LevelScript& other) {
+  if (this != &other) *this = LevelScript(other);
+  return *this;
+}
+
+LevelScript& LevelScript::operator=(LevelScript&& other) noexcept {
+  if (this == &other) return *this;
+  waves = std::move(other.waves);
+  type = other.type;
+  abilityContainer = std::move(other.abilityContainer);
+  bonusContainer = std::move(other.bonusContainer);
+  levelIndex = other.levelIndex;
+  endLevelReward = other.endLevelReward;
+  endLevelKeysReward = other.endLevelKeysReward;
+  endLevelTokensReward = other.endLevelTokensReward;
+  location = other.location;
+  IsHard = other.IsHard;
+  AdoptWaves();
+  return *this;
+}
+
+void LevelScript::AdoptWaves() {
+  for (WaveScript& wave : waves) wave.level = this;
+}
+
 void TableProgression::Relink() {
   for (LevelScript& level : levels)
     for (WaveScript& wave : level.waves) {

@@ -4,7 +4,7 @@
 // wraps around, and each full pass is one game-plus cycle.
 //
 // Back references (a wave's level, a command's wave) are not saved: TableProgression::Relink sets them after every
-// read and every edit of the lists.
+// read and every edit of the lists, and a copied or moved wave or level points its own parts at itself.
 #include <array>
 #include <deque>
 #include <optional>
@@ -186,6 +186,13 @@ class NodeEndWave : public Data::LevelNode {
 namespace Zolt::Data {
 
 struct WaveScript {
+  WaveScript() = default;
+  // The copy's commands belong to the copy; its level stays the one of the original until a level takes it.
+  WaveScript(const WaveScript& other);
+  WaveScript(WaveScript&& other) noexcept;
+  WaveScript& operator=(const WaveScript& other);
+  WaveScript& operator=(WaveScript&& other) noexcept;
+
   std::vector<EnemyModificator> modificators;
   std::vector<engine::Poly<LevelNode>> commands;
   bool isBossFight = false;
@@ -196,9 +203,19 @@ struct WaveScript {
   LevelScript* level = nullptr;
 
   ENGINE_STRUCT_FIELDS(modificators, commands, isBossFight, boss, waveIndex, enemiesOnLevel, waveReward)
+
+ private:
+  void AdoptCommands();
 };
 
 struct LevelScript {
+  LevelScript() = default;
+  // The copy's waves belong to the copy.
+  LevelScript(const LevelScript& other);
+  LevelScript(LevelScript&& other) noexcept;
+  LevelScript& operator=(const LevelScript& other);
+  LevelScript& operator=(LevelScript&& other) noexcept;
+
   std::vector<WaveScript> waves;
   LevelType type = LevelType::Normal;
   std::optional<ContainerAbility> abilityContainer;
@@ -212,6 +229,9 @@ struct LevelScript {
 
   ENGINE_STRUCT_FIELDS(waves, type, abilityContainer, bonusContainer, levelIndex, endLevelReward, endLevelKeysReward,
                        endLevelTokensReward, location, IsHard)
+
+ private:
+  void AdoptWaves();
 };
 
 class TableProgression : public engine::Asset {

@@ -65,22 +65,34 @@ std::optional<E> ParseEnum(std::string_view text) {
 
 template <class T>
 const char* TypeLabel() {
-  if constexpr (std::is_same_v<T, int>) return "System.Int32";
-  else if constexpr (std::is_same_v<T, float>) return "System.Single";
-  else if constexpr (std::is_same_v<T, WaveCommand>) return "Zolt.Data.WaveCommand";
-  else if constexpr (std::is_same_v<T, EnemyItemID>) return "Zolt.Data.EnemiesData.ItemID";
-  else if constexpr (std::is_same_v<T, ScreenSpaceAnchor>) return "Zolt.RuntimeFlow.ScreenSpaceAnchor";
-  else if constexpr (std::is_same_v<T, ParametrType>) return "ParametrType";
-  else if constexpr (std::is_same_v<T, AbilityItemID>) return "Zolt.Data.AbilityData.ItemID";
-  else if constexpr (std::is_same_v<T, LocationItemID>) return "Zolt.Data.LocationData.ItemID";
-  else return "value";
+  if constexpr (std::is_same_v<T, int>)
+    return "System.Int32";
+  else if constexpr (std::is_same_v<T, float>)
+    return "System.Single";
+  else if constexpr (std::is_same_v<T, WaveCommand>)
+    return "Zolt.Data.WaveCommand";
+  else if constexpr (std::is_same_v<T, EnemyItemID>)
+    return "Zolt.Data.EnemiesData.ItemID";
+  else if constexpr (std::is_same_v<T, ScreenSpaceAnchor>)
+    return "Zolt.RuntimeFlow.ScreenSpaceAnchor";
+  else if constexpr (std::is_same_v<T, ParametrType>)
+    return "ParametrType";
+  else if constexpr (std::is_same_v<T, AbilityItemID>)
+    return "Zolt.Data.AbilityData.ItemID";
+  else if constexpr (std::is_same_v<T, LocationItemID>)
+    return "Zolt.Data.LocationData.ItemID";
+  else
+    return "value";
 }
 
 template <class T>
 std::optional<T> ParseAs(std::string_view text) {
-  if constexpr (std::is_same_v<T, int>) return ParseInt(text);
-  else if constexpr (std::is_same_v<T, float>) return ParseFloat(text);
-  else return ParseEnum<T>(text);
+  if constexpr (std::is_same_v<T, int>)
+    return ParseInt(text);
+  else if constexpr (std::is_same_v<T, float>)
+    return ParseFloat(text);
+  else
+    return ParseEnum<T>(text);
 }
 
 std::vector<std::string> Words(std::string_view s) {
@@ -105,9 +117,9 @@ struct Columns {
       isHard = -1, value = -1, override_ = -1, isGold = -1, bossName = -1;
 
   static Columns From(const TableProgression& t) {
-    return {t.columnLevel,        t.columnWaveCommand,     t.columnWaveMult,       t.columnWaveEnemy,
-            t.columnWaveDirection, t.columnWaveDropHeart,  t.columnWaveDropBerserk, t.columnWaveDropWeapon,
-            t.columnWaveIsHard,   t.columnWaveValue,       t.columnOverride,       t.columnIsGold,
+    return {t.columnLevel,         t.columnWaveCommand,   t.columnWaveMult,        t.columnWaveEnemy,
+            t.columnWaveDirection, t.columnWaveDropHeart, t.columnWaveDropBerserk, t.columnWaveDropWeapon,
+            t.columnWaveIsHard,    t.columnWaveValue,     t.columnOverride,        t.columnIsGold,
             t.columnBossName};
   }
   void To(TableProgression& t) const {
@@ -128,10 +140,10 @@ struct Columns {
   // Header text to column field; a header not found keeps the previous index (from an earlier sheet).
   void Scan(const CsvRow& header) {
     const std::pair<const char*, int Columns::*> names[] = {
-        {"lvl", &Columns::level},         {"command", &Columns::command},   {"mult", &Columns::mult},
-        {"enemy", &Columns::enemy},       {"direction", &Columns::direction}, {"heart", &Columns::heart},
-        {"berserk", &Columns::berserk},   {"weapon", &Columns::weapon},     {"IsHard", &Columns::isHard},
-        {"value", &Columns::value},       {"oKey", &Columns::override_},    {"IsGold", &Columns::isGold},
+        {"lvl", &Columns::level},        {"command", &Columns::command},     {"mult", &Columns::mult},
+        {"enemy", &Columns::enemy},      {"direction", &Columns::direction}, {"heart", &Columns::heart},
+        {"berserk", &Columns::berserk},  {"weapon", &Columns::weapon},       {"IsHard", &Columns::isHard},
+        {"value", &Columns::value},      {"oKey", &Columns::override_},      {"IsGold", &Columns::isGold},
         {"bossName", &Columns::bossName}};
     for (size_t i = 0; i < header.size(); ++i)
       for (const auto& [name, field] : names)
@@ -154,11 +166,14 @@ class SheetParser {
 
   void Run() {
     if (sheet_.grid.empty()) Stop("the sheet is empty");
+    // Before the header is read: columns found on an earlier sheet would hide that this one has none.
+    if (SemicolonSeparated(sheet_.grid[0]))
+      Stop("the cells are separated by semicolons; save the sheet with commas between cells");
     c_.Scan(sheet_.grid[0]);
     const std::pair<const char*, int> required[] = {
-        {"lvl", c_.level},     {"command", c_.command}, {"mult", c_.mult},       {"enemy", c_.enemy},
-        {"direction", c_.direction}, {"heart", c_.heart}, {"berserk", c_.berserk}, {"weapon", c_.weapon},
-        {"value", c_.value},   {"oKey", c_.override_}};
+        {"lvl", c_.level},           {"command", c_.command}, {"mult", c_.mult},       {"enemy", c_.enemy},
+        {"direction", c_.direction}, {"heart", c_.heart},     {"berserk", c_.berserk}, {"weapon", c_.weapon},
+        {"value", c_.value},         {"oKey", c_.override_}};
     for (const auto& [name, index] : required)
       if (index < 0) Stop(engine::text::Format("missing column \"{0}\"", name));
     ParseLevels();
@@ -176,6 +191,14 @@ class SheetParser {
     bool hard = false;
   };
 
+  // A sheet saved with the semicolon separator of some locales: the header reads as one cell holding the names.
+  static bool SemicolonSeparated(const CsvRow& header) {
+    for (const std::string& cell : header)
+      for (const std::string& part : engine::text::Split(cell, ';'))
+        if (part != cell && (TrimView(part) == "lvl" || TrimView(part) == "command")) return true;
+    return false;
+  }
+
   [[noreturn]] void Stop(const std::string& text) const { throw StopSheet(sheet_.name + ": " + text); }
   void Error(const std::string& text) { report_.errors.push_back(sheet_.name + ": " + text); }
 
@@ -186,7 +209,8 @@ class SheetParser {
     const CsvRow& r = sheet_.grid[row];
     if (r.size() == 1 && r[0].empty()) return empty;  // a blank line
     if (column < 0 || static_cast<size_t>(column) >= r.size())
-      Stop(engine::text::Format("row {0} has {1} cells, too few for column \"{2}\" ({3})", row, r.size(), header, column));
+      Stop(engine::text::Format("row {0} has {1} cells, too few for column \"{2}\" ({3})", row, r.size(), header,
+                                column));
     return r[static_cast<size_t>(column)];
   }
 
@@ -229,7 +253,8 @@ class SheetParser {
           if (size_t at = lower.find("-l"); at != std::string::npos) {
             const std::string rest = next.substr(at + 2);
             ContainerBonus bonus;
-            if (auto loc = ParseEnum<LocationItemID>(rest)) bonus.location = *loc;
+            if (auto loc = ParseEnum<LocationItemID>(rest))
+              bonus.location = *loc;
             else
               Error(engine::text::Format("Error parse [{0}:{1}] value: {2} type of {3}", r + 1, c_.level, rest,
                                          TypeLabel<LocationItemID>()));
@@ -242,11 +267,13 @@ class SheetParser {
         }
         starts.push_back(std::move(level));
       }
-      if (Contains(marker, "keys")) SetOnce(rewards[current].keys, marker, r, "keys");
-      if (Contains(marker, "tokens ")) SetOnce(rewards[current].tokens, marker, r, "tokens");
-      if (marker == "hard level") rewards[current].hard = true;
+      if (IsKeysMarker(marker)) SetOnce(rewards[current].keys, marker, r, "keys");
+      if (IsTokensMarker(marker)) SetOnce(rewards[current].tokens, marker, r, "tokens");
+      if (IsHardMarker(marker)) rewards[current].hard = true;
       if (marker == "end") ends.push_back(static_cast<int>(r));
     }
+    // An empty sheet would import as a location without levels and replace the ones it had.
+    if (starts.empty() && ends.empty()) Stop("no level: no row of column \"lvl\" reads \"start\"");
     if (starts.size() != ends.size())
       Stop(engine::text::Format("on locatoin {0} : mismatch of levels braces: {1} starts; but {2} ends", location_,
                                 starts.size(), ends.size()));
@@ -259,7 +286,8 @@ class SheetParser {
       level.levelIndex = n;
       level.location = location_;
       const std::string& endValue = Cell(static_cast<size_t>(e), c_.value, "value");
-      if (auto reward = ParseInt(endValue)) level.endLevelReward = *reward;
+      if (auto reward = ParseInt(endValue))
+        level.endLevelReward = *reward;
       else
         Error(engine::text::Format("Error parse [{0}:{1}] value: {2} type of {3} (the level's coin reward)", e,
                                    c_.value, endValue, TypeLabel<int>()));
@@ -273,6 +301,14 @@ class SheetParser {
       levels_.push_back(std::move(level));
       ParseLevel(levels_.back(), static_cast<size_t>(s), static_cast<size_t>(e));
     }
+  }
+
+  // Level markers may stand on any row of the level, an ability block's rows included.
+  static bool IsKeysMarker(const std::string& marker) { return Contains(marker, "keys"); }
+  static bool IsTokensMarker(const std::string& marker) { return Contains(marker, "tokens "); }
+  static bool IsHardMarker(const std::string& marker) { return marker == "hard level"; }
+  static bool IsLevelMarker(const std::string& marker) {
+    return IsKeysMarker(marker) || IsTokensMarker(marker) || IsHardMarker(marker);
   }
 
   void SetOnce(std::optional<int>& slot, const std::string& marker, size_t row, const char* what) {
@@ -290,7 +326,7 @@ class SheetParser {
     for (size_t r = from; r < Rows(); ++r) {
       const std::string& text = Cell(r, c_.level, "lvl");
       if (text == "end" || text == "ability stop") break;
-      if (TrimView(text).empty()) continue;
+      if (TrimView(text).empty() || IsLevelMarker(text)) continue;
       if (Contains(text, "get")) {
         const size_t at = text.find(" get");
         if (at == std::string::npos) Stop(engine::text::Format("row {0}: box row \"{1}\" has no \" get\"", r, text));
@@ -312,7 +348,8 @@ class SheetParser {
         const std::vector<std::string> words = Words(text);
         if (auto id = ParseEnum<AbilityItemID>(words[0])) {
           box.ability.push_back(*id);
-          if (words.size() > 1 && Contains(words[1], "-p")) box.primaryAbility = static_cast<int>(box.ability.size()) - 1;
+          if (words.size() > 1 && Contains(words[1], "-p"))
+            box.primaryAbility = static_cast<int>(box.ability.size()) - 1;
         } else {
           Error(engine::text::Format("Error parse [{0}:{1}] value: {2} type of {3}", r, c_.level, words[0],
                                      TypeLabel<AbilityItemID>()));
@@ -329,13 +366,18 @@ class SheetParser {
       }
     }
     if (free == 0) Stop(engine::text::Format("row {0}: the money boxes use all three positions", from - 1));
-    box.orderedRewards.emplace_back(ContainerAbility::RewardType::Ability, tokenAmount, AbilityItemID::NONE, free, hasTokens);
+    box.orderedRewards.emplace_back(ContainerAbility::RewardType::Ability, tokenAmount, AbilityItemID::NONE, free,
+                                    hasTokens);
     return box;
   }
 
   // ---- waves and commands
 
-  std::optional<WaveCommand> CommandAt(size_t row) { return Read<WaveCommand>(row, c_.command, "command"); }
+  // A row's command is read by the level and again by its wave: read it once, so a bad cell is reported once.
+  std::optional<WaveCommand> CommandAt(size_t row) {
+    if (auto it = commands_.find(row); it != commands_.end()) return it->second;
+    return commands_[row] = Read<WaveCommand>(row, c_.command, "command");
+  }
 
   void ParseLevel(LevelScript& level, size_t start, size_t end) {
     size_t waveStart = 0;  // 0: no open wave
@@ -364,20 +406,29 @@ class SheetParser {
       const std::optional<WaveCommand> command = CommandAt(r);
       if (!command) continue;
       switch (*command) {
-        case WaveCommand::Spawn: ParseSpawn(wave, r); break;
+        case WaveCommand::Spawn:
+          ParseSpawn(wave, r);
+          break;
         case WaveCommand::EndWave: {
           wave.waveReward = Read<int>(r, c_.value, "value").value_or(0);
           wave.commands.emplace_back(std::make_unique<NodeEndWave>(&wave));
           break;
         }
-        case WaveCommand::BeginWave: wave.commands.emplace_back(std::make_unique<NodeBeginWave>(&wave)); break;
-        case WaveCommand::WaitKillAll: wave.commands.emplace_back(std::make_unique<NodeWaitKillAll>(&wave)); break;
-        case WaveCommand::Ability: wave.commands.emplace_back(std::make_unique<NodeAbility>(&wave)); break;
+        case WaveCommand::BeginWave:
+          wave.commands.emplace_back(std::make_unique<NodeBeginWave>(&wave));
+          break;
+        case WaveCommand::WaitKillAll:
+          wave.commands.emplace_back(std::make_unique<NodeWaitKillAll>(&wave));
+          break;
+        case WaveCommand::Ability:
+          wave.commands.emplace_back(std::make_unique<NodeAbility>(&wave));
+          break;
         case WaveCommand::WaitSeconds: {
           std::optional<float> seconds = Read<float>(r, c_.value, "value");
           if (!seconds) {
             if (TrimView(Cell(r, c_.value, "value")).empty())
-              Error(engine::text::Format("row {0}: WaitSeconds without seconds in column \"value\" ({1})", r, c_.value));
+              Error(
+                  engine::text::Format("row {0}: WaitSeconds without seconds in column \"value\" ({1})", r, c_.value));
             break;
           }
           auto node = std::make_unique<NodeWaitSeconds>(&wave);
@@ -386,7 +437,8 @@ class SheetParser {
           break;
         }
         case WaveCommand::Boss:
-        case WaveCommand::Bonus: break;
+        case WaveCommand::Bonus:
+          break;
       }
     }
   }
@@ -398,7 +450,8 @@ class SheetParser {
     const std::optional<ParametrType> parametr = Read<ParametrType>(r, paramColumn, "oKey parameter");
     const std::optional<float> value = Read<float>(r, valueColumn, "oKey value");
     if (!parametr || !value) {
-      if (TrimView(Cell(r, paramColumn, "oKey parameter")).empty() || TrimView(Cell(r, valueColumn, "oKey value")).empty())
+      if (TrimView(Cell(r, paramColumn, "oKey parameter")).empty() ||
+          TrimView(Cell(r, valueColumn, "oKey value")).empty())
         Error(engine::text::Format("row {0}: override of {1} needs a parameter and a value in columns {2} and {3}", r,
                                    *enemy, paramColumn, valueColumn));
       return;
@@ -465,6 +518,7 @@ class SheetParser {
   Columns& c_;
   std::vector<LevelScript>& levels_;
   ImportReport& report_;
+  std::map<size_t, std::optional<WaveCommand>> commands_;
 };
 
 }  // namespace

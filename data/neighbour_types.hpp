@@ -45,8 +45,8 @@ namespace Zolt::RuntimeFlow {
 enum class ScreenSpaceAnchor : int32_t { Left = 0, Right = 1, Top = 2 };
 }  // namespace Zolt::RuntimeFlow
 
-// Pooled effect ids: the effect pool owns the full list.
-#include "fx/fx_type.hpp"
+// Pooled effect ids.
+#include "data/fx_type.hpp"
 
 ENGINE_ENUM(ParametrType, (Health, 0), (Damage, 1), (Speed, 2), (StaleParameter, 3), (Heal, 4), (SpeedAttack, 5),
             (DelayAttack, 6), (Armor, 7), (FirstDelayAttack, 8), (Scale, 9), (None, 777));

@@ -1,6 +1,7 @@
 #include "data/register_types.hpp"
 
 #include "data/db.hpp"
+#include "data/purchase_object.hpp"
 
 void RegisterDataTypes(engine::TypeRegistry& r) {
   using namespace Zolt::Data;
@@ -25,6 +26,9 @@ void RegisterDataTypes(engine::TypeRegistry& r) {
   r.Register<SharedGameData>();
   r.Register<SpotJumpSettings>();
   r.Register<EnemySpotJumpSettings>();
+  r.Register<Zolt::Purchasing::PurchaseObject>();
+  r.Register<Zolt::Purchasing::BundlePurchaseObject>();
+  r.Register<Zolt::Purchasing::StarterPackPurchaseObject>();
   r.Register<Zolt::RuntimeFlow::NodeBeginWave>();
   r.Register<Zolt::RuntimeFlow::NodeSpawnGroupEnemy>();
   r.Register<Zolt::RuntimeFlow::NodeWaitSeconds>();

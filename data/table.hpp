@@ -1,6 +1,6 @@
 #pragma once
 // Table<TKey, TItem>: a data asset of authored rows keyed by an item id, looked up through a dictionary built on the
-// first lookup. Rows provide `TKey Key() const`.
+// first lookup and rebuilt whenever the row list no longer matches it. Rows provide `TKey Key() const`.
 #include <concepts>
 #include <map>
 #include <stdexcept>
@@ -44,13 +44,12 @@ class Table : public engine::Asset {
 
   // The row whose Key equals key; the last of duplicates wins. Throws KeyNotFound for an id without a row.
   const TItem& GetItem(TKey key) const {
-    if (itemsDict_.empty()) {
-      for (size_t i = 0; i < items.size(); ++i) itemsDict_[items[i].Key()] = i;
-    }
-    auto it = itemsDict_.find(key);
-    if (it == itemsDict_.end() || it->second >= items.size())
-      throw KeyNotFound("key " + KeyText(key) + " not found in table " + Name());
-    return items[it->second];
+    if (const TItem* row = Find(key)) return *row;
+    // The list may have changed since the index was built (rows added, removed or re-keyed): index it again before
+    // calling the key missing, so that GetItem and HasItem never disagree.
+    Reindex();
+    if (const TItem* row = Find(key)) return *row;
+    throw KeyNotFound("key " + KeyText(key) + " not found in table " + Name());
   }
   TItem& GetItem(TKey key) { return const_cast<TItem&>(static_cast<const Table&>(*this).GetItem(key)); }
 
@@ -64,8 +63,25 @@ class Table : public engine::Asset {
   ENGINE_FIELDS(items)
 
  private:
-  // Built once; later changes to the row list are not indexed again.
+  // The indexed row, when the index still describes the list: same storage, same length and the row still carries
+  // the key. Anything else is answered by a fresh index.
+  const TItem* Find(TKey key) const {
+    if (indexedData_ != items.data() || indexedSize_ != items.size()) Reindex();
+    auto it = itemsDict_.find(key);
+    if (it == itemsDict_.end() || it->second >= items.size()) return nullptr;
+    const TItem& row = items[it->second];
+    return row.Key() == key ? &row : nullptr;
+  }
+  void Reindex() const {
+    itemsDict_.clear();
+    for (size_t i = 0; i < items.size(); ++i) itemsDict_[items[i].Key()] = i;
+    indexedData_ = items.data();
+    indexedSize_ = items.size();
+  }
+
   mutable std::map<TKey, size_t> itemsDict_;
+  mutable const TItem* indexedData_ = nullptr;
+  mutable size_t indexedSize_ = 0;
 };
 
 }  // namespace Zolt::Data

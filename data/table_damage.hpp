@@ -2,12 +2,18 @@
 // The damage table of one punch mode: attack id to damage ranges and critical chance, plus the hero settings that
 // change with the punch mode. Three rolls: the full damage of punches (critical hits, every ability and talent),
 // the base damage of powers and props (talents only), and the special damage scaled by the superpower talent.
+// A modifier that is not a number is left out of the roll with an error naming the power.
+//
+// The rolls read the roles of the powers the hero holds (damage, combo, critical chance, talents), so they are
+// defined with the powers, in powers/damage_roll.cpp; the table itself only names the power base class.
 #include <vector>
 
 #include "data/base_data.hpp"
 #include "data/item_ids.hpp"
+#include "data/parametr.hpp"
 #include "data/table.hpp"
-#include "powers/ability.hpp"
+
+class Ability;
 
 namespace Zolt::Data {
 
@@ -34,27 +40,6 @@ class TableDamage : public TableDamageRows {
     ENGINE_STRUCT_FIELDS(tapCount, speed)
   };
 
-  // The rolled damage with its modifiers: full = (raw + additive) x (1 + percent / 100); the base value counts only
-  // talent modifiers.
-  struct CachedAttack {
-    struct Mod {
-      float value;
-      bool percent;
-      bool talent;
-    };
-    float raw = 0;
-    std::vector<Mod> mods;
-    void Change(float value) {
-      raw = value;
-      mods.clear();
-    }
-    float Value() const { return Compute(false); }
-    float BaseValue() const { return Compute(true); }
-
-   private:
-    float Compute(bool talentsOnly) const;
-  };
-
   using Abilities = std::vector<Ability*>;
 
   std::vector<DamageItemID> comboFinishers{DamageItemID::PUNCH_2};
@@ -77,13 +62,15 @@ class TableDamage : public TableDamageRows {
   static float GetSuperPowerMultiplier(const Abilities& abilities);
   void AddMods(DamageItemID attack, const Abilities& abilities);
 
-  const CachedAttack& cachedAttack() const { return cachedAttack_; }
+  // The working stat of every roll: a roll sets it to the raw damage, which clears the last roll's modifiers, adds
+  // the powers' modifiers and reads its full or base value.
+  const Parametr& cachedAttack() const { return cachedAttack_; }
 
   ENGINE_FIELDS(comboFinishers, combos, resetIdleTapTime, characterScale, HealthBarOffset, rescaleTime, tapSpeeds,
                 resetTapSpeed)
 
  private:
-  CachedAttack cachedAttack_;
+  Parametr cachedAttack_{ParametrType::Damage, 0};
 };
 
 }  // namespace Zolt::Data

@@ -8,7 +8,6 @@
 #include "engine/log/log.hpp"
 #include "engine/random/random.hpp"
 #include "engine/text/format.hpp"
-#include "save/inventory.hpp"
 
 namespace Zolt::Data {
 
@@ -72,10 +71,6 @@ SuperpowerItemID TableSuperpowers::GetRandomSuperpower(const std::vector<Superpo
   return pick;
 }
 
-SuperpowerItemID TableSuperpowers::GetRandomSuperpower() const {
-  return GetRandomSuperpower(Inventory::Instance()->superpowers.Value());
-}
-
 int TableSuperpowers::GetFirstSuperpowerUnlockLevel(const TableProgression& progression) {
   return FirstLevelOfType(progression, LevelType::Boss);
 }
@@ -121,11 +116,6 @@ bool TableTalents::ShowTalents(bool talentUpgradeDone, int completionLevel) cons
     for (const auto& p : row.progression)
       if (p.blocked) stage = std::min(stage, p.blockingStage);
   return completionLevel + 1 >= stage;
-}
-
-bool TableTalents::ShowTalents() const {
-  const Inventory* inventory = Inventory::Instance();
-  return ShowTalents(inventory->ftueStages.Value().talentsUpgrade, inventory->completion.Value().level);
 }
 
 void TableTalents::Calculate() {

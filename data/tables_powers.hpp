@@ -12,7 +12,6 @@
 #include "data/neighbour_types.hpp"
 #include "data/table.hpp"
 #include "engine/anim/curve.hpp"
-#include "powers/ability.hpp"
 
 namespace Zolt::Data {
 
@@ -25,7 +24,7 @@ struct AbilityData {
   SpriteRef Icon;
   ItemID itemId = ItemID::NONE;
   std::string Title;
-  engine::Ref<Ability> so;
+  engine::Ref<engine::Asset> so;  // the power asset (an Ability)
   std::string soundName;  // played when the ability is added or stacked; empty for none
   int levelToUnlock = 0;
   int adsToUnlock = 0;
@@ -96,10 +95,9 @@ class TableSuperpowers : public TableSuperpowersRows {
   std::vector<AbilityItemID> superpowers;  // ability ids that count as superpowers
   float boost = 30;                        // percent of the unlock bar one video adds
 
-  // A uniformly random superpower that is neither owned nor sold in-app; NONE when none is left.
+  // A uniformly random superpower that is neither owned nor sold in-app; NONE when none is left. Callers pass the
+  // superpowers the saved player state owns.
   SuperpowerItemID GetRandomSuperpower(const std::vector<SuperpowerItemID>& owned) const;
-  // The same with the superpowers the saved player state owns.
-  SuperpowerItemID GetRandomSuperpower() const;
   // levelIndex + 1 of the first Boss level of the progression; throws when there is none.
   static int GetFirstSuperpowerUnlockLevel(const TableProgression& progression);
   int GetFirstSuperpowerUnlockLevel() const;
@@ -155,9 +153,8 @@ class TableTalents : public TableTalentsRows {
   int attackSpeedLevelCount = 20;
 
   // Whether the talents screen may show: once the talent tutorial is done, or from the smallest blocking stage on.
+  // Callers pass the saved tutorial stage and completion level.
   bool ShowTalents(bool talentUpgradeDone, int completionLevel) const;
-  // The same from the saved tutorial stages and completion level.
-  bool ShowTalents() const;
 
   // Authoring operations.
   void Calculate();

@@ -1,7 +1,6 @@
 #include "data/tables_world.hpp"
 
 #include "engine/random/random.hpp"
-#include "save/inventory.hpp"
 
 namespace Zolt::Data {
 
@@ -144,10 +143,6 @@ const LaboratoryItemProgression& TableLaboratory::GetCurrentLevelItemData(Labora
   if (level < 0 || static_cast<size_t>(level) >= row.progression.size())
     throw std::out_of_range("laboratory item " + engine::EnumText(itemId) + " has no level " + std::to_string(level));
   return row.progression[static_cast<size_t>(level)];
-}
-
-const LaboratoryItemProgression& TableLaboratory::GetCurrentLevelItemData(LaboratoryItemID itemId) const {
-  return GetCurrentLevelItemData(itemId, Inventory::Instance()->laboratoryStatus.Value().GetItem(itemId).level);
 }
 
 // ---------------------------------------------------------------- purchases

@@ -10,10 +10,10 @@
 #include "data/base_data.hpp"
 #include "data/item_ids.hpp"
 #include "data/neighbour_types.hpp"
+#include "data/purchase_object.hpp"
 #include "data/table.hpp"
 #include "engine/anim/curve.hpp"
 #include "foundation/date_time_extensions.hpp"
-#include "services/purchase_object.hpp"
 
 namespace Zolt::Data {
 
@@ -234,10 +234,9 @@ class TableLaboratory : public TableLaboratoryRows {
   LaboratoryItemID GetFirstUnlockedLaboratoryItem() const;
   // Sum over the rows that are not hidden of their progression length - 1.
   int GetMaxLaboratoryLevel() const;
-  // The item's progression entry at the given level; throws when that level has no entry.
+  // The item's progression entry at the given level (callers pass the saved laboratory level); throws when that
+  // level has no entry.
   const LaboratoryItemProgression& GetCurrentLevelItemData(LaboratoryItemID itemId, int level) const;
-  // At the item's saved level.
-  const LaboratoryItemProgression& GetCurrentLevelItemData(LaboratoryItemID itemId) const;
 
   ENGINE_FIELDS(itemGroups, keysToUnlock, levelToUnlock, enableManualKeys, transitionImageScaleUpCurve,
                 transitionDuration)

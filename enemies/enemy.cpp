@@ -21,7 +21,6 @@
 #include "flow/spawn_group_modify.hpp"
 #include "flow/world.hpp"
 #include "save/inventory.hpp"
-#include "ui/ui_manager.hpp"
 
 namespace {
 
@@ -33,6 +32,10 @@ void LogMissingTarget(const char* where) {
 }
 
 }  // namespace
+
+engine::Event<> Enemy::OnWaveCleared;
+
+ENGINE_ON_BOOT([] { Enemy::OnWaveCleared.Clear(); });
 
 Enemy::Enemy() = default;
 Enemy::~Enemy() = default;
@@ -50,7 +53,9 @@ const engine::MethodTable& Enemy::StaticMethods() {
 
 // ---------------------------------------------------------------- plain reads
 
-Zolt::UI::HealthBar* Enemy::HealthBar() const { return _healthBar.Get(); }
+Zolt::RuntimeFlow::IWorldBar* Enemy::HealthBar() const {
+  return Zolt::RuntimeFlow::Hud::As<Zolt::RuntimeFlow::IWorldBar>(_healthBar);
+}
 
 AI* Enemy::AI() const {
   if (!_ai) _ai = GetComponent<::AI>();
@@ -110,13 +115,11 @@ void Enemy::Setup(::Location* location, ItemID key, int layer, Zolt::RuntimeFlow
   SetRandomSkin();
   _health.SetToMaximum();
 
-  if (auto* overlay = Zolt::UI::UIManager::Instance()->hpOverlay.Get()) {
-    Zolt::UI::WorldUIKey barKey = Zolt::UI::WorldUIKey::EnemyBar;
-    if (auto* table = Zolt::Data::DB::Instance()->enemies(); table && table->HasItem(key))
-      barKey = table->GetItem(key).hpBarType;
-    _healthBar = overlay->Add<Zolt::UI::HealthBar>(barKey);
-    if (auto* bar = _healthBar.Get()) bar->SetSelfName(selfName);
-  }
+  Zolt::UI::WorldUIKey barKey = Zolt::UI::WorldUIKey::EnemyBar;
+  if (auto* table = Zolt::Data::DB::Instance()->enemies(); table && table->HasItem(key))
+    barKey = table->GetItem(key).hpBarType;
+  _healthBar = Zolt::RuntimeFlow::Hud::AddPanel<Zolt::RuntimeFlow::IWorldBar>(barKey);
+  if (auto* bar = HealthBar()) bar->SetSelfName(selfName);
 
   _scale.action = [this] { OnScaleChanged(); };
   OnScaleChanged();
@@ -196,6 +199,8 @@ void Enemy::AddToCharacterLayer() { AddToCharacterLayer(engine::Vec3(0), false);
 
 void Enemy::AddToCharacterLayer(engine::Vec3 direction, bool saveActiveDomain) {
   engine::Log::Debug(engine::text::Format("{0}: {1}", gameObject().Name(), Position().x));
+  // A body that dies in the air still lands; in a lane it would stand in front of the living as the punch's target.
+  if (isDead) return;
   engine::Vec3 facing = direction;
   if (direction == engine::Vec3(0)) facing = DirectionTo(Hero());
   if (engine::math::Approximately(facing.x, 0)) facing = engine::Vec3(-1, 0, 0);
@@ -251,7 +256,7 @@ void Enemy::RemoveFromCharacterLayer() {
 void Enemy::HPBarTrack() { HPBarTrack(engine::Vec3(0)); }
 
 void Enemy::HPBarTrack(engine::Vec3 additionalOffset) {
-  auto* bar = _healthBar.Get();
+  auto* bar = HealthBar();
   if (!bar) return;
   Runtime* rt = Runtime::Instance();
   const bool hard = !rt->isPolygon && rt->LevelData && rt->LevelData->IsHard;

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "combat/hud.hpp"
 #include "combat/interfaces.hpp"
-#include "combat/parametr.hpp"
 #include "combat/ragdoll.hpp"
 #include "data/item_ids.hpp"
+#include "data/parametr.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/gameobject.hpp"
@@ -33,9 +34,6 @@ class CharacterLayer;
 class Affector;
 class NodeSpawnGroupEnemy;
 }  // namespace Zolt::RuntimeFlow
-namespace Zolt::UI {
-class HealthBar;
-}
 
 // The stun-stack marker that the finisher-stun ability puts over an enemy implements this, so the body can take it
 // down at death and when a stun ends without knowing the ability.
@@ -113,6 +111,9 @@ class Enemy : public engine::Behaviour,
   // Raised when a hit lowers the health, and once when the enemy becomes dead.
   engine::Event<> OnDamage;
   engine::Event<> OnDead;
+  // Raised when the last enemy of a wave dies (the level's count of living enemies reaches 0). The HUD's wave row
+  // listens and reports the wave passed; so do projectiles still in flight.
+  static engine::Event<> OnWaveCleared;
 
   // ---- plain reads
   ::Location* Location() const { return _location; }
@@ -132,7 +133,8 @@ class Enemy : public engine::Behaviour,
   engine::Animator* Animator() const { return _animator.Get(); }
   engine::Animator* animator() const { return _animator.Get(); }
   bool IsBoss() const { return _isBoss; }
-  Zolt::UI::HealthBar* HealthBar() const;
+  // The HUD's bar of this enemy; null in a scene without a HUD or once the enemy died.
+  Zolt::RuntimeFlow::IWorldBar* HealthBar() const;
   engine::Vec3 Velocity() const { return _velocity; }
   engine::Vec3 SmoothVelocity() const { return _smoothVelocity; }
   float StartApproachDistance() const { return _startFollowDistance; }
@@ -201,7 +203,7 @@ class Enemy : public engine::Behaviour,
   void TransitionToAnimation();
 
   // Lanes. A zero direction faces the hero; saveActiveDomain keeps the level instead of looking it up (and then
-  // leaves the height alone).
+  // leaves the height alone). A dead enemy joins no lane.
   void AddToCharacterLayer();
   void AddToCharacterLayer(engine::Vec3 direction, bool saveActiveDomain);
   void RemoveFromCharacterLayer();
@@ -245,7 +247,7 @@ class Enemy : public engine::Behaviour,
   bool isDead = false;
   bool _isAllowAttack = false;
   mutable engine::Ref<::AI> _ai;
-  engine::Ref<Zolt::UI::HealthBar> _healthBar;
+  engine::Ref<engine::Behaviour> _healthBar;
   std::vector<engine::Ref<Affector>> _affectors;
   engine::Vec3 _position{0};
   engine::Vec3 _velocity{0};

@@ -24,8 +24,6 @@
 #include "fx/damage_numbers.hpp"
 #include "fx/fx_pool.hpp"
 #include "save/inventory.hpp"
-#include "ui/ui_manager.hpp"
-#include "ui/widget_wave.hpp"
 
 namespace {
 
@@ -153,9 +151,7 @@ void Enemy::Die(bool autodestroy) {
     auto& list = lane->enemies();
     std::erase_if(list, [this](const engine::Ref<Enemy>& e) { return e.Raw() == this; });
   }
-  if (auto* bar = _healthBar.Get())
-    if (auto* overlay = Zolt::UI::UIManager::Instance()->hpOverlay.Get()) overlay->Remove(bar);
-  _healthBar = nullptr;
+  Zolt::RuntimeFlow::Hud::ReleasePanel(_healthBar);
   HideStunStacks();
   if (::AI* brain = AI()) brain->OnDeath();
 
@@ -163,7 +159,7 @@ void Enemy::Die(bool autodestroy) {
   rt->SetKilledEnemiesAtWave(rt->KilledEnemiesAtWave() + 1);
   rt->SetKilledEnemiesAtLevel(rt->KilledEnemiesAtLevel() + 1);
   if (rt->CurrentEnemies == 0) {
-    if (auto* wave = engine::Object::FindObjectOfType<Zolt::UI::WidgetWave>()) wave->WavePassed();
+    OnWaveCleared.Invoke();
     int waves = 0;
     if (auto* progression = Zolt::Data::DB::Instance()->progression(); progression && progression->LevelCount() > 0)
       waves = static_cast<int>(progression->GetLevel(Inventory::Instance()->completion.Value().level).waves.size());

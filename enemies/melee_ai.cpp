@@ -37,8 +37,11 @@ void MeleeAI::CheckAuthoredValues(std::vector<std::string>& problems) const {
   if (!(_normalizeDamage >= 0 && _normalizeDamage < 1))
     problems.push_back(
         engine::text::Format("_normalizeDamage is {0}; outside [0, 1) the hit never lands", _normalizeDamage));
-  if (!(_durationCharger >= 0))
-    problems.push_back(engine::text::Format("_durationCharger is {0}; a wind-up cannot be negative", _durationCharger));
+  // Without a wind-up the brain goes straight to its hit and never clears the hit-made flag, so it hits once in
+  // its life.
+  if (!(_durationCharger > 0))
+    problems.push_back(
+        engine::text::Format("_durationCharger is {0}; a brain without a wind-up hits only once", _durationCharger));
   if (!std::isfinite(_distanceAttack) || !std::isfinite(_animateVelocity))
     problems.push_back("_distanceAttack and _animateVelocity must be numbers");
 }

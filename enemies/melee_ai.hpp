@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "data/fx_type.hpp"
 #include "enemies/ai.hpp"
 #include "engine/core/event.hpp"
-#include "fx/fx_type.hpp"
 
 class ThugAim;
 namespace Zolt::RuntimeFlow {
@@ -27,7 +27,7 @@ class MeleeAI : public AI {
 
  public:
   float _distanceAttack = 1;    // reach of the hit, and the width of the no-throw range
-  float _durationCharger = 0.2f;  // length of the wind-up in timer units; 0 skips it
+  float _durationCharger = 0.2f;  // length of the wind-up in timer units; a file must give more than 0
   float _durationAttack = 0.2f;
   float _normalizeDamage = 0.5f;  // fraction of the hit at which the damage lands
   float _animateVelocity = 1;

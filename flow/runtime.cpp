@@ -12,25 +12,30 @@
 #include "save/inventory.hpp"
 #include "services/exit_view.hpp"
 
+void Runtime::Cache(Runtime* runtime) {
+  _instance = runtime;
+  GameplayClock::Publish(runtime);
+}
+
 Runtime* Runtime::Instance() {
   if (Runtime* live = _instance.Get()) return live;
   engine::Log::Info("_instance null");
   if (auto* found = engine::Object::FindObjectOfType<Runtime>()) {
-    _instance = found;
+    Cache(found);
     return found;
   }
   auto* go = engine::GameObject::Create(engine::text::Format("[{0}]", StaticType().name));
   Runtime* made = go->AddComponent<Runtime>();
-  _instance = made;
+  Cache(made);
   return made;
 }
 
 void Runtime::Awake() {
-  if (!_instance) _instance = this;
+  if (!_instance) Cache(this);
 }
 
 void Runtime::OnDestroy() {
-  if (_instance.Get() == this) _instance = nullptr;
+  if (_instance.Get() == this) Cache(nullptr);
   engine::GraphOwner<Location>::OnDestroy();
 }
 

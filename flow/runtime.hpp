@@ -11,17 +11,19 @@
 #include "data/tables_world.hpp"
 #include "engine/core/event.hpp"
 #include "engine/flow/owner.hpp"
+#include "foundation/gameplay_clock.hpp"
 #include "powers/ability.hpp"
 
 class Location;
 
-class Runtime : public engine::GraphOwner<Location> {
+// The cached instance is also the level pace that the layers below the level flow read (GameplayClock).
+class Runtime : public engine::GraphOwner<Location>, public Zolt::ILevelPace {
   ENGINE_TYPE(Runtime, engine::GraphOwnerBase, "Runtime")
 
  public:
   // The cached instance, else the first in the loaded scenes (after the log "_instance null"), else a new "[Runtime]".
   static Runtime* Instance();
-  static void ResetInstance() { _instance = nullptr; }
+  static void ResetInstance() { Cache(nullptr); }
   static bool HasInstance() { return static_cast<bool>(_instance); }
   static bool IsPolygon() { return Instance()->isPolygon; }
 
@@ -64,6 +66,10 @@ class Runtime : public engine::GraphOwner<Location> {
   void Pause() { PauseBehaviour(); }
   void Resume() { StartBehaviour(); }
 
+  float GameplayDeltaTime() const override { return DeltaTime(); }
+  float GameplayTimeScale() const override { return TimeScale; }
+  bool IsTestArena() const override { return isPolygon; }
+
  protected:
   void Awake() override;
   void Start() override;
@@ -71,6 +77,7 @@ class Runtime : public engine::GraphOwner<Location> {
   void OnDestroy() override;
 
  private:
+  static void Cache(Runtime* runtime);
   static inline engine::Ref<Runtime> _instance;
   int _killedEnemiesAtWave = 0;
   int _killedEnemiesAtLevel = 0;

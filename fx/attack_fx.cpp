@@ -1,7 +1,7 @@
 #include "fx/attack_fx.hpp"
 
 #include "data/db.hpp"
-#include "flow/runtime.hpp"
+#include "foundation/gameplay_clock.hpp"
 
 namespace Zolt::FX {
 
@@ -40,8 +40,7 @@ void FXPunchAttack::ReselectIds(const std::vector<AbilityItemID>& heldAbilities)
 
 void FXPunchAttack::Reset() {
   selectedAbilityID = AbilityItemID::NONE;
-  // The arena runs its own Runtime; none at all is no arena, and none is made just to ask.
-  if (Runtime::HasInstance() && Runtime::Instance()->isPolygon) {
+  if (GameplayClock::InTestArena()) {
     punchFX = nullptr;
     swingFX = nullptr;
   }

@@ -4,11 +4,11 @@
 // (NONE, 777) as the fallback. The hero's punch asks the tables; the effect pool plays what they answer.
 #include <vector>
 
+#include "data/fx_type.hpp"
 #include "data/item_ids.hpp"
 #include "data/neighbour_types.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/math/math.hpp"
-#include "fx/fx_type.hpp"
 
 namespace Zolt::FX {
 

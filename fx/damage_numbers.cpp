@@ -8,15 +8,6 @@
 #include "engine/render/camera.hpp"
 #include "engine/text/format.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "flow/runtime.hpp"
-
-// ---------------------------------------------------------------- clock
-
-float GameplayClock::DeltaTime() {
-  return Runtime::HasInstance() ? Runtime::Instance()->DeltaTime() : engine::Time::deltaTime;
-}
-
-float GameplayClock::TimeScale() { return Runtime::HasInstance() ? Runtime::Instance()->TimeScale : 1.0f; }
 
 namespace {
 // Normalised time of a run; a lifetime of 0 counts as over.

@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "combat/interfaces.hpp"
 #include "engine/anim/curve.hpp"
 #include "engine/ui/text.hpp"
+#include "foundation/gameplay_clock.hpp"
 #include "foundation/singleton.hpp"
 #include "fx/pool.hpp"
+
+namespace Zolt::RuntimeFlow {
+class IAttacker;
+}
 
 enum class DamageFxType : int32_t {
   Default = 0,
@@ -49,9 +53,10 @@ class DamageVisualizer : public Zolt::Singleton<DamageVisualizer> {
   ENGINE_FIELDS(_settings)
 
  public:
-  // This edition shows no damage numbers: both emits are deliberately empty.
-  void Emit(float damage, engine::Vec3 origin, Zolt::RuntimeFlow::IAttacker* attacker, DamageFxType type) {}
-  void Emit(float damage, engine::Vec3 origin, engine::Vec3 direction, float force, DamageFxType type) {}
+  // This edition shows no damage numbers: both emits are deliberately empty. A visualiser that shows them
+  // overrides these.
+  virtual void Emit(float damage, engine::Vec3 origin, Zolt::RuntimeFlow::IAttacker* attacker, DamageFxType type) {}
+  virtual void Emit(float damage, engine::Vec3 origin, engine::Vec3 direction, float force, DamageFxType type) {}
 
   void Register(IDamageDig& dig);
   // Removes the number and hands it back to its pool.
@@ -64,12 +69,6 @@ class DamageVisualizer : public Zolt::Singleton<DamageVisualizer> {
 
  private:
   std::vector<engine::Ref<IDamageDig>> m_CurrentDigs;
-};
-
-// The gameplay frame time and scale of the level runtime; the engine's own without one.
-struct GameplayClock {
-  static float DeltaTime();
-  static float TimeScale();
 };
 
 namespace Zolt {

@@ -7,7 +7,7 @@
 #include "engine/core/time.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/tween/tw.hpp"
-#include "flow/runtime.hpp"
+#include "foundation/gameplay_clock.hpp"
 #include "foundation/time_manager.hpp"
 #include "save/inventory.hpp"
 
@@ -15,8 +15,7 @@ engine::Vec3 Eye::eyePosition{0};
 engine::Quat Eye::eyeRotation{1, 0, 0, 0};
 
 namespace {
-// The test arena runs its own Runtime; without any runtime this is no arena (and none is made just to ask).
-bool InTestArena() { return Runtime::HasInstance() && Runtime::Instance()->isPolygon; }
+bool InTestArena() { return GameplayClock::InTestArena(); }
 }  // namespace
 
 ENGINE_ON_BOOT([] {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <vector>
 
+#include "data/fx_type.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/log/log.hpp"
 #include "foundation/singleton.hpp"
 #include "fx/fx_item.hpp"
-#include "fx/fx_type.hpp"
 
 namespace Zolt::FX {
 

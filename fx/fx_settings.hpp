@@ -4,9 +4,9 @@
 // pool; the records themselves are plain authored data.
 #include <string>
 
+#include "data/fx_type.hpp"
 #include "engine/math/math.hpp"
 #include "engine/serial/serial.hpp"
-#include "fx/fx_type.hpp"
 
 namespace Zolt::FX {
 

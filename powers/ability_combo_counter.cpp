@@ -3,21 +3,22 @@
 #include <stdexcept>
 
 #include "combat/character.hpp"
-#include "engine/core/find.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/time.hpp"
-#include "ui/ui_manager.hpp"
 
-namespace {
-// The scene's screen manager, if it has one: counting a hit or hiding the display is no reason to make one.
-Zolt::UI::UIManager* Ui() {
-  using Zolt::UI::UIManager;
-  return UIManager::HasInstance() ? UIManager::Instance() : engine::Object::FindObjectOfType<UIManager>();
-}
-Zolt::UI::ComboCounter* Display() {
-  auto* ui = Ui();
-  return ui ? ui->comboCounter.Get() : nullptr;
-}
-}  // namespace
+engine::Event<bool&> AbilityComboCounter::OnCountingAsked;
+engine::Event<> AbilityComboCounter::OnShow;
+engine::Event<int, int> AbilityComboCounter::OnCount;
+engine::Event<const AbilityComboCounter::ComboCounterProgression&> AbilityComboCounter::OnMilestone;
+engine::Event<> AbilityComboCounter::OnDrop;
+
+ENGINE_ON_BOOT([] {
+  AbilityComboCounter::OnCountingAsked.Clear();
+  AbilityComboCounter::OnShow.Clear();
+  AbilityComboCounter::OnCount.Clear();
+  AbilityComboCounter::OnMilestone.Clear();
+  AbilityComboCounter::OnDrop.Clear();
+});
 
 int AbilityComboCounter::MaxHits() const {
   if (progression.empty()) throw std::runtime_error("the combo counter " + Name() + " has no milestones");
@@ -25,38 +26,27 @@ int AbilityComboCounter::MaxHits() const {
 }
 
 void AbilityComboCounter::SetCurrentHitsCount(int value) {
-  auto* ui = Ui();
-  if (!ui || ui->currentComposition != Zolt::UI::Composition::GAME_HUD_MAIN) return;
-  if (value == currentHitsCount) return;
+  bool counts = false;
+  OnCountingAsked.Invoke(counts);
+  if (!counts || value == currentHitsCount) return;
   currentHitsCount = value;
-  Zolt::UI::ComboCounter* display = ui->comboCounter.Get();
   if (value == hitsToShow) {
-    if (display) display->Show();
+    OnShow.Invoke();
     showed = true;
   }
   if (showed) {
-    if (display) display->UpdateCounter(currentHitsCount, progression.empty() ? 0 : MaxHits());
+    OnCount.Invoke(currentHitsCount, progression.empty() ? 0 : MaxHits());
     FireMilestones();
   }
   if (currentHitsCount > 0) passedDiscardTime = 0;
 }
 
 void AbilityComboCounter::FireMilestones() {
-  auto* ui = Ui();
-  Zolt::UI::ComboCounter* display = ui->comboCounter.Get();
-  Zolt::UI::Announcer* announcer = ui->announcer.Get();
   for (size_t i = 0; i < progression.size(); ++i) {
     const ComboCounterProgression& milestone = progression[i];
     if (milestone.hitsCount != currentHitsCount) continue;
     _countCombo = static_cast<int>(i) + 1;
-    if (display) {
-      display->IncreaseTextSize();
-      display->SetGradient(milestone.gradient);
-    }
-    if (milestone.hasAnnouncer && announcer) {
-      announcer->Init(milestone.announcer);
-      announcer->Fly();
-    }
+    OnMilestone.Invoke(milestone);
   }
 }
 
@@ -69,10 +59,7 @@ void AbilityComboCounter::Setup() {
     blockDiscardTime = false;
   }
   showed = false;
-  if (Zolt::UI::ComboCounter* display = Display()) {
-    display->Hide();
-    display->Reset();
-  }
+  OnDrop.Invoke();
 }
 
 void AbilityComboCounter::OnAdd(Character& character, bool playAddFx) {

@@ -5,13 +5,17 @@
 //
 // States: idle (count 0) -> counting (display hidden) -> shown -> idle again on a hit taken, the idle check or the
 // level's end. Between the end of a wave and the start of the next the combo is frozen.
+//
+// The HUD follows the counter through its static events (the HUD never knows the hero's copy) and answers whether a
+// hit counts at all, which holds only while its main composition shows: without a HUD no hit counts.
 #include <string>
 #include <vector>
 
+#include "data/announcer_info.hpp"
+#include "engine/core/event.hpp"
 #include "engine/ui/text.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_roles.hpp"
-#include "ui/announcer.hpp"
 
 class AbilityComboCounter : public Ability, public IAbilityUpdatable, public IAbilityWaveEnd, public IAbilityWaveBegin {
   ENGINE_TYPE(AbilityComboCounter, Ability, "AbilityComboCounter")
@@ -27,6 +31,17 @@ class AbilityComboCounter : public Ability, public IAbilityUpdatable, public IAb
 
   // At least one entry; the last one's hitsCount is the counter's maximum.
   std::vector<ComboCounterProgression> progression;
+
+  // Asked before every hit step; a HUD that counts hits now sets the answer.
+  static engine::Event<bool&> OnCountingAsked;
+  // hitsToShow reached: the display shows.
+  static engine::Event<> OnShow;
+  // A hit while the display shows: the count and MaxHits.
+  static engine::Event<int, int> OnCount;
+  // A milestone reached by the count.
+  static engine::Event<const ComboCounterProgression&> OnMilestone;
+  // The combo dropped: the display hides and its punch starts again.
+  static engine::Event<> OnDrop;
   int hitsToShow = 4;
   float discardTime = 2;     // idle seconds after which a running combo is dropped
   float beginWaveDelay = 2;  // grace seconds, counted while a combo runs, during which it cannot be dropped

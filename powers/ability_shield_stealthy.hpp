@@ -1,6 +1,6 @@
 #pragma once
 // The shield a prop kick gives the hero: while the hero holds it, every hit it would take is set to 0.
-#include "combat/parametr.hpp"
+#include "data/parametr.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_roles.hpp"
 

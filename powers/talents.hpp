@@ -1,7 +1,7 @@
 #pragma once
 // The talent classes. Each reads its single modifier, fixed at setup from the saved talent level, in one place of
 // the combat code: through a role interface, or because that code asks the hero for the talent by class.
-#include "combat/parametr.hpp"
+#include "data/parametr.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_roles.hpp"
 

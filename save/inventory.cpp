@@ -3,6 +3,7 @@
 #include "save/inventory.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "data/db.hpp"
@@ -32,6 +33,51 @@ T& Require(T* table, const char* what) {
   return *table;
 }
 
+// Appends a row made by make(id) for every id that no row has; the number of rows added.
+template <class Row, class Id, class IdOf, class Make>
+size_t AddMissing(std::vector<Row>& rows, const std::vector<Id>& ids, IdOf idOf, Make make) {
+  size_t added = 0;
+  for (Id id : ids) {
+    if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return std::invoke(idOf, r) == id; })) continue;
+    rows.push_back(make(id));
+    ++added;
+  }
+  return added;
+}
+
+template <class Table>
+auto TableIds(const Table& table) {
+  std::vector<std::decay_t<decltype(table.Items().front().itemId)>> ids;
+  for (const auto& row : table.Items()) ids.push_back(row.itemId);
+  return ids;
+}
+
+void LogRestored(std::string_view key, size_t rows) {
+  if (rows > 0)
+    engine::Log::Warning(
+        Format("saved value \"{0}\": {1} rows that did not read are back at their first-start values", key, rows));
+}
+
+// The stored version as a whole number, or nullopt with the stored form in `shown`.
+std::optional<int> StoredVersion(const std::string& text, std::string& shown) {
+  std::string reason;
+  auto member = save_detail::ParseWrapper(text, reason);
+  if (!member) {
+    // Outside texts may be huge: show their start only.
+    shown = text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    return std::nullopt;
+  }
+  shown = member->is_structured() ? Format("({0})", member->is_array() ? "a list" : "a record") : member->dump();
+  if (member->is_number_integer()) {
+    int64_t v = member->get<int64_t>();
+    if (v >= 0 && v <= Migration::saveVersion) return static_cast<int>(v);
+  } else if (member->is_number_float()) {
+    double d = member->get<double>();
+    if (d >= 0 && d <= Migration::saveVersion && d == static_cast<int>(d)) return static_cast<int>(d);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Inventory* Inventory::Instance() {
@@ -59,16 +105,19 @@ void Inventory::Setup() {
 }
 
 void Inventory::WaitAndSetup() {
-  // A save from a newer game would be damaged by this version's seeding and skin rewrite: refuse it first.
+  // Only versions 0 to the current one can be read. Any other would be damaged by this version's seeding and skin
+  // rewrite, or would run steps that do not exist: refuse it before anything is written.
+  if (auto why = save_detail::NotText("SAVE_VERSION"))
+    throw SaveLoadError(Format("Cannot migrate ({0})->{1}", *why, Migration::saveVersion));
   if (std::string text = save_detail::ReadStoredText("SAVE_VERSION"); !text.empty()) {
-    int stored = 0;
-    std::string reason;
-    if (save_detail::TryReadWrapper("SAVE_VERSION", text, stored, reason) && stored > Migration::saveVersion)
-      throw SaveLoadError(Format("Cannot migrate {0}->{1}", stored, Migration::saveVersion));
+    std::string shown;
+    if (!StoredVersion(text, shown))
+      throw SaveLoadError(Format("Cannot migrate {0}->{1}", shown, Migration::saveVersion));
   }
 
   DB& db = *DB::Instance();
   BuildValues();
+  RestoreLostRows();
 
   if (talents.Value().empty()) {
     std::vector<TalentLevel> rows;
@@ -198,6 +247,70 @@ void Inventory::BuildValues() {
   questRewards = PrefsData<std::vector<std::string>>("questRewards", {});
 }
 
+// Rows of these lists are looked up by id (or, in the laboratory, by place). When a damaged text lost some, the ids
+// get their rows back as a first start builds them, so that one bad row costs that row only. The lists are not
+// written here; they reach the store at their next save.
+void Inventory::RestoreLostRows() {
+  DB& db = *DB::Instance();
+  const auto talentIds = AscendingValues<TalentID>();
+  if (talents.LostParts()) {
+    auto make = [](TalentID id) { return TalentLevel{id, 0}; };
+    LogRestored(talents.Key(), AddMissing(talents.Value(), talentIds, &TalentLevel::talent, make));
+  }
+  if (talentsCooldowns.LostParts()) {
+    auto make = [](TalentID id) { return TalentCooldown{id, 0}; };
+    LogRestored(talentsCooldowns.Key(), AddMissing(talentsCooldowns.Value(), talentIds, &TalentCooldown::talent, make));
+  }
+  if (locationAnnouncers.LostParts()) {
+    std::vector<LocationID> ids;
+    for (LocationID id : AscendingValues<LocationID>())
+      if (id != LocationID::BONUS_LOCATION_0) ids.push_back(id);
+    auto make = [](LocationID id) { return LocationAnnouncerStatus{id, false}; };
+    LogRestored(locationAnnouncers.Key(),
+                AddMissing(locationAnnouncers.Value(), ids, &LocationAnnouncerStatus::id, make));
+  }
+  if (usedAbilities.LostParts()) {
+    auto make = [](AbilityID id) { return AbilityUsageStatus{id, false}; };
+    auto ids = TableIds(Require(db.abilities(), "abilities"));
+    LogRestored(usedAbilities.Key(), AddMissing(usedAbilities.Value(), ids, &AbilityUsageStatus::id, make));
+  }
+  if (abilitiesData.LostParts()) {
+    auto make = [](AbilityID id) { return AbilityItemData(id, 0); };
+    auto ids = TableIds(Require(db.abilities(), "abilities"));
+    LogRestored(abilitiesData.Key(), AddMissing(abilitiesData.Value(), ids, &AbilityItemData::itemID, make));
+  }
+  if (usedSuperpowers.LostParts()) {
+    auto make = [](SuperpowerID id) { return SuperpowerUsageStatus{id, false}; };
+    auto ids = TableIds(Require(db.superpowers(), "superpowers"));
+    LogRestored(usedSuperpowers.Key(), AddMissing(usedSuperpowers.Value(), ids, &SuperpowerUsageStatus::id, make));
+  }
+  if (boosterStatus.LostParts()) {
+    std::vector<BoosterID> ids;
+    for (BoosterID id : TableIds(Require(db.boosters(), "boosters")))
+      if (id != BoosterID::NONE) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    auto make = [](BoosterID id) { return Booster(0, id); };
+    LogRestored(boosterStatus.Key(), AddMissing(boosterStatus.Value().boosters, ids, &Booster::boosterId, make));
+  }
+  if (laboratoryStatus.LostParts()) {
+    // GetItem finds an item by its place, so the statuses are put back in table order.
+    auto& statuses = laboratoryStatus.Value()._itemStatuses;
+    std::vector<LaboratoryItemStatus> ordered;
+    size_t restored = 0;
+    for (LaboratoryID id : TableIds(Require(db.laboratory(), "laboratory"))) {
+      auto it = std::find_if(statuses.begin(), statuses.end(), [id](const auto& s) { return s._itemId == id; });
+      if (it != statuses.end()) {
+        ordered.push_back(*it);
+      } else {
+        ordered.emplace_back(id);
+        ++restored;
+      }
+    }
+    statuses = std::move(ordered);
+    LogRestored(laboratoryStatus.Key(), restored);
+  }
+}
+
 void Inventory::Migrate() {
   DoSkinMigration();
   SaveVersion = PrefsData<int>("SAVE_VERSION", Migration::saveVersion);
@@ -237,13 +350,22 @@ void Inventory::DoSkinMigration() {
     if (statuses[i].selected) statuses[it->second].selected = true;
     statuses.erase(statuses.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  for (const auto& row : table.Items())
-    if (first.emplace(row.itemId, statuses.size()).second) statuses.emplace_back(row.itemId);
+  // The worn skin must be one the table knows and the list had: a skin without a row, or one whose status is only
+  // being made now (never owned as far as the list tells), is taken off.
+  if (!table.HasItem(selectedSkin.Value()) || first.count(selectedSkin.Value()) == 0) lostSelected = true;
+  for (const auto& row : table.Items()) {
+    if (!first.emplace(row.itemId, statuses.size()).second) continue;
+    RuntimeSkinStatus& added = statuses.emplace_back(row.itemId);
+    // STANDARD is every hero's own skin, owned from the first start.
+    if (row.itemId == SkinID::STANDARD) added.found = added.unlocked = added.seen = true;
+  }
   if (lostSelected) {
     selectedSkin = SkinID::STANDARD;
     selectedSkin.Save();
-    if (auto* standard = GetSkinStatus(SkinID::STANDARD)) standard->selected = true;
+    if (auto* standard = GetSkinStatus(SkinID::STANDARD)) standard->found = standard->unlocked = true;
   }
+  // Exactly one status is worn, and it is the selected skin's, also when a damaged list lost the marked one.
+  for (auto& s : statuses) s.selected = s.skinId == selectedSkin.Value();
 
   for (auto& s : statuses) {
     const auto& row = table.GetItem(s.skinId);

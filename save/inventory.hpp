@@ -158,6 +158,7 @@ class Inventory : public Zolt::Singleton<Inventory>, public InventoryRecords {
   friend class Migration;
   void WaitAndSetup();
   void BuildValues();
+  void RestoreLostRows();
   void Migrate();
   void DoSkinMigration();
   void DoGenericMigration() { DoSkinMigration(); }

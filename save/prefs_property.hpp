@@ -1,7 +1,8 @@
 #pragma once
 // PrefsProperty<T>: one simple saved value kept as its plain text ("True"/"False" for flags, digits for numbers),
-// read from the store on the first read of Value. A text that does not convert is treated like an unreadable
-// PrefsData text: logged with its key, kept under "<key>.corrupt", and the zero value is used.
+// read from the store on the first read of Value. A text that does not convert, or a row that holds no text, is
+// treated like an unreadable PrefsData text: logged with its key, kept under "<key>.corrupt", and the zero value is
+// used.
 #include <charconv>
 #include <optional>
 #include <string>
@@ -60,12 +61,13 @@ class PrefsProperty {
   // The first read loads the stored text; later reads give the kept value.
   const T& Value() {
     if (!m_Load) {
-      std::string text = engine::Prefs::GetString(m_Key, save_detail::PlainText(T{}));
-      if (auto v = save_detail::ParsePlain<T>(text)) {
+      m_Value = T{};
+      if (auto why = save_detail::NotText(m_Key)) {
+        save_detail::ReportUnreadable(m_Key, *why);
+      } else if (auto v = save_detail::ParsePlain<T>(engine::Prefs::GetString(m_Key, save_detail::PlainText(T{})))) {
         m_Value = std::move(*v);
       } else {
-        save_detail::ReportUnreadable(m_Key, text, "not a " + TypeLabel());
-        m_Value = T{};
+        save_detail::ReportUnreadable(m_Key, "not a " + TypeLabel());
       }
       m_Load = true;
     }

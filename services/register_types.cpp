@@ -1,11 +1,13 @@
 #include "services/register_types.hpp"
 
 #include "services/ads_manager.hpp"
-#include "services/purchase_object.hpp"
+#include "services/ads_manager_new.hpp"
+#include "services/origin_ads_rect.hpp"
+#include "services/ui_public_controller.hpp"
 
 void RegisterServicesTypes(engine::TypeRegistry& r) {
-  r.Register<Zolt::Purchasing::PurchaseObject>();
-  r.Register<Zolt::Purchasing::BundlePurchaseObject>();
-  r.Register<Zolt::Purchasing::StarterPackPurchaseObject>();
   r.Register<Zolt::Ads::AdsManager>();
+  r.Register<AdsManagerNew>();
+  r.Register<OriginAdsRect>();
+  r.Register<UIPublicController>();
 }

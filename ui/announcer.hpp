@@ -2,16 +2,11 @@
 // The HUD announcer: a short text that flies over the fight (the combo milestones' praise).
 #include <string>
 
+#include "data/announcer_info.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/ui/text.hpp"
 
 namespace Zolt::UI {
-
-struct AnnouncerInfo {
-  std::string text;
-  engine::VertexGradient gradient;
-  ENGINE_STRUCT_FIELDS(text, gradient)
-};
 
 class Announcer : public engine::Behaviour {
   ENGINE_TYPE(Announcer, engine::Behaviour, "Zolt.UI.Announcer")

@@ -1,12 +1,13 @@
 #pragma once
-// The HUD's currency counters as the drops see them: the world point a flying coin, key or token heads for, and the
-// keys and tokens counters' own show and hide. The counters' labels and their subscriptions to the saved values
-// belong to the HUD.
+// The HUD's currency counters as the drops see them (combat/drop.hpp, IDropCounter): the world point a flying coin,
+// key or token heads for, and the keys and tokens counters' own show and hide. The counters' labels and their
+// subscriptions to the saved values belong to the HUD.
+#include "combat/drop.hpp"
 #include "engine/core/find.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/tween/tween.hpp"
 
-class CurrencyCounter : public engine::Behaviour {
+class CurrencyCounter : public engine::Behaviour, public Zolt::RuntimeFlow::IDropCounter {
   ENGINE_TYPE(CurrencyCounter, engine::Behaviour, "CurrencyCounter")
 
  public:
@@ -16,14 +17,16 @@ class CurrencyCounter : public engine::Behaviour {
   ENGINE_FIELDS(counterHideDelay)
 
  public:
+  // A counter of this base kind counts coins.
+  Zolt::RuntimeFlow::DropType Counts() const override { return Zolt::RuntimeFlow::DropType::Coin; }
   // Read every frame: where drops heading for this counter fly to.
-  engine::Vec3 WorldPosition() const { return transform().position(); }
-  bool IsShown() const { return gameObject().activeSelf(); }
+  engine::Vec3 WorldPosition() const override { return transform().position(); }
+  bool IsShown() const override { return gameObject().activeSelf(); }
   // Showing drops a hide that is still pending.
-  void Show();
+  void Show() override;
   void Hide();
   // Hides the counter counterHideDelay seconds of real time from now, unless a hide is pending already.
-  void ScheduleHide();
+  void ScheduleHide() override;
   bool HidePending() const { return _hide && _hide->IsActive(); }
 
  private:
@@ -41,7 +44,10 @@ class CurrencyCounterOf : public CurrencyCounter {
   }
 
  protected:
-  void Awake() override { _instance = static_cast<Self*>(this); }
+  void Awake() override {
+    _instance = static_cast<Self*>(this);
+    Zolt::RuntimeFlow::IDropCounter::Announce(*this);
+  }
 
  private:
   static inline engine::Ref<Self> _instance;
@@ -53,8 +59,14 @@ class CoinsCounter : public CurrencyCounterOf<CoinsCounter> {
 
 class KeysCounter : public CurrencyCounterOf<KeysCounter> {
   ENGINE_TYPE(KeysCounter, CurrencyCounter, "KeysCounter")
+
+ public:
+  Zolt::RuntimeFlow::DropType Counts() const override { return Zolt::RuntimeFlow::DropType::Key; }
 };
 
 class TokensCounter : public CurrencyCounterOf<TokensCounter> {
   ENGINE_TYPE(TokensCounter, CurrencyCounter, "TokensCounter")
+
+ public:
+  Zolt::RuntimeFlow::DropType Counts() const override { return Zolt::RuntimeFlow::DropType::Token; }
 };

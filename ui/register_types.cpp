@@ -1,12 +1,15 @@
 #include "ui/register_types.hpp"
 
-#include "ui/ui_manager.hpp"
 #include "ui/announcer.hpp"
 #include "ui/combo_counter.hpp"
 #include "ui/currency_counters.hpp"
+#include "ui/screen.hpp"
+#include "ui/ui_manager.hpp"
 #include "ui/widget_wave.hpp"
 
 void RegisterUiTypes(engine::TypeRegistry& r) {
+  r.Register<Zolt::UI::Screen>();
+  r.Register<PanelBase>();
   r.Register<Zolt::UI::UIManager>();
   r.Register<Zolt::UI::HPOverlay>();
   r.Register<Zolt::UI::HealthBar>();

@@ -1,44 +1,45 @@
 #pragma once
-// The parts of the screen manager and the HUD that the hero reads and drives: the composition on show, the input
-// gate and the overlay of world-anchored bars.
+// The screen manager: compositions, the queue, popups and the main-menu lock. It answers the fight's HUD events
+// (combat/hud.hpp, the combo counter's) with its overlay, combo display and announcer.
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "combat/hud.hpp"
 #include "data/neighbour_types.hpp"
+#include "engine/core/event.hpp"
 #include "engine/core/gameobject.hpp"
+#include "engine/log/log.hpp"
+#include "engine/routine/routine.hpp"
+#include "engine/text/format.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/selectable.hpp"
 #include "foundation/singleton.hpp"
 #include "ui/announcer.hpp"
 #include "ui/combo_counter.hpp"
+#include "ui/popup.hpp"
+#include "ui/screen.hpp"
+#include "data/screen_type.hpp"
 
 class Parametr;
 class Health;
 
 namespace Zolt::UI {
 
-enum class Composition : int32_t {
-  NONE = 0,
-  GAME_HUD_MAIN = 20,
-  META_MAIN = 40,
-  GAME_WIN_RESULT = 50,
-  GAME_DEFEAT_RESULT = 51,
-  GAME_CHOOSE_ABILITIES = 52,
-  GAME_ONLY_MONEY_COUNTER = 53,
-  BOOSTER_MENU = 90,
-  WEEKEND_OFFER = 102,
-};
-
 // A bar that follows a transform and shows a Health.
-class HealthBar : public engine::Behaviour {
+class HealthBar : public engine::Behaviour, public Zolt::RuntimeFlow::IWorldBar {
   ENGINE_TYPE(HealthBar, engine::Behaviour, "Zolt.UI.HealthBar")
 
  public:
-  HealthBar* Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, bool isHardEnemy);
+  void Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, bool isHardEnemy) override;
   engine::Transform* Target() const { return _target.Get(); }
   engine::Vec3 Offset() const { return _offset; }
   ::Health* Shown() const { return _health; }
-  // The name shown on an enemy's bar.
-  void SetSelfName(const std::string& name) { _selfName = name; }
+  void SetSelfName(const std::string& name) override { _selfName = name; }
   const std::string& SelfName() const { return _selfName; }
 
  protected:
@@ -70,42 +71,160 @@ class HPOverlay : public engine::Behaviour {
     engine::GameObject* made = AddPanel(key);
     return made ? made->GetComponent<T>() : nullptr;
   }
+  engine::GameObject* AddPanel(WorldUIKey key);
   void Remove(engine::Component* panel);
+  // Destroys a panel of this overlay; a panel of another overlay is left alone.
+  void Remove(engine::GameObject& panel);
   int Count() const { return static_cast<int>(panels_.size()); }
 
   ENGINE_FIELDS(containers)
 
  private:
-  engine::GameObject* AddPanel(WorldUIKey key);
   std::vector<engine::Ref<engine::GameObject>> panels_;
 };
 
+// The one screen manager of the level scene. Screens are placed in the scene and registered in `screens`; the
+// manager only decides which are visible: a composition is a named set of screen types, and a switch fades out the
+// screens only in the old set before the new ones fade in (one switch at a time, later requests queue). Popups open
+// over the current composition, one per screen type, with a typed result callback.
 class UIManager : public Zolt::Singleton<UIManager> {
   ENGINE_TYPE(UIManager, Zolt::Singleton<UIManager>, "Zolt.UI.UIManager")
 
  public:
-  Composition currentComposition = Composition::NONE;
-  bool inputAllowed = true;
+  using Callback = std::function<void()>;
+
+  std::vector<engine::Ref<Screen>> screens;
+  std::map<Composition, std::vector<ScreenType>> compositions;
   engine::Ref<HPOverlay> hpOverlay;
   engine::Ref<ComboCounter> comboCounter;
   engine::Ref<Announcer> announcer;
+  engine::Ref<engine::GameObject> bossAnnouncer;
+  engine::Ref<engine::Image> ftueFade;
+  engine::Ref<engine::Transform> fadeBack;
+  engine::Ref<engine::RectTransform> canvasTransform;
+  engine::Ref<engine::Image> transitionImage;
+  bool multipleTouchEnabled = true;
+  float counterHideDelay = 1;
+  engine::Vec2 counterOffset{0};
 
-  ENGINE_FIELDS(hpOverlay, comboCounter, announcer)
+  ENGINE_FIELDS(screens, compositions, hpOverlay, comboCounter, announcer, bossAnnouncer, ftueFade, fadeBack,
+                canvasTransform, transitionImage, multipleTouchEnabled, counterHideDelay, counterOffset)
+
+ public:
+  // Buttons that lock while one of them works; refilled by the buttons' InitializeScreen after each set-up.
+  static std::vector<engine::Ref<engine::Button>> mainMenuButtons;
+
+  Composition currentComposition = Composition::NONE;
+  bool inputAllowed = true;
+
+  // The request's side effects (banner, overlay, interstitial, backdrop) run once, when it is made; a queued
+  // request switches later without repeating them.
+  void GoToComposition(Composition composition);
+  Composition CurrentComposition() const { return currentComposition; }
+  bool Transiting() const { return transiting_; }
+  const std::vector<Composition>& Queue() const { return queue_; }
+  const std::vector<Screen*> CompositionObjects() const;
+
+  // Opens the first registered screen that is a T (subclasses match). Throws when there is none.
+  template <class T, class TResult>
+  void ShowPopup(std::function<void(TResult)> popupResult);
+  void HidePopup(ScreenType type, Callback onComplete = {});
+  void HidePopupInstant(ScreenType type);
+  void HideAllPopups();
+  bool PopupPresent(ScreenType type) const;
+  int CurrentPopupsCount() const { return static_cast<int>(currentPopups_.size()); }
+
+  // The first registered screen of exactly class T (a subclass does not match).
+  template <class T>
+  T* GetScreen() const {
+    for (const auto& s : screens)
+      if (Screen* p = s.Get(); p && p->GetType().cpp == typeid(T)) return static_cast<T*>(p);
+    return nullptr;
+  }
+  Screen* GetScreen(ScreenType type) const;
+
+  static void LockMainMenuButtons(engine::Button* without);
+  static void UnlockMainMenuButtons();
+  // Raised after the menu buttons lock (true) or unlock (false): the navigation bar follows.
+  static engine::Event<bool> OnMainMenuButtonsLocked;
+
+  bool MultipleTouchEnabled() const { return multipleTouchEnabled; }
+  void SetMultipleTouchEnabled(bool on);
+
+  void ShowFade();
+  void HideFade();
+
+  // The full-screen image closes over the scene, the callback runs, then it opens again.
+  void TransitionToHeroBase(Callback onSceneHidden);
+  void TransitionFromHeroBase(Callback onHeroBaseHidden);
+
+  void OnAdManagerFailed(int result) {}
+
+  // Runs then once done holds, testing at once and then every frame on any clock: fades wait for each other this
+  // way, so a screen asked to show while the game is paused does not stall.
+  void WhenDone(std::function<bool()> done, Callback then);
+
+  // Whether this is the registered manager; a manager left over from an earlier registration answers nothing.
+  bool IsCurrent() const { return HasInstance() && Instance() == this; }
 
  protected:
-  void Setup() override {}
+  void Setup() override;
+  void Update() override;
+
+ private:
+  // Answers the fight's HUD events once per manager.
+  void ListenToTheFight();
+  bool listening_ = false;
+  void PopupOpened(ScreenType type, Screen* popup) {
+    currentPopups_.push_back(type);
+    popupsObjects_.push_back(popup);
+  }
+  void ForgetPopup(size_t index);
+  void Switch(Composition target);
+  void StartSecondPhase(Composition target);
+  engine::Routine ShowNext(Composition target);
+  engine::Routine WaitThen(std::function<bool()> done, Callback then);
+  void Transition(Callback callback);
+
+  std::map<Composition, std::vector<engine::Ref<Screen>>> compositionsRuntime_;
+  std::vector<engine::Ref<Screen>> compositionObjects_;
+  std::vector<ScreenType> currentPopups_;
+  std::vector<engine::Ref<Screen>> popupsObjects_;
+  std::vector<Composition> queue_;
+  bool transiting_ = false;
+  bool layouting_ = true;
 };
+
+template <class T, class TResult>
+void UIManager::ShowPopup(std::function<void(TResult)> popupResult) {
+  T* popup = nullptr;
+  for (const auto& s : screens)
+    if (auto* p = dynamic_cast<T*>(s.Get())) {
+      popup = p;
+      break;
+    }
+  if (!popup) throw std::runtime_error("popup TResult is not found");
+  ScreenType type = popup->ScreenType();
+  if (PopupPresent(type)) {
+    engine::Log::Warning(engine::text::Format("cannot show popup {0} twice", engine::EnumText(type)));
+    return;
+  }
+  engine::Log::Info(engine::text::Format("showing popup: {0}", engine::EnumText(type)));
+  PopupOpened(type, popup);
+  popup->InjectResult(std::move(popupResult));
+  popup->Show();
+}
 
 }  // namespace Zolt::UI
 
 // The counter above the hero (weapon and berserk punches left).
-class UpBarCounter : public engine::Behaviour {
+class UpBarCounter : public engine::Behaviour, public Zolt::RuntimeFlow::IBarCounter {
   ENGINE_TYPE(UpBarCounter, engine::Behaviour, "UpBarCounter")
 
  public:
-  UpBarCounter* Track(engine::Transform& target, engine::Vec3 offset);
+  void Track(engine::Transform& target, engine::Vec3 offset) override;
   // Fades the label in (not 0) or out (0); the text is the value.
-  void ChangeCounter(int value);
+  void ChangeCounter(int value) override;
   int Value() const { return _value; }
   bool Visible() const { return _value != 0; }
   engine::Transform* Target() const { return _target.Get(); }
@@ -120,7 +239,7 @@ class UpBarCounter : public engine::Behaviour {
   int _value = 0;
 };
 
-// The HUD's super-punch button, when present.
+// The HUD's super-punch button, when present. The hero's jump switches it through Hud::SuperPunchEnabled.
 class ButtonSuperPunch : public engine::Behaviour {
   ENGINE_TYPE(ButtonSuperPunch, engine::Behaviour, "ButtonSuperPunch")
 
@@ -130,13 +249,9 @@ class ButtonSuperPunch : public engine::Behaviour {
   bool SuperPunchEnabled() const { return enabledSuperPunch_; }
 
  protected:
-  void Awake() override { _instance = this; }
+  void Awake() override;
 
  private:
   static inline engine::Ref<ButtonSuperPunch> _instance;
   bool enabledSuperPunch_ = true;
 };
-
-ENGINE_ENUM(Zolt::UI::Composition, (NONE, 0), (GAME_HUD_MAIN, 20), (META_MAIN, 40), (GAME_WIN_RESULT, 50),
-            (GAME_DEFEAT_RESULT, 51), (GAME_CHOOSE_ABILITIES, 52), (GAME_ONLY_MONEY_COUNTER, 53), (BOOSTER_MENU, 90),
-            (WEEKEND_OFFER, 102));

@@ -1,6 +1,7 @@
 #pragma once
-// WidgetWave: the HUD's wave row. Its static OnWavePassed is how projectiles still in flight learn that the wave is
-// over; the dying last enemy of a wave reports through WavePassed.
+// WidgetWave: the HUD's wave row. It hears the dying last enemy of a wave (Enemy::OnWaveCleared) and reports the
+// wave passed through WavePassed, which raises the static OnWavePassed for the rest of the HUD. Gameplay code that
+// waits for the end of a wave listens to Enemy::OnWaveCleared instead.
 #include "engine/core/event.hpp"
 #include "engine/core/gameobject.hpp"
 
@@ -16,6 +17,9 @@ class WidgetWave : public engine::Behaviour {
   // Raises OnWavePassed, then counts the wave as passed on the row.
   void WavePassed();
   int PassedWaves() const { return _passedWaves; }
+
+ protected:
+  void Awake() override;
 
  private:
   int _passedWaves = 0;

@@ -2,10 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "arguments.hpp"
 #include "bootstrap.hpp"
 #include "engine/engine.hpp"
 #include "engine/platform/host.hpp"
@@ -38,43 +41,44 @@ struct Options {
   std::string hostLog;
 };
 
-struct BadArguments {
-  std::string message;
-};
-
-long long ParseInteger(const std::string& flag, const std::string& text, long long min) {
-  try {
-    size_t used = 0;
-    long long v = std::stoll(text, &used);
-    if (used != text.size() || v < min) throw std::invalid_argument("range");
-    return v;
-  } catch (const std::exception&) {
-    throw BadArguments{flag + " needs a whole number" + (min > 0 ? " of at least " + std::to_string(min) : std::string()) +
-                       ", got '" + text + "'"};
-  }
-}
+using zolt::app::BadArguments;
 
 Options Parse(int argc, char** argv, bool& help) {
   Options o;
   std::vector<std::string> args(argv + 1, argv + argc);
+  std::set<std::string> seen;
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  constexpr long long kLastEpoch = 253402300799;  // 9999-12-31 23:59:59 UTC, as far as calendar dates go
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a.rfind("--", 0) == 0 && a != "--help" && !seen.insert(a).second) throw BadArguments(a + " is given twice");
     auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw BadArguments{a + " needs a value"};
+      if (i + 1 >= args.size()) throw BadArguments(a + " needs a value");
       return args[++i];
     };
-    if (a == "--help" || a == "-h") help = true;
-    else if (a == "--frames") o.frames = ParseInteger(a, value(), 0);
-    else if (a == "--scene") o.scene = value();
-    else if (a == "--seed") o.seed = static_cast<uint64_t>(ParseInteger(a, value(), 0));
-    else if (a == "--prefs") o.prefs = value();
-    else if (a == "--epoch") o.epoch = ParseInteger(a, value(), 0);
-    else if (a == "--log") o.log = value();
-    else if (a == "--android") o.android = true;
-    else if (a == "--host-log") o.hostLog = value();
-    else throw BadArguments{"unknown option '" + a + "'"};
+    if (a == "--help" || a == "-h")
+      help = true;
+    else if (a == "--frames")
+      o.frames = zolt::app::WholeNumber(a, value(), 0, kMax);
+    else if (a == "--scene")
+      o.scene = zolt::app::NonEmpty(a, value(), "a scene name");
+    else if (a == "--seed")
+      o.seed = zolt::app::UnsignedNumber(a, value());
+    // An empty path would quietly fall back to the player's real store.
+    else if (a == "--prefs")
+      o.prefs = zolt::app::NonEmpty(a, value(), "a path (':memory:' for a store in memory)");
+    else if (a == "--epoch")
+      o.epoch = zolt::app::WholeNumber(a, value(), 0, kLastEpoch);
+    else if (a == "--log")
+      o.log = zolt::app::NonEmpty(a, value(), "a path");
+    else if (a == "--android")
+      o.android = true;
+    else if (a == "--host-log")
+      o.hostLog = zolt::app::NonEmpty(a, value(), "a path");
+    else
+      throw BadArguments("unknown option '" + a + "'");
   }
-  if (!help && !o.frames) throw BadArguments{"say when to stop: --frames N"};
+  if (!help && !o.frames) throw BadArguments("say when to stop: --frames N");
   return o;
 }
 
@@ -99,7 +103,7 @@ int main(int argc, char** argv) {
   try {
     opt = Parse(argc, argv, help);
   } catch (const BadArguments& e) {
-    std::fprintf(stderr, "zolt-headless: %s\n%s", e.message.c_str(), kUsage);
+    std::fprintf(stderr, "zolt-headless: %s\n%s", e.what(), kUsage);
     return 2;
   }
   if (help) {
@@ -107,8 +111,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    if (opt.log.empty()) engine::Log::AddStderrSink(engine::LogLevel::Warning);
-    else engine::Log::AddFileSink(opt.log);
+    if (opt.log.empty())
+      engine::Log::AddStderrSink(engine::LogLevel::Warning);
+    else
+      engine::Log::AddFileSink(opt.log);
     engine::EngineConfig config;
     config.headless = true;
     config.assets = AssetsPath();

@@ -7,6 +7,7 @@
 #include "engine/anim/animation.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/guard.hpp"
 
 namespace engine {
 
@@ -42,8 +43,6 @@ bool ForEachPassedEvent(const AnimationClip& clip, double from, double to, bool 
                         const std::function<bool(const ClipEvent&)>& fn);
 // Calls the event's method on every component of go that has it; exceptions are logged, a missing receiver warned.
 void SendClipEvent(GameObject& go, const AnimationClip& clip, const ClipEvent& e);
-// Runs fn, logging what it throws; false when it threw.
-bool GuardedCall(const std::function<void()>& fn);
 }  // namespace detail
 
 }  // namespace engine

@@ -240,9 +240,9 @@ void AnimationSystem::Run() {
     if (!e.behaviour || e.behaviour->IsDestroying()) continue;
     if (e.animator) {
       float delta = e.animator->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime;
-      detail::GuardedCall([&] { e.animator->Step(delta, true); });
+      Guarded("animator step", [&] { e.animator->Step(delta, true); });
     } else {
-      detail::GuardedCall([&] { e.animation->Step(Time::deltaTime); });
+      Guarded("animation step", [&] { e.animation->Step(Time::deltaTime); });
     }
   }
   running_ = false;

@@ -122,13 +122,14 @@ void Animator::Bind(AnimatorController* c) {
     behaviours_[l].resize(layer.states.size());
     for (size_t s = 0; s < layer.states.size(); ++s)
       for (const auto& proto : layer.states[s].behaviours)
-        detail::GuardedCall([&] {
-          auto copy = proto->Clone();
-          auto* smb = dynamic_cast<StateMachineBehaviour*>(copy.get());
-          if (!smb) throw std::runtime_error("state behaviour " + proto->GetType().name + " cannot be copied");
-          copy.release();
-          behaviours_[l][s].emplace_back(smb);
-        });
+        Guarded([&] { return "copying state behaviour " + proto->GetType().name; },
+                [&] {
+                  auto copy = proto->Clone();
+                  auto* smb = dynamic_cast<StateMachineBehaviour*>(copy.get());
+                  if (!smb) throw std::runtime_error("state behaviour " + proto->GetType().name + " cannot be copied");
+                  copy.release();
+                  behaviours_[l][s].emplace_back(smb);
+                });
   }
 }
 
@@ -335,13 +336,23 @@ bool Animator::CallHooks(Hook hook, int layer, Slot slot, uint64_t generation) {
   const AnimatorStateInfo info = Info(layer, slot);
   for (size_t i = 0; i < list.size(); ++i) {
     StateMachineBehaviour* b = list[i].get();
-    detail::GuardedCall([&] {
-      switch (hook) {
-        case Hook::Enter: b->OnStateEnter(*this, info, layer); break;
-        case Hook::Update: b->OnStateUpdate(*this, info, layer); break;
-        case Hook::Exit: b->OnStateExit(*this, info, layer); break;
-      }
-    });
+    const char* hookName = hook == Hook::Enter    ? "OnStateEnter"
+                           : hook == Hook::Update ? "OnStateUpdate"
+                                                  : "OnStateExit";
+    Guarded([&] { return std::string(hookName) + " of " + b->GetType().name; },
+            [&] {
+              switch (hook) {
+                case Hook::Enter:
+                  b->OnStateEnter(*this, info, layer);
+                  break;
+                case Hook::Update:
+                  b->OnStateUpdate(*this, info, layer);
+                  break;
+                case Hook::Exit:
+                  b->OnStateExit(*this, info, layer);
+                  break;
+              }
+            });
     if (!StillRunning(generation)) return false;
   }
   return true;

@@ -131,23 +131,17 @@ void SendClipEvent(GameObject& go, const AnimationClip& clip, const ClipEvent& e
     auto fn = c->Methods().Find(e.function);
     if (!fn) continue;
     any = true;
-    GuardedCall([&] { fn(c, e.arg); });
+    Guarded(
+        [&] {
+          Component* still = ref.Get();  // the event may have destroyed its receiver
+          return text::Format("animation event {0} of clip {1}{2}", e.function, clip.Name(),
+                              still ? " on " + still->GetType().name + " '" + still->Name() + "'" : std::string());
+        },
+        [&] { fn(c, e.arg); });
   }
   if (!any)
     Log::Warning(text::Format("Animation event {0} of clip {1} has no receiver on {2}", e.function, clip.Name(),
                               go.Name()));
-}
-
-bool GuardedCall(const std::function<void()>& fn) {
-  try {
-    fn();
-    return true;
-  } catch (const std::exception& ex) {
-    Log::Exception(ex);
-  } catch (...) {
-    Log::Exception("unknown exception");
-  }
-  return false;
 }
 
 }  // namespace detail

@@ -111,32 +111,27 @@ GameObject* BuildCopy(const detail::CopyPlan& plan, bool isTemplate, CopyContext
       auto owned = std::make_unique<GameObject>();
       GameObject* go = owned.get();
       go->SetName(src.Name());
-      Lifecycle::SetTemplate(*go, isTemplate);
-      Lifecycle::SetActiveSelfRaw(*go, src.activeSelf());
+      SceneBuildAccess::SetTemplate(*go, isTemplate);
+      SceneBuildAccess::SetActiveSelf(*go, src.activeSelf());
       go->SetLayer(src.layer());
       go->SetTag(src.tag());
       auto* transform = static_cast<Transform*>(t.get());
-      Lifecycle::SetGameObject(*t, go);
-      Lifecycle::SetTransform(*go, transform);
-      Lifecycle::Components(*go).push_back(std::move(t));
+      SceneBuildAccess::AttachTransform(*go, std::move(t));
       impl.Adopt(std::move(owned));
       if (node.parent < 0)
         root = go;
       else
-        Lifecycle::SetParentRaw(*transform, &made[static_cast<size_t>(node.parent)]->transform());
+        SceneBuildAccess::SetParent(*transform, &made[static_cast<size_t>(node.parent)]->transform());
       made[i] = go;
       ctx.MapObject(&src, go);
       ctx.MapObject(&src.transform(), transform);
-      auto& comps = Lifecycle::Components(*go);
-      comps.reserve(node.componentCount + 1);
       for (uint32_t k = 0; k < node.componentCount; ++k) {
         const auto& part = plan.components[node.firstComponent + k];
         std::unique_ptr<Component> c(Made<Component>(*part.type));
-        Lifecycle::SetGameObject(*c, go);
         if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-          Lifecycle::SetEnabledRaw(*b, static_cast<const Behaviour*>(part.source)->enabled());
+          SceneBuildAccess::SetEnabled(*b, static_cast<const Behaviour*>(part.source)->enabled());
         ctx.MapObject(part.source, c.get());
-        comps.push_back(std::move(c));
+        SceneBuildAccess::AttachComponent(*go, std::move(c));
       }
     }
     // every object exists before any field is copied: references may point anywhere in the copy
@@ -161,7 +156,7 @@ GameObject* BuildCopy(const detail::CopyPlan& plan, bool isTemplate, CopyContext
 }
 
 void SetSceneBelow(GameObject& go, int handle) {
-  Lifecycle::SetScene(go, handle);
+  SceneBuildAccess::SetScene(go, handle);
   for (auto* c : go.transform().children()) SetSceneBelow(c->gameObject(), handle);
 }
 
@@ -182,7 +177,7 @@ GameObject* InstantiateGameObject(const GameObject& src, Transform* parent, bool
   root->SetName(src.Name() + "(Clone)");
   if (parent) {
     SetSceneBelow(*root, parent->gameObject().sceneHandle());
-    Lifecycle::SetParentRaw(root->transform(), parent);
+    SceneBuildAccess::SetParent(root->transform(), parent);
   } else {
     engine.Scenes().AddRoot(root, engine.Scenes().Active());
   }

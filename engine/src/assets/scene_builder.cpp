@@ -119,7 +119,7 @@ Component* FindComponentByType(GameObject& go, std::string_view type) {
 }
 
 void SetSceneBelow(GameObject& go, int handle) {
-  Lifecycle::SetScene(go, handle);
+  SceneBuildAccess::SetScene(go, handle);
   for (auto* c : go.transform().children()) SetSceneBelow(c->gameObject(), handle);
 }
 
@@ -127,7 +127,7 @@ void Place(GameObject* go, GameObject* parent, const BuildTarget& target, std::v
   auto& engine = Engine::Current();
   if (parent) {
     SetSceneBelow(*go, parent->sceneHandle());
-    Lifecycle::SetParentRaw(go->transform(), &parent->transform());
+    SceneBuildAccess::SetParent(go->transform(), &parent->transform());
   } else {
     roots.push_back(go);
     if (!target.isTemplate) engine.Scenes().AddRoot(go, target.sceneHandle);
@@ -179,14 +179,14 @@ GameObject* BuildTemplateInstance(const json& obj, size_t index, const BuildTarg
   }
   GameObject* go = built[0];
   std::function<void(GameObject&)> mark = [&](GameObject& g) {
-    Lifecycle::SetTemplate(g, target.isTemplate);
+    SceneBuildAccess::SetTemplate(g, target.isTemplate);
     for (auto* c : g.transform().children()) mark(c->gameObject());
   };
   mark(*go);
   ctx.Register(id, go);
   Place(go, parent, target, roots);
   if (obj.contains("name")) go->SetName(name);
-  if (hasActive) Lifecycle::SetActiveSelfRaw(*go, active);
+  if (hasActive) SceneBuildAccess::SetActiveSelf(*go, active);
   ReadTransform(*go, obj, ctx, where);
   if (!overrides) return go;
   for (size_t k = 0; k < overrides->size(); ++k) {
@@ -199,7 +199,7 @@ GameObject* BuildTemplateInstance(const json& obj, size_t index, const BuildTarg
     std::string type = TextMember(ov, "component", "", file, owhere);
     if (type.empty() || type == "engine.GameObject") {
       if (ov.contains("active"))
-        Lifecycle::SetActiveSelfRaw(tr->gameObject(), FlagMember(ov, "active", true, file, owhere));
+        SceneBuildAccess::SetActiveSelf(tr->gameObject(), FlagMember(ov, "active", true, file, owhere));
       if (ov.contains("name")) tr->gameObject().SetName(TextMember(ov, "name", "", file, owhere));
       continue;
     }
@@ -207,7 +207,7 @@ GameObject* BuildTemplateInstance(const json& obj, size_t index, const BuildTarg
     if (!c) Fail(file, owhere + ".component", "component " + type + " not found at " + (p.empty() ? "the root" : p));
     bool enabled = FlagMember(ov, "enabled", true, file, owhere);
     if (ov.contains("enabled"))
-      if (auto* b = dynamic_cast<Behaviour*>(c)) Lifecycle::SetEnabledRaw(*b, enabled);
+      if (auto* b = dynamic_cast<Behaviour*>(c)) SceneBuildAccess::SetEnabled(*b, enabled);
     if (const json* fields = ObjectMember(ov, "fields", file, owhere)) {
       ctx.path = owhere + ".fields";
       try {
@@ -254,13 +254,11 @@ GameObject* BuildOne(const json& obj, size_t index, const BuildTarget& target, R
   auto owned = std::make_unique<GameObject>();
   GameObject* go = owned.get();
   go->SetName(std::move(name));
-  Lifecycle::SetTemplate(*go, target.isTemplate);
-  Lifecycle::SetActiveSelfRaw(*go, active);
+  SceneBuildAccess::SetTemplate(*go, target.isTemplate);
+  SceneBuildAccess::SetActiveSelf(*go, active);
   go->SetLayer(layer);
   if (hasTag) go->SetTag(std::move(tag));
-  Lifecycle::SetGameObject(*t, go);
-  Lifecycle::SetTransform(*go, static_cast<Transform*>(t.get()));
-  Lifecycle::Components(*go).push_back(std::move(t));
+  SceneBuildAccess::AttachTransform(*go, std::move(t));
   engine.impl().Adopt(std::move(owned));
   ctx.Register(id, go);
   Place(go, parent, target, roots);
@@ -286,11 +284,10 @@ GameObject* BuildOne(const json& obj, size_t index, const BuildTarget& target, R
     if (!comp)
       Fail(file, cwhere + ".type", made ? "type " + type + " is not a component" : "unknown component type " + type);
     made.release();
-    Lifecycle::SetGameObject(*comp, go);
-    Lifecycle::Components(*go).push_back(std::unique_ptr<Component>(comp));
+    SceneBuildAccess::AttachComponent(*go, std::unique_ptr<Component>(comp));
     if (cid) ctx.Register(*cid, comp);
     if (hasEnabled)
-      if (auto* b = dynamic_cast<Behaviour*>(comp)) Lifecycle::SetEnabledRaw(*b, enabled);
+      if (auto* b = dynamic_cast<Behaviour*>(comp)) SceneBuildAccess::SetEnabled(*b, enabled);
     if (fields) {
       ctx.path = cwhere + ".fields";
       try {
@@ -310,7 +307,7 @@ void SceneBuilder::ComputeActive(GameObject& root) {
   bool parentActive = root.transform().parent() ? root.transform().parent()->gameObject().activeInHierarchy() : true;
   std::function<void(GameObject&, bool)> walk = [&](GameObject& g, bool pa) {
     bool a = pa && g.activeSelf() && !g.IsTemplate();
-    Lifecycle::SetActiveInHierarchyRaw(g, a);
+    SceneBuildAccess::SetActiveInHierarchy(g, a);
     for (auto* c : g.transform().children()) walk(c->gameObject(), a);
   };
   walk(root, parentActive);

@@ -3,12 +3,15 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/gameobject.hpp"
+#include "engine/core/guard.hpp"
 #include "engine/core/type_info.hpp"
 #include "engine/log/log.hpp"
 #include "engine/prefs/prefs.hpp"
@@ -19,27 +22,40 @@ namespace engine {
 
 constexpr int kTemplateScene = -2;
 
+// Application facts from the configuration (time_application.cpp).
+void ResetApplicationForBoot(const EngineConfig& config);
+
+// "Update of Enemy 'Grunt'"; only the type once the object is gone (obj null).
+std::string CallbackLabel(std::string_view hook, const TypeInfo& type, const Object* obj);
+
+// Runs one lifecycle callback of obj under the guard. The label reads the object only if it is still alive, since
+// a callback may destroy its own object before it throws.
 template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Exception(e);
-  } catch (...) {
-    Log::Exception("unknown exception");
-  }
+void GuardedCallback(std::string_view hook, Object& obj, F&& fn) {
+  const TypeInfo& type = obj.GetType();
+  std::shared_ptr<detail::Life> life = obj.LifeToken();
+  Guarded([&] { return CallbackLabel(hook, type, life->alive ? &obj : nullptr); }, std::forward<F>(fn));
 }
 
+// Behaviour::slot_ holds the position in a list, kNotListed, or kJoining while it waits in `joining`.
+constexpr int kNotListed = -1;
+constexpr int kJoining = -2;
+
 struct BehaviourList {
-  std::vector<Behaviour*> items;
+  std::vector<Behaviour*> items;  // ascending (execution order, enable sequence); null where one left
+  // Enabled while the list is walked: they join after the walk, so the walk's positions never shift.
+  std::vector<Behaviour*> joining;
   bool holes = false;
-  int which = 0;  // slot index in Behaviour::slot_
+  bool walking = false;
+  int which = 0;  // index into Behaviour::slot_
+
+  explicit BehaviourList(int which) : which(which) {}
 };
 
 struct Engine::Impl {
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> gameObjects;
   std::unordered_map<const Object*, std::unique_ptr<Object>> looseObjects;  // instantiated assets and others
-  BehaviourList lists[3];
+  BehaviourList lists[3] = {BehaviourList(0), BehaviourList(1), BehaviourList(2)};  // Update, FixedUpdate, LateUpdate
   uint64_t enableSeq = 0;
   std::vector<std::pair<Behaviour*, std::shared_ptr<detail::Life>>> startQueue;
   std::vector<std::pair<Object*, std::shared_ptr<detail::Life>>> destroyQueue;
@@ -73,16 +89,22 @@ struct Engine::Impl {
   ProjectSettings project;
   Scheduler scheduler;
   SceneSystem scenes;
+  std::vector<bool> pauseRequests;  // since the last platform phase, in order
+  bool paused = false;              // as last delivered
   double fixedAccumulator = 0;
+  double fixedTime = 0;  // behind Time::fixedTime: summed in double so long runs do not drift
   bool inDestroyPass = false;
 
   void RegisterBehaviour(Behaviour* b);
   void UnregisterBehaviour(Behaviour* b);
   void CompactLists();
+  static bool IsListed(const Behaviour& b);
+  static void Insert(BehaviourList& list, Behaviour* b);  // at its (order, enable sequence) place
   void Adopt(std::unique_ptr<GameObject> go);
 };
 
-// Lifecycle plumbing used by the frame loop, the scene builder and instantiate; a friend of the object classes.
+// The lifecycle (awake, enable, start, per-frame dispatch, destruction) as the frame loop, the scenes and the
+// builders drive it; a friend of the object classes.
 struct Lifecycle {
   static void AwakeTree(GameObject& root);  // Awake + OnEnable in pre-order for active objects
   static void NotifyEnable(Component& c);
@@ -95,16 +117,23 @@ struct Lifecycle {
   static void StopBehaviourRoutines(Component* c);
   static void StartPass(Engine::Impl& impl);
   template <void (Behaviour::*Hook)()>
-  static void Dispatch(BehaviourList& list);
+  static void Dispatch(BehaviourList& list, std::string_view hookName);
+};
+
+// What the scene builder (scene files, templates, copies) sets on objects it is assembling, before any callback
+// runs: plain state, no lifecycle. A friend of the object classes; nothing else uses it.
+struct SceneBuildAccess {
   static void SetTemplate(GameObject& go, bool isTemplate);
   static void SetScene(GameObject& go, int handle);
-  static std::vector<std::unique_ptr<Component>>& Components(GameObject& go);
-  static void SetGameObject(Component& c, GameObject* go);
-  static void SetActiveSelfRaw(GameObject& go, bool active);
-  static void SetActiveInHierarchyRaw(GameObject& go, bool active);
-  static void SetEnabledRaw(Behaviour& b, bool enabled);
-  static void SetParentRaw(Transform& child, Transform* parent);
-  static void SetTransform(GameObject& go, Transform* t);
+  static void SetActiveSelf(GameObject& go, bool active);
+  static void SetActiveInHierarchy(GameObject& go, bool active);
+  static void SetEnabled(Behaviour& b, bool enabled);
+  // Links child under parent (appended); no scene or activation change.
+  static void SetParent(Transform& child, Transform* parent);
+  // The object's transform, its first component.
+  static void AttachTransform(GameObject& go, std::unique_ptr<Component> transform);
+  // Appended to the object's components.
+  static void AttachComponent(GameObject& go, std::unique_ptr<Component> c);
 };
 
 }  // namespace engine

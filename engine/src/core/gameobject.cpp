@@ -400,6 +400,8 @@ GameObject* GameObject::CreateWithTransform(std::string name, std::string_view t
     engine.Scenes().AddRoot(go, engine.Scenes().Active());
   }
   go->transform_->MarkDirty();
+  // a child made under a dying parent dies with it
+  if (parent && parent->gameObject().IsDestroying()) Lifecycle::MarkDestroying(go);
   if (!go->isTemplate_ && go->activeInHierarchy_) Lifecycle::CallAwake(*go->transform_);
   return go;
 }
@@ -410,6 +412,11 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, bool runLifecycle) {
   Component* raw = c.get();
   raw->gameObject_ = this;
   components_.push_back(std::move(c));
+  // Added to an object on its way out (its OnDisable, say): it goes with the object and gets no callbacks.
+  if (IsDestroying()) {
+    Lifecycle::MarkDestroying(raw);
+    return raw;
+  }
   if (runLifecycle && !isTemplate_ && activeInHierarchy_) {
     Lifecycle::CallAwake(*raw);
     raw->RefreshEnabledState();

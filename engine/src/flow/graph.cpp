@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/guard.hpp"
 #include "engine/core/type_info.hpp"
 #include "engine/flow/updater.hpp"
 #include "engine/log/log.hpp"
@@ -11,16 +12,8 @@ namespace engine {
 
 namespace {
 std::string NodeLabel(const FlowNode& n) { return "node " + std::to_string(n.id()) + " (" + n.GetType().name + ")"; }
-
-template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Exception(e);
-  } catch (...) {
-    Log::Exception("unknown exception in a flow node");
-  }
+std::string GraphLabel(const FlowGraph& g, const char* hook) {
+  return std::string(hook) + " of graph " + g.Name() + " (" + g.GetType().name + ")";
 }
 
 int RequireInt(const json& obj, const char* key, const std::string& file, const std::string& where) {
@@ -267,10 +260,10 @@ FlowNode* FlowGraph::FindNode(int id) const {
 // ---------------------------------------------------------------- running
 
 template <class F>
-void FlowGraph::ForEachNode(F&& f, const char*) {
+void FlowGraph::ForEachNode(F&& f, const char* hook) {
   const uint64_t serial = runSerial_;
   for (FlowNode* n : nodes_) {
-    Guarded([&] { f(*n); });
+    Guarded([&] { return std::string(hook) + " of " + NodeLabel(*n) + " in graph " + Name(); }, [&] { f(*n); });
     if (runSerial_ != serial) return;  // a hook stopped or restarted the graph
   }
 }
@@ -279,7 +272,7 @@ void FlowGraph::StartGraph(Component* agent, Blackboard* bb) {
   if (running_) {
     if (!paused_) return;
     paused_ = false;
-    Guarded([&] { OnGraphUnpaused(); });
+    Guarded([&] { return GraphLabel(*this, "OnGraphUnpaused"); }, [&] { OnGraphUnpaused(); });
     ForEachNode([](FlowNode& n) { n.OnGraphUnpaused(); }, "OnGraphUnpaused");
     return;
   }
@@ -291,7 +284,7 @@ void FlowGraph::StartGraph(Component* agent, Blackboard* bb) {
   Engine::Current().Service<FlowRuntime>().Add(this);
   FlowUpdater::Object();
   const uint64_t serial = runSerial_;
-  Guarded([&] { OnGraphStarted(); });
+  Guarded([&] { return GraphLabel(*this, "OnGraphStarted"); }, [&] { OnGraphStarted(); });
   if (runSerial_ != serial) return;
   ForEachNode([](FlowNode& n) { n.OnGraphStarted(); }, "OnGraphStarted");
 }
@@ -310,7 +303,7 @@ void FlowGraph::Stop(bool success) {
   const uint64_t serial = runSerial_;
   ForEachNode([](FlowNode& n) { n.OnGraphStoped(); }, "OnGraphStoped");
   if (runSerial_ != serial) return;
-  Guarded([&] { OnGraphStoped(success); });
+  Guarded([&] { return GraphLabel(*this, "OnGraphStoped"); }, [&] { OnGraphStoped(success); });
   if (runSerial_ != serial) return;
   onFinish.Invoke(success);
 }
@@ -318,7 +311,7 @@ void FlowGraph::Stop(bool success) {
 void FlowGraph::Pause() {
   if (!running_ || paused_) return;
   paused_ = true;
-  Guarded([&] { OnGraphPaused(); });
+  Guarded([&] { return GraphLabel(*this, "OnGraphPaused"); }, [&] { OnGraphPaused(); });
   ForEachNode([](FlowNode& n) { n.OnGraphPaused(); }, "OnGraphPaused");
 }
 
@@ -326,7 +319,7 @@ void FlowGraph::UpdateGraph() {
   if (!running_ || paused_) return;
   const uint64_t serial = runSerial_;
   for (FlowNode* n : nodes_) {
-    Guarded([&] { n->OnGraphUpdate(); });
+    Guarded([&] { return "OnGraphUpdate of " + NodeLabel(*n) + " in graph " + Name(); }, [&] { n->OnGraphUpdate(); });
     if (runSerial_ != serial || paused_) return;
   }
 }

@@ -2,23 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/core/guard.hpp"
 #include "engine/core/time.hpp"
 #include "engine/fx/particle_system.hpp"
 #include "engine/fx/trail_renderer.hpp"
 #include "engine/log/log.hpp"
 
 namespace engine {
-
-namespace {
-template <class F>
-void Guard(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Exception(e);
-  }
-}
-}  // namespace
 
 EffectsWorld::EffectsWorld() {
   Engine::Current().AddPhaseHook(Phase::Effects, [this] { Step(); });
@@ -67,7 +57,7 @@ void EffectsWorld::Step() {
     ParticleSystem* s = systems_[i];
     if (!s || s->IsDestroying()) continue;
     const MainModule& m = s->main_;
-    Guard([&] { s->Simulate((m.useUnscaledTime ? unscaled : scaled) * m.simulationSpeed); });
+    Guarded("particle system step", [&] { s->Simulate((m.useUnscaledTime ? unscaled : scaled) * m.simulationSpeed); });
   }
   // Decided after every system has moved, so a parent sees its children's particles of this frame.
   for (ParticleSystem* s : systems_)
@@ -84,7 +74,7 @@ void EffectsWorld::Step() {
   }
   const double now = Time::timeAsDouble;
   for (size_t i = 0; i < trails_.size(); ++i)
-    if (TrailRenderer* t = trails_[i]; t && !t->IsDestroying()) Guard([&] { t->Step(now); });
+    if (TrailRenderer* t = trails_[i]; t && !t->IsDestroying()) Guarded("trail step", [&] { t->Step(now); });
   stepping_ = false;
   // Last: stop actions run game code, which may play, disable or destroy effects.
   for (auto& ref : due) {
@@ -105,7 +95,8 @@ void EffectsWorld::RunStopAction(ParticleSystem& s) {
       for (auto& c : go.components())
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers.emplace_back(b);
       for (auto& r : receivers)
-        if (Behaviour* b = r.Get(); b && !b->IsDestroying()) Guard([b] { b->OnParticleSystemStopped(); });
+        if (Behaviour* b = r.Get(); b && !b->IsDestroying())
+          Guarded("OnParticleSystemStopped", [b] { b->OnParticleSystemStopped(); });
       return;
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/guard.hpp"
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
 
@@ -139,20 +140,12 @@ void ScriptedInput::Poll(FrameInput& frame) {
   });
   // One failing step must not swallow the rest of the frame's input.
   for (auto& s : due) {
-    try {
-      s.fn(frame);
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-    }
+    Guarded("scripted input step", [&] { s.fn(frame); });
   }
   if (!queue_.empty()) {
     Step fn = std::move(queue_.front());
     queue_.pop_front();
-    try {
-      fn(frame);
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-    }
+    Guarded("scripted input step", [&] { fn(frame); });
   }
   // Forget spent anchors once nothing refers to them, so long autoplay runs do not pile them up.
   if (steps_.empty() && anchor_ >= 0) {

@@ -1,6 +1,7 @@
 // Touching pairs after a step, compared with the previous step's, and the Enter/Stay/Exit callbacks.
 #include <algorithm>
 
+#include "engine/core/guard.hpp"
 #include "engine/log/log.hpp"
 #include "physics_world.hpp"
 
@@ -156,27 +157,31 @@ void PhysicsWorld::Deliver(const Event& e, bool sideA) {
       // Every type reports a registered type it derives from, so IsA is exact and cheaper than dynamic_cast.
       if (!comp->GetType().IsA(behaviourType) || comp->IsDestroying()) continue;
       auto* b = static_cast<Behaviour*>(comp);
-      try {
-        if (e.trigger) {
-          if (e.kind == EventKind::Enter)
-            b->OnTriggerEnter(*other);
-          else if (e.kind == EventKind::Stay)
-            b->OnTriggerStay(*other);
-          else
-            b->OnTriggerExit(*other);
-        } else {
-          if (e.kind == EventKind::Enter)
-            b->OnCollisionEnter(scratch_);
-          else if (e.kind == EventKind::Stay)
-            b->OnCollisionStay(scratch_);
-          else
-            b->OnCollisionExit(scratch_);
-        }
-      } catch (const std::exception& ex) {
-        Log::Exception(ex);
-      } catch (...) {
-        Log::Exception("unknown exception");
-      }
+      const TypeInfo& type = comp->GetType();  // the callback may destroy b: the label reads only its type
+      Guarded(
+          [&] {
+            static constexpr const char* kNames[2][3] = {{"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"},
+                                                         {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"}};
+            int k = e.kind == EventKind::Enter ? 0 : e.kind == EventKind::Stay ? 1 : 2;
+            return std::string(kNames[e.trigger ? 1 : 0][k]) + " of " + type.name;
+          },
+          [&] {
+            if (e.trigger) {
+              if (e.kind == EventKind::Enter)
+                b->OnTriggerEnter(*other);
+              else if (e.kind == EventKind::Stay)
+                b->OnTriggerStay(*other);
+              else
+                b->OnTriggerExit(*other);
+            } else {
+              if (e.kind == EventKind::Enter)
+                b->OnCollisionEnter(scratch_);
+              else if (e.kind == EventKind::Stay)
+                b->OnCollisionStay(scratch_);
+              else
+                b->OnCollisionExit(scratch_);
+            }
+          });
     }
   }
 }

@@ -1,6 +1,8 @@
 #include <map>
+#include <set>
 #include <variant>
 
+#include "engine/log/log.hpp"
 #include "engine/prefs/prefs.hpp"
 
 namespace engine {
@@ -24,9 +26,20 @@ class MapPrefs final : public PrefsStore {
 
   void DeleteKey(std::string_view key) override {
     auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    if (it == values_.end()) return;
+    Touch(key);
+    values_.erase(it);
   }
-  void DeleteAll() override { values_.clear(); }
+  void DeleteAll() override {
+    for (const auto& [k, v] : values_) Touch(k);
+    values_.clear();
+  }
+  void Copy(std::string_view from, std::string_view to) override {
+    auto it = values_.find(from);
+    if (it == values_.end()) return;
+    Value copy = it->second;
+    Set(to, std::move(copy));
+  }
   void Flush() override {}
 
   std::vector<std::string> Keys() const override {
@@ -34,6 +47,22 @@ class MapPrefs final : public PrefsStore {
     out.reserve(values_.size());
     for (const auto& [k, v] : values_) out.push_back(k);
     return out;
+  }
+
+ protected:
+  void BeginGroup() override {
+    before_ = values_;
+    touched_.clear();
+  }
+  void EndGroup(bool commit) override {
+    if (!commit) {
+      values_ = std::move(*before_);
+      std::string keys;
+      for (const auto& k : touched_) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
+      Log::Error("preference store in memory: a group of saves was abandoned and rolled back: " + keys);
+    }
+    before_.reset();
+    touched_.clear();
   }
 
  private:
@@ -48,6 +77,7 @@ class MapPrefs final : public PrefsStore {
   }
 
   void Set(std::string_view key, Value value) {
+    Touch(key);
     auto it = values_.find(key);
     if (it == values_.end()) {
       values_.emplace(std::string(key), std::move(value));
@@ -56,8 +86,15 @@ class MapPrefs final : public PrefsStore {
     }
   }
 
+  void Touch(std::string_view key) {
+    if (before_) touched_.emplace(key);
+  }
+
   // std::string orders bytes as unsigned, like SQLite's BINARY collation, so Keys() agrees across stores.
-  std::map<std::string, Value, std::less<>> values_;
+  using Map = std::map<std::string, Value, std::less<>>;
+  Map values_;
+  std::optional<Map> before_;  // while a group is open
+  std::set<std::string, std::less<>> touched_;
 };
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "engine/prefs/prefs.hpp"
 
+#include <exception>
+
+#include "engine/log/log.hpp"
+
 namespace engine {
 namespace {
 PrefsStore* g_store = nullptr;
@@ -25,5 +29,27 @@ bool Prefs::HasKey(std::string_view key) { return Store().HasKey(key); }
 void Prefs::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
 void Prefs::DeleteAll() { Store().DeleteAll(); }
 void Prefs::Save() { Store().Flush(); }
+PrefsTransaction Prefs::Transaction() { return PrefsTransaction(Store()); }
+
+PrefsTransaction::PrefsTransaction() : PrefsTransaction(Prefs::Store()) {}
+
+PrefsTransaction::PrefsTransaction(PrefsStore& store) : store_(store), uncaught_(std::uncaught_exceptions()) {
+  if (store_.groupDepth_ == 0) {
+    store_.groupAbandoned_ = false;
+    store_.BeginGroup();
+  }
+  ++store_.groupDepth_;
+}
+
+PrefsTransaction::~PrefsTransaction() {
+  // Left by an exception: the group is incomplete, so none of it may stay, even if an outer scope carries on.
+  if (std::uncaught_exceptions() > uncaught_) store_.groupAbandoned_ = true;
+  if (--store_.groupDepth_ > 0) return;
+  try {
+    store_.EndGroup(!store_.groupAbandoned_);
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  }
+}
 
 }  // namespace engine

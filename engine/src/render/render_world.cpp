@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/guard.hpp"
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
@@ -57,11 +58,7 @@ void RenderWorld::StepVideos() {
   auto list = videos_;  // a loop-point listener may disable players
   for (VideoPlayer* v : list)
     if (std::find(videos_.begin(), videos_.end(), v) != videos_.end()) {
-      try {
-        v->AdvanceReal(now);
-      } catch (const std::exception& e) {
-        Log::Exception(e);  // one player's listener must not hold the others back
-      }
+      Guarded("video player", [&] { v->AdvanceReal(now); });  // one player's listener must not hold the others back
     }
 }
 

@@ -103,6 +103,12 @@ RoutineHandle Scheduler::Start(Behaviour& host, Routine routine, const void* tag
 }
 
 namespace {
+// "routine of Hero 'hero'"; the host is read only while it lives.
+std::string RoutineLabel(std::string_view what, const detail::RoutineState& s) {
+  bool alive = s.hostLife && s.hostLife->alive && s.host;
+  return CallbackLabel(what, alive ? s.host->GetType() : Behaviour::StaticType(), alive ? s.host : nullptr);
+}
+
 bool SelfAlive(const detail::RoutineState& s) {
   for (auto h = s.current; h; h = h.promise().parent) {
     auto& life = h.promise().selfLife;
@@ -122,13 +128,7 @@ void Scheduler::Resume(const std::shared_ptr<detail::RoutineState>& s) {
   s->current.resume();
   s->running = false;
   if (s->error) {
-    try {
-      std::rethrow_exception(s->error);
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-    } catch (...) {
-      Log::Exception("unknown exception in routine");
-    }
+    Guarded([&] { return RoutineLabel("routine", *s); }, [&] { std::rethrow_exception(s->error); });
     Finish(s, false);
     return;
   }
@@ -213,8 +213,22 @@ void Scheduler::ResumeUpdate() {
         ready = Time::frameCount > e.frame && Time::realtimeAsDouble - e.start >= e.amount - 1e-7;
         break;
       case WaitKind::NextFrame: ready = Time::frameCount > e.frame; break;
-      case WaitKind::Until: ready = e.state->predicate && e.state->predicate(); break;
-      case WaitKind::While: ready = !e.state->predicate || !e.state->predicate(); break;
+      case WaitKind::Until:
+      case WaitKind::While: {
+        // The condition may read the object whose member the routine is: test it only while that object lives.
+        if (!SelfAlive(*e.state)) {
+          Finish(e.state, false);
+          continue;
+        }
+        bool holds = false;  // no condition: Until waits forever, While not at all
+        if (e.state->predicate &&
+            !Guarded([&] { return RoutineLabel("wait condition", *e.state); }, [&] { holds = e.state->predicate(); })) {
+          Finish(e.state, false);
+          continue;
+        }
+        ready = e.kind == WaitKind::Until ? holds : !holds;
+        break;
+      }
       default: break;
     }
     if (ready) Resume(e.state);

@@ -17,7 +17,7 @@ SceneSystem::SceneData* SceneSystem::Get(int handle) {
 
 SceneSystem::SceneData* SceneSystem::ByName(std::string_view name) {
   for (auto& s : scenes_)
-    if (s.name == name && s.handle != ddol_) return &s;
+    if (s.name == name && s.handle != ddol_ && s.loaded) return &s;
   return nullptr;
 }
 
@@ -25,6 +25,7 @@ std::vector<SceneSystem::SceneData*> SceneSystem::LoadedInFindOrder() {
   std::vector<SceneData*> out;
   SceneData* d = nullptr;
   for (auto& s : scenes_) {
+    if (!s.loaded) continue;  // still being built
     if (s.handle == ddol_) d = &s;
     else out.push_back(&s);
   }
@@ -67,7 +68,7 @@ void SceneSystem::AddRoot(GameObject* go, int handle) {
   }
   Get(handle)->roots.push_back(go);
   std::function<void(GameObject&)> set = [&](GameObject& g) {
-    Lifecycle::SetScene(g, handle);
+    g.sceneHandle_ = handle;
     for (auto* c : g.transform().children()) set(c->gameObject());
   };
   set(*go);
@@ -84,14 +85,10 @@ int SceneSystem::LoadNow(std::string_view name, LoadSceneMode mode) {
   if (!doc)
     throw AssetError(engine.Assets().FileOf(path).string(), "",
                      text::Format("Scene '{0}' couldn't be loaded because it is not in the build settings or the assets", name));
-  if (mode == LoadSceneMode::Single) {
-    std::vector<int> old;
-    for (auto& s : scenes_)
-      if (s.handle != ddol_) old.push_back(s.handle);
-    for (int h : old) UnloadNow(h);
-  }
+  // Built whole before anything of the loaded scenes goes, and kept out of finds and activation meanwhile: a file
+  // that fails to build leaves the loaded scenes as they were. No callback runs while building.
   int handle = nextHandle_++;
-  scenes_.push_back(SceneData{handle, std::string(name), true, {}});
+  scenes_.push_back(SceneData{handle, std::string(name), false, {}});
   ReadContext ctx;
   ctx.file = engine.Assets().FileOf(path).string();
   std::vector<GameObject*> roots;
@@ -99,9 +96,18 @@ int SceneSystem::LoadNow(std::string_view name, LoadSceneMode mode) {
     roots = SceneBuilder::Build(*doc, BuildTarget{handle, false}, ctx);
     ctx.ResolveDeferred();
   } catch (...) {
+    for (auto* r : roots)
+      if (r->IsAlive()) Lifecycle::DestroyNow(r);
     std::erase_if(scenes_, [handle](const SceneData& s) { return s.handle == handle; });
     throw;
   }
+  if (mode == LoadSceneMode::Single) {
+    std::vector<int> old;
+    for (auto& s : scenes_)
+      if (s.handle != ddol_ && s.handle != handle) old.push_back(s.handle);
+    for (int h : old) UnloadNow(h);
+  }
+  Get(handle)->loaded = true;
   bool becameActive = false;
   Scene old{active_};
   if (mode == LoadSceneMode::Single || active_ < 0 || !Get(active_)) {
@@ -128,7 +134,7 @@ void SceneSystem::UnloadNow(int handle) {
   if (active_ == handle) {
     active_ = -1;
     for (auto& d : scenes_)
-      if (d.handle != ddol_) {
+      if (d.handle != ddol_ && d.loaded) {
         active_ = d.handle;
         break;
       }
@@ -139,14 +145,13 @@ void SceneSystem::UnloadNow(int handle) {
 
 void SceneSystem::Queue(std::string name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> op, bool unload) {
   if (!op) op = std::make_shared<AsyncOperation>();
-  ops_.push_back(op);
   queue_.push_back(Op{std::move(name), mode, unload, std::move(op)});
 }
 
-AsyncOperation& SceneSystem::QueueAsync(std::string name, LoadSceneMode mode, bool unload) {
+std::shared_ptr<AsyncOperation> SceneSystem::QueueAsync(std::string name, LoadSceneMode mode, bool unload) {
   auto op = std::make_shared<AsyncOperation>();
   Queue(std::move(name), mode, op, unload);
-  return *op;
+  return op;
 }
 
 void SceneSystem::ApplyQueued() {
@@ -159,22 +164,22 @@ void SceneSystem::ApplyQueued() {
       later.push_back(std::move(op));
       continue;
     }
-    try {
-      if (op.unload) {
-        if (auto* s = ByName(op.name)) UnloadNow(s->handle);
-        else Log::Error(text::Format("Scene '{0}' is not loaded and cannot be unloaded", op.name));
-      } else {
-        LoadNow(op.name, op.mode);
-      }
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-    }
+    Guarded([&] { return text::Format(op.unload ? "unloading scene '{0}'" : "loading scene '{0}'", op.name); },
+            [&] {
+              if (op.unload) {
+                if (auto* s = ByName(op.name))
+                  UnloadNow(s->handle);
+                else
+                  Log::Error(text::Format("Scene '{0}' is not loaded and cannot be unloaded", op.name));
+              } else {
+                LoadNow(op.name, op.mode);
+              }
+            });
     op.op->done_ = true;
     auto keep = op.op;
-    Guarded([&] { keep->completed.Invoke(*keep); });
+    Guarded("scene operation listener", [&] { keep->completed.Invoke(*keep); });
   }
   for (auto& op : later) queue_.push_back(std::move(op));
-  std::erase_if(ops_, [](const std::shared_ptr<AsyncOperation>& o) { return o->isDone() && o.use_count() == 1; });
 }
 
 void SceneSystem::Shutdown() {
@@ -215,10 +220,10 @@ std::vector<GameObject*> Scene::GetRootGameObjects() const {
 void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
   Engine::Current().Scenes().Queue(std::string(name), mode, nullptr, false);
 }
-AsyncOperation& SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
   return Engine::Current().Scenes().QueueAsync(std::string(name), mode, false);
 }
-AsyncOperation& SceneManager::UnloadSceneAsync(std::string_view name) {
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
   return Engine::Current().Scenes().QueueAsync(std::string(name), LoadSceneMode::Additive, true);
 }
 Scene SceneManager::GetActiveScene() { return Scene{Engine::Current().Scenes().Active()}; }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "tween_cold.hpp"
-
 #include "ease_impl.hpp"
+#include "engine/core/guard.hpp"
 #include "engine/core/time.hpp"
 #include "engine/tween/verbs.hpp"
+#include "tween_cold.hpp"
 
 namespace engine {
 
@@ -65,13 +65,10 @@ void TweenRunner::Update(UpdateType type, float dt, float unscaledDt) {
         t->position_ = p;
         float u = p / t->duration_;
         if (t->loopType_ == LoopType::Yoyo && (t->completedLoops_ & 1)) u = 1 - u;
-        try {
-          t->Apply(detail::EaseInline(t->ease_, u, kEaseDefault, kEaseDefault), t->completedLoops_);
-        } catch (const std::exception& e) {
-          t->HandleError(&e);
-        } catch (...) {
-          t->HandleError(nullptr);
-        }
+        if (!Guarded("tween callback", [&] {
+              t->Apply(detail::EaseInline(t->ease_, u, kEaseDefault, kEaseDefault), t->completedLoops_);
+            }))
+          t->HandleError();
         continue;
       }
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ease_impl.hpp"
+#include "engine/core/guard.hpp"
 #include "engine/log/log.hpp"
 #include "engine/tween/runner.hpp"
 #include "engine/tween/verbs.hpp"
@@ -232,18 +233,10 @@ void Tween::Fire(Slot which) {
 
 template <class F>
 void Tween::Guard(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    HandleError(&e);
-  } catch (...) {
-    HandleError(nullptr);
-  }
+  if (!Guarded("tween callback", std::forward<F>(f))) HandleError();
 }
 
-void Tween::HandleError(const std::exception* e) {
-  if (e) Log::Exception(*e);
-  else Log::Exception("unknown exception in a tween callback");
+void Tween::HandleError() {
   Slot failed = cold_->firingSlot;
   cold_->firingSlot = nullptr;
   // The failing tween may be a child; the error ends the tween that was being stepped.
@@ -251,13 +244,7 @@ void Tween::HandleError(const std::exception* e) {
     if (cold_->firing == 0) ReleaseCallbacks();
     return;
   }
-  try {
-    KillInternal(false, failed != &Cold::onKill);
-  } catch (const std::exception& again) {
-    Log::Exception(again);
-  } catch (...) {
-    Log::Exception("unknown exception in a tween callback");
-  }
+  Guarded("tween callback", [&] { KillInternal(false, failed != &Cold::onKill); });
   if (cold_->firing == 0) ReleaseCallbacks();
 }
 
@@ -276,13 +263,7 @@ void Tween::EnsureStarted() {
 }
 
 void Tween::Advance(float dt) {
-  try {
-    AdvanceUnguarded(dt);
-  } catch (const std::exception& e) {
-    HandleError(&e);
-  } catch (...) {
-    HandleError(nullptr);
-  }
+  Guard([&] { AdvanceUnguarded(dt); });
 }
 
 void Tween::AdvanceUnguarded(float dt) {

@@ -95,8 +95,9 @@ TEST_F(Templates, OverridesReplaceTheTemplatesOwnReferences) {
     auto* p = placed->GetComponent<probe::Probe>();
     auto* roster = placed->GetComponent<Roster>();
     EXPECT_EQ(p->peer == nullptr, c.peerNull);
-    if (!c.peerNull)
+    if (!c.peerNull) {
       EXPECT_EQ(p->peer.Get(), placed->transform().GetChild(0)->GetComponent<probe::Probe>()) << "kept, into the copy";
+    }
     EXPECT_EQ(p->other.Get(), c.peerNull ? nullptr : anchor);
     ASSERT_EQ(roster->members.size(), c.members);
     for (size_t i = 0; i < c.members; ++i) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <utility>
+
 #include "engine/testing/fixture.hpp"
 #include "probe.hpp"
 
@@ -115,6 +119,45 @@ TEST_F(LifecycleOrder, DelayedDestroyCountsScaledTime) {
   EXPECT_FALSE(r);
 }
 
+// What OnDisable makes on its own dying object goes with it: no callbacks, no survivors.
+TEST_F(LifecycleOrder, ObjectsMadeDuringDestructionGoWithTheDestroyedObject) {
+  struct Made {
+    Ref<Probe> component;
+    Ref<GameObject> child;
+  };
+  struct Maker : Behaviour {
+    ENGINE_TYPE(Maker, Behaviour, "Test.DestructionMaker")
+   public:
+    bool makeChild = false;
+    Made* out = nullptr;
+    void OnDisable() override {
+      if (!IsDestroying()) return;
+      GameObject* on = &gameObject();
+      if (makeChild) {
+        on = GameObject::Create("late child", &transform());
+        out->child = on;
+      }
+      out->component = on->AddComponent<Probe>();
+    }
+  };
+  for (bool makeChild : {false, true}) {
+    SCOPED_TRACE(makeChild ? "child made in OnDisable" : "component added in OnDisable");
+    Made made;
+    GameObject* go = SpawnObject("dying");
+    auto* m = go->AddComponent<Maker>();  // the component list is full: adding one moves it
+    m->makeChild = makeChild;
+    m->out = &made;
+    go->AddComponent<Probe>()->label = "P";
+    Frames(1);
+    Calls().clear();
+    Object::Destroy(go);
+    Frames(1);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"P.OnDisable", "P.OnDestroy"}));
+    EXPECT_TRUE(made.component.Get() == nullptr) << "the late component outlived its object";
+    EXPECT_TRUE(made.child.Get() == nullptr) << "the late child outlived its parent";
+  }
+}
+
 TEST_F(LifecycleOrder, ExceptionInCallbackIsLoggedAndLoopGoesOn) {
   struct Thrower : Behaviour {
     ENGINE_TYPE(Thrower, Behaviour, "Test.Thrower")
@@ -129,7 +172,65 @@ TEST_F(LifecycleOrder, ExceptionInCallbackIsLoggedAndLoopGoesOn) {
   Frames(3);
   EXPECT_EQ(t->updates, 3);
   EXPECT_EQ(log().Count(LogLevel::Exception), 3);
-  EXPECT_TRUE(log().Contains("boom"));
+  EXPECT_TRUE(log().Contains("Update of Test.Thrower 'Spawned': boom")) << "the log says where it came from";
+}
+
+// Update order with execution orders when a behaviour is re-enabled in the middle of the Update pass.
+class Ordered : public Behaviour {
+  ENGINE_TYPE(Ordered, Behaviour, "Test.OrderedEarly")
+ public:
+  std::string label;
+  std::vector<std::string>* trace = nullptr;
+  std::function<void()> once;  // runs after this Update's record, one time
+  void Update() override {
+    trace->push_back(label);
+    if (auto f = std::exchange(once, nullptr)) f();
+  }
+};
+class OrderedLate : public Ordered {
+  ENGINE_TYPE(OrderedLate, Ordered, "Test.OrderedLate")
+  ENGINE_EXECUTION_ORDER(10)
+};
+
+TEST_F(LifecycleOrder, ReEnablingMidUpdateKeepsEveryOtherUpdateInOrder) {
+  struct Case {
+    const char* what;
+    char actor;
+    bool actorDisablesItself;
+    std::vector<std::string> sameFrame, nextFrame;
+  };
+  const Case cases[] = {
+      {"an earlier one re-enables", 'A', false, {"A", "C", "D"}, {"A", "B", "C", "D"}},
+      {"a later-ordered one re-enables", 'C', false, {"A", "C", "D"}, {"A", "B", "C", "D"}},
+      {"the last one disables itself and re-enables", 'D', true, {"A", "C", "D"}, {"A", "B", "C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> trace;
+    std::map<char, Ordered*> by;
+    for (char l : {'A', 'B', 'C', 'D'}) {  // A and B at order 0, C and D at order 10
+      Ordered* b = l < 'C' ? Spawn<Ordered>() : Spawn<OrderedLate>();
+      b->label = std::string(1, l);
+      b->trace = &trace;
+      by[l] = b;
+    }
+    Frames(1);
+    by['B']->SetEnabled(false);
+    Frames(1);
+    Ordered* actor = by[c.actor];
+    actor->once = [&, actor] {
+      if (c.actorDisablesItself) actor->SetEnabled(false);
+      by['B']->SetEnabled(true);
+    };
+    trace.clear();
+    Frames(1);
+    EXPECT_EQ(trace, c.sameFrame);
+    trace.clear();
+    Frames(1);
+    EXPECT_EQ(trace, c.nextFrame);
+    for (auto& [l, b] : by) Object::Destroy(&b->gameObject());
+    Frames(1);
+  }
 }
 
 TEST_F(LifecycleOrder, EmptyUpdateIsNotDispatched) {

@@ -1,6 +1,8 @@
 // The static Prefs facade over whichever store is installed.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/prefs/prefs.hpp"
 
 namespace {
@@ -65,6 +67,22 @@ TEST_F(PrefsFacadeTest, WithoutAStoreEveryCallThrows) {
   Prefs::SetInt("k", 1);
   EXPECT_EQ(other->GetInt("k"), 1);
   EXPECT_FALSE(store_->HasKey("k"));
+}
+
+TEST_F(PrefsFacadeTest, TransactionGroupsTheInstalledStoresSaves) {
+  Prefs::SetInt("kept", 1);
+  try {
+    auto tx = Prefs::Transaction();
+    Prefs::SetInt("kept", 2);
+    throw std::runtime_error("stop");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(store_->GetInt("kept"), 1);
+  {
+    auto tx = Prefs::Transaction();
+    Prefs::SetInt("kept", 3);
+  }
+  EXPECT_EQ(store_->GetInt("kept"), 3);
 }
 
 }  // namespace

@@ -16,64 +16,8 @@ namespace {
 using engine::PrefType;
 using prefs_test::Value;
 
-// A plain sqlite3 connection, standing in for an outside reader or writer.
-class RawDb {
- public:
-  explicit RawDb(const std::string& path) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db_));
-  }
-  RawDb(const RawDb&) = delete;
-  RawDb& operator=(const RawDb&) = delete;
-  ~RawDb() { sqlite3_close(db_); }
-
-  void Exec(const std::string& sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string msg = err ? err : "?";
-      sqlite3_free(err);
-      throw std::runtime_error(msg + " in " + sql);
-    }
-  }
-
-  // Every row as texts; NULL reads as "NULL". Text cells keep their exact bytes.
-  std::vector<std::vector<std::string>> Rows(const std::string& sql, const std::string& bind = {}) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in " + sql);
-    }
-    if (sqlite3_bind_parameter_count(s) > 0) {
-      sqlite3_bind_text(s, 1, bind.data(), static_cast<int>(bind.size()), SQLITE_TRANSIENT);
-    }
-    std::vector<std::vector<std::string>> rows;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      auto& row = rows.emplace_back();
-      for (int c = 0; c < sqlite3_column_count(s); ++c) {
-        if (sqlite3_column_type(s, c) == SQLITE_NULL) {
-          row.emplace_back("NULL");
-        } else {
-          auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-          row.emplace_back(t, static_cast<size_t>(sqlite3_column_bytes(s, c)));
-        }
-      }
-    }
-    sqlite3_finalize(s);
-    return rows;
-  }
-
-  double Real(const std::string& sql, const std::string& bind) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
-    sqlite3_bind_text(s, 1, bind.data(), static_cast<int>(bind.size()), SQLITE_TRANSIENT);
-    double v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_double(s, 0) : NAN;
-    sqlite3_finalize(s);
-    return v;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
-
-using Rows = std::vector<std::vector<std::string>>;
+using prefs_test::RawDb;
+using prefs_test::Rows;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

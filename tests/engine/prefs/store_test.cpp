@@ -5,7 +5,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 
+#include "engine/log/log.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "prefs_test_support.hpp"
 
@@ -156,6 +158,53 @@ TEST_P(PrefsStoreTest, DeleteAllEmptiesTheStoreWhichStaysUsable) {
   store().SetInt("b", 5);
   EXPECT_EQ(store().GetInt("b"), 5);
   EXPECT_EQ(store().Keys(), std::vector<std::string>{"b"});
+}
+
+TEST_P(PrefsStoreTest, CopyGivesTheSameValueOfTheSameType) {
+  const Value samples[] = {Value(std::string(R"({"m_Value":[1,2]})")), Value(-7), Value(-0.0f)};
+  for (const Value& v : samples) {
+    SCOPED_TRACE(prefs_test::Describe(v));
+    Write(store(), "from", v);
+    store().SetString("to", "old");
+    store().Copy("from", "to");
+    EXPECT_EQ(store().TypeOf("to"), prefs_test::TypeOfValue(v));
+    EXPECT_TRUE(SameValue(Read(store(), "to", prefs_test::TypeOfValue(v)), v));
+  }
+  store().Copy("missing", "to2");
+  EXPECT_FALSE(store().HasKey("to2"));
+}
+
+TEST_P(PrefsStoreTest, AGroupLeftByAnExceptionIsRolledBackWholeAndLogged) {
+  store().SetInt("a", 1);
+  engine::LogCapture log;
+  try {
+    engine::PrefsTransaction outer(store());
+    store().SetInt("a", 2);
+    try {
+      engine::PrefsTransaction inner(store());
+      store().SetInt("b", 3);
+      throw std::runtime_error("half way");
+    } catch (const std::runtime_error&) {
+    }
+    // The outer scope carries on, but the group is already incomplete.
+    store().SetFloat("c", 4.0f);
+  } catch (...) {
+    ADD_FAILURE() << "nothing escapes the outer scope";
+  }
+  EXPECT_EQ(store().GetInt("a"), 1);
+  EXPECT_FALSE(store().HasKey("b"));
+  EXPECT_FALSE(store().HasKey("c"));
+  EXPECT_TRUE(log.ContainsSubstring("a group of saves was abandoned")) << ::testing::PrintToString(log.Texts());
+  EXPECT_TRUE(log.ContainsSubstring("\"b\"")) << "the log names the keys";
+
+  // The store is usable afterwards, in and out of groups.
+  {
+    engine::PrefsTransaction tx(store());
+    store().SetInt("b", 5);
+  }
+  store().SetInt("d", 6);
+  EXPECT_EQ(store().GetInt("b"), 5);
+  EXPECT_EQ(store().Keys(), (std::vector<std::string>{"a", "b", "d"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

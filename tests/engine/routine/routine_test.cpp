@@ -62,6 +62,18 @@ class Host : public Behaviour {
     co_await Child(1);
     trace.push_back("parent after child");
   }
+  Routine WaitUntil(std::function<bool()> condition) {
+    co_await Wait::Until(std::move(condition));
+    trace.push_back("until");
+  }
+  bool flag = false;
+  Routine UntilOwnFlag(int* tests) {
+    co_await Wait::Until([this, tests] {
+      ++*tests;
+      return flag;
+    });
+    trace.push_back("flag");
+  }
   Routine AwaitOther(RoutineHandle h) {
     co_await h;
     trace.push_back("other finished");
@@ -193,7 +205,7 @@ TEST_F(Routines, AnExceptionEndsOnlyItsOwnRoutine) {
   EXPECT_FALSE(bad.IsRunning());
   EXPECT_TRUE(good.IsRunning());
   EXPECT_EQ(n, 4);
-  EXPECT_TRUE(log().Contains("routine failed"));
+  EXPECT_TRUE(log().Contains("routine of Test.RoutineHost 'host': routine failed"));
 }
 
 TEST_F(Routines, NestedChildRunsInlineAndHandlesAreAwaitable) {
@@ -250,6 +262,35 @@ TEST_F(Routines, UntilAndWhileTestAtOnce) {
   EXPECT_EQ(w->done, 2);
 }
 
+TEST_F(Routines, AThrowingWaitConditionEndsOnlyItsRoutine) {
+  bool armed = false;
+  auto bad = host->StartRoutine(host->WaitUntil([&armed] {
+    if (armed) throw std::runtime_error("condition failed");
+    return false;
+  }));
+  int n = 0;
+  auto good = host->StartRoutine(host->Ticker(&n));  // queued behind the failing one
+  armed = true;
+  EXPECT_NO_THROW(Frames(1));
+  EXPECT_FALSE(bad.IsRunning());
+  EXPECT_TRUE(good.IsRunning());
+  EXPECT_EQ(n, 2) << "the routine queued behind the failing condition still resumed";
+  EXPECT_TRUE(log().Contains("wait condition of Test.RoutineHost 'host': condition failed"));
+}
+
+TEST_F(Routines, AWaitConditionIsNotTestedOnceItsBoundObjectDied) {
+  Host* bound = Spawn<Host>("bound");
+  int tests = 0;
+  auto h = host->StartRoutine(bound->UntilOwnFlag(&tests));  // the condition reads bound
+  Frames(1);
+  Object::Destroy(&bound->gameObject());
+  Frames(1);  // still present in the frame of the call
+  int before = tests;
+  Frames(2);
+  EXPECT_EQ(tests, before) << "the condition ran on a dead object";
+  EXPECT_FALSE(h.IsRunning());
+}
+
 TEST_F(Routines, InvokeCountsScaledTimeAndCancels) {
   struct Inv : Behaviour {
     ENGINE_TYPE(Inv, Behaviour, "Test.Invoker")
@@ -273,6 +314,35 @@ TEST_F(Routines, InvokeCountsScaledTimeAndCancels) {
   Object::Destroy(i);
   Seconds(0.5);
   EXPECT_EQ(pings, 3);
+}
+
+// Two timers due in the same frame: the first one's cancel must hold for the second.
+TEST_F(Routines, CancelInvokeFromATimerStopsAnotherDueInTheSameFrame) {
+  struct Canceller : Behaviour {
+    ENGINE_TYPE(Canceller, Behaviour, "Test.CancellingInvoker")
+    ENGINE_MESSAGES(Canceller, First, Second)
+   public:
+    std::vector<std::string> calls;
+    bool all = false;
+    void First() {
+      calls.push_back("First");
+      if (all)
+        CancelInvoke();
+      else
+        CancelInvoke("Second");
+    }
+    void Second() { calls.push_back("Second"); }
+  };
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all ? "CancelInvoke()" : "CancelInvoke(\"Second\")");
+    auto* c = Spawn<Canceller>();
+    c->all = all;
+    c->Invoke("First", 0.1f);
+    c->InvokeRepeating("Second", 0.1f, 0.1f);
+    Seconds(0.5);
+    EXPECT_EQ(c->calls, std::vector<std::string>{"First"});
+    EXPECT_FALSE(c->IsInvoking("Second"));
+  }
 }
 
 }  // namespace

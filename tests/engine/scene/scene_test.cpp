@@ -43,12 +43,12 @@ TEST_F(Scenes, LoadsAreAppliedAtTheNextFrameNeverInsideTheCall) {
 TEST_F(Scenes, AdditiveKeepsTheActiveSceneAndAsyncUnloadCompletesLater) {
   SceneManager::LoadScene("A");
   Frames(1);
-  auto& op = SceneManager::LoadSceneAsync("B", LoadSceneMode::Additive);
+  auto op = SceneManager::LoadSceneAsync("B", LoadSceneMode::Additive);
   bool completed = false;
-  op.completed.Add([&](AsyncOperation&) { completed = true; });
-  EXPECT_FALSE(op.isDone());
+  op->completed.Add([&](AsyncOperation&) { completed = true; });
+  EXPECT_FALSE(op->isDone());
   Frames(1);
-  EXPECT_TRUE(op.isDone());
+  EXPECT_TRUE(op->isDone());
   EXPECT_TRUE(completed);
   EXPECT_EQ(SceneManager::sceneCount(), 2);
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "A");
@@ -56,14 +56,25 @@ TEST_F(Scenes, AdditiveKeepsTheActiveSceneAndAsyncUnloadCompletesLater) {
   GameObject* made = SpawnObject("made");
   EXPECT_EQ(made->scene().name(), "B") << "new roots join the active scene";
   Ref<GameObject> madeRef(made);
-  auto& un = SceneManager::UnloadSceneAsync("B");
+  auto un = SceneManager::UnloadSceneAsync("B");
   Frames(0);
-  EXPECT_FALSE(un.isDone());
+  EXPECT_FALSE(un->isDone());
   Frames(1);
-  EXPECT_TRUE(un.isDone());
+  EXPECT_TRUE(un->isDone());
   EXPECT_FALSE(madeRef);
   EXPECT_EQ(SceneManager::GetActiveScene().name(), "A") << "unloading the active scene activates the first remaining";
   EXPECT_EQ(GameObject::Find("b"), nullptr);
+}
+
+TEST_F(Scenes, AsyncOperationOutlivesLaterLoads) {
+  auto op = SceneManager::LoadSceneAsync("B", LoadSceneMode::Additive);
+  Frames(1);
+  for (int i = 0; i < 3; ++i) {  // later loads let the scene system forget finished operations
+    SceneManager::LoadScene("A");
+    Frames(1);
+  }
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(op->progress(), 1.0f);
 }
 
 TEST_F(Scenes, SceneFilesWithTemplatesAndOverridesBuildFromTheProjectAssets) {
@@ -94,6 +105,64 @@ TEST_F(Scenes, ABrokenSceneNamesTheFileAndPlaceAndLeavesNothingBehind) {
   }
   EXPECT_EQ(GameObject::Find("ok"), nullptr);
   EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
+}
+
+// Counts live instances, so a test sees whether a failed build left objects behind.
+class Counted : public Behaviour {
+  ENGINE_TYPE(Counted, Behaviour, "Test.Counted")
+ public:
+  static inline int live = 0;
+  Counted() { ++live; }
+  ~Counted() override { --live; }
+};
+// Its reference fails only when the file's references are resolved, after every object is built.
+class BadLink : public Behaviour {
+  ENGINE_TYPE(BadLink, Behaviour, "Test.BadLink")
+ public:
+  void ReadFields(const json&, ReadContext& ctx) override {
+    ctx.Defer([file = ctx.file] { throw SerializationError(file + ": objects[1]: link to a missing object"); });
+  }
+};
+
+TEST_F(Scenes, AFailedSingleLoadKeepsTheOldSceneRunning) {
+  Engine::Types().Register<Counted>();
+  Engine::Types().Register<BadLink>();
+  struct Case {
+    const char* what;
+    json badComponent;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"an unknown component type", {{"type", "No.Such"}}, "No.Such"},
+      {"a reference that fails to resolve",
+       {{"type", "Test.BadLink"}, {"fields", json::object()}},
+       "link to a missing object"},
+  };
+  SceneManager::LoadScene("A");
+  Frames(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddAsset("scenes/Broken",
+             {{"format", "zolt-scene/1"},
+              {"objects",
+               json::array({{{"id", 1}, {"name", "half"}, {"components", json::array({{{"type", "Test.Counted"}}})}},
+                            {{"id", 2}, {"name", "bad"}, {"components", json::array({c.badComponent})}}})}});
+    const int liveBefore = Counted::live;
+    SceneManager::LoadScene("Broken");
+    events.clear();
+    probe::Calls().clear();
+    log().Clear();
+    Frames(2);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "A");
+    EXPECT_NE(GameObject::Find("a"), nullptr);
+    EXPECT_TRUE(probe::Calls().empty()) << "the old scene's objects were disabled or destroyed";
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(Counted::live, liveBefore) << "half-built objects remain";
+    EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
+    EXPECT_TRUE(log().ContainsSubstring("loading scene 'Broken': ")) << ::testing::PrintToString(log().Texts());
+    EXPECT_TRUE(log().ContainsSubstring("Broken.json"));
+    EXPECT_TRUE(log().ContainsSubstring(c.reason));
+  }
 }
 
 }  // namespace

@@ -14,10 +14,11 @@ struct Row {
   int32_t count = 5;
   uint8_t small = 1;
   int64_t stamp = 0;
+  float fill = 0;
   Tier tier = Tier::LOW;
   std::vector<int> list;
 };
-ENGINE_RECORD(Row, count, small, stamp, tier, list)
+ENGINE_RECORD(Row, count, small, stamp, fill, tier, list)
 }  // namespace badvalues
 ENGINE_ENUM(badvalues::Tier, (NONE, 777), (LOW, 1), (HIGH, 2));
 
@@ -41,6 +42,9 @@ TEST(BadValues, IntegersOutsideTheirRangeAndUnknownEnumValuesAreRefused) {
       {R"({"stamp":9223372036854775807})", true},
       {R"({"stamp":18446744073709551615})", false},
       {R"({"stamp":9.3e18})", false},
+      {R"({"fill":3.4e38})", true},
+      {R"({"fill":1e39})", false},
+      {R"({"fill":-1e39})", false},
       {R"({"tier":777})", true},
       {R"({"tier":3})", false},
       {R"({"list":[1,2,4294967296]})", false},

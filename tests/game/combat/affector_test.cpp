@@ -2,10 +2,14 @@
 // effect ends.
 #include <vector>
 
-#include "combat/affector_effects.hpp"
-#include "foundation/time_manager.hpp"
-#include "powers/ability_dot_acid.hpp"
 #include "../kit/combat_kit.hpp"
+#include "combat/affector_effects.hpp"
+#include "combat/character.hpp"
+#include "enemies/enemy.hpp"
+#include "flow/runtime.hpp"
+#include "foundation/time_manager.hpp"
+#include "fx/fx_pool.hpp"
+#include "powers/ability_dot_acid.hpp"
 
 namespace {
 

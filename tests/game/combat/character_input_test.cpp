@@ -1,5 +1,12 @@
 // The hero core: the tap queue, combo progression, animator speed arbitration, the input gate and punch modes.
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "fx/fx_pool.hpp"
+#include "save/inventory.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace {
 
@@ -211,9 +218,10 @@ TEST_F(PunchModes, AModeChangeReloadsTheCombosAndScalesAndReanchors) {
   hero->AddBerserk(3);
   EXPECT_EQ(hero->CurrentAttack(), 0);
   EXPECT_EQ(hero->GetCurrent(), hero->Attacks().front());
-  ASSERT_NE(hero->healthBar(), nullptr);
+  auto* bar = dynamic_cast<Zolt::UI::HealthBar*>(hero->healthBar());
+  ASSERT_NE(bar, nullptr);
   // The berserk table's bar offset (0.5 up) is added to the hero's own.
-  EXPECT_NEAR(hero->healthBar()->Offset().y, hero->HealthBarOffset().y + 0.5f, 1e-5f);
+  EXPECT_NEAR(bar->Offset().y, hero->HealthBarOffset().y + 0.5f, 1e-5f);
 }
 
 }  // namespace

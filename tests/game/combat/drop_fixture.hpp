@@ -5,9 +5,29 @@
 #include <vector>
 
 #include "../kit/combat_kit.hpp"
+#include "bootstrap.hpp"
+#include "combat/character.hpp"
+#include "combat/character_nodes.hpp"
+#include "combat/drop.hpp"
 #include "combat/drop_object.hpp"
 #include "combat/drop_pickups.hpp"
+#include "combat/punch_attack.hpp"
+#include "combat/super_punch_meter.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/assets/instantiate.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/prefs/prefs.hpp"
+#include "engine/random/random.hpp"
+#include "engine/render/camera.hpp"
+#include "flow/location.hpp"
+#include "flow/runtime.hpp"
+#include "flow/world.hpp"
+#include "fx/eye.hpp"
+#include "fx/fx_pool.hpp"
+#include "save/inventory.hpp"
 #include "ui/currency_counters.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace drop_test {
 

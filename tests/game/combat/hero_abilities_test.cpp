@@ -1,9 +1,13 @@
 // The ability host: one copy per id, stacking into held copies, the swing trails, removal with and without the
 // hook, hiding, and the loading of powers with the booster ability.
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
+#include "data/db.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_shields.hpp"
 #include "powers/talents.hpp"
+#include "save/inventory.hpp"
 
 namespace {
 
@@ -136,6 +140,20 @@ TEST_F(Abilities, RemovalByCopyRunsTheHookAndByClassDoesNot) {
   hero->RemoveAbility<TestStack>();
   EXPECT_EQ(b->removed, 0);
   EXPECT_EQ(hero->HasAbility<TestStack>(), nullptr);
+}
+
+// A scene reload destroys the hero; the engine keeps asset copies until someone destroys them.
+TEST_F(Abilities, AHeroThatGoesAwayTakesItsPowerCopiesWithItButNotTheTemplates) {
+  const engine::Ref<Ability> stack(&Tmpl("kit/stack_a")), plain(&Tmpl("kit/plain"));
+  hero->AddAbility(*stack, AbilityItemID::DOT_FIRE, false, -1);
+  hero->AddAbility(*plain, AbilityItemID::VAMPIRE, false, -1);
+  std::vector<engine::Ref<Ability>> copies(hero->Abilities().begin(), hero->Abilities().end());
+  ASSERT_GE(copies.size(), 3u) << "the combo counter's copy, and the two added";
+  engine::Object::Destroy(&hero->gameObject());
+  Frames(1);
+  for (const auto& copy : copies) EXPECT_FALSE(copy) << "a power copy outlived its hero";
+  EXPECT_TRUE(stack);
+  EXPECT_TRUE(plain);
 }
 
 TEST_F(Abilities, HidingAndShowingHappenOnceEach) {

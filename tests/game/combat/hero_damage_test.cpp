@@ -2,9 +2,20 @@
 // speed, healing, the debug invulnerability, revive invulnerability on scaled time and the status-effect admission.
 #include <set>
 
-#include "combat/affector.hpp"
-#include "foundation/time_manager.hpp"
 #include "../kit/combat_kit.hpp"
+#include "combat/affector.hpp"
+#include "combat/character.hpp"
+#include "combat/character_nodes.hpp"
+#include "combat/punch_attack.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/prefs/prefs.hpp"
+#include "flow/location.hpp"
+#include "flow/world.hpp"
+#include "foundation/time_manager.hpp"
+#include "fx/damage_numbers.hpp"
+#include "fx/eye.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_roles.hpp"
 #include "powers/talents.hpp"
@@ -38,6 +49,22 @@ class TestStrongFire : public TestFire {
   ENGINE_TYPE(TestStrongFire, TestFire, "Test.TestStrongFire")
 };
 
+// Writes down the numbers it is asked to show.
+class RecordingVisualizer : public DamageVisualizer {
+  ENGINE_TYPE(RecordingVisualizer, DamageVisualizer, "Test.RecordingVisualizer")
+
+ public:
+  struct Shown {
+    float damage;
+    engine::Vec3 origin, direction;
+    DamageFxType type;
+  };
+  std::vector<Shown> shown;
+  void Emit(float damage, engine::Vec3 origin, engine::Vec3 direction, float, DamageFxType type) override {
+    shown.push_back({damage, origin, direction, type});
+  }
+};
+
 class HeroDamage : public CombatKit {
  protected:
   void SetUp() override {
@@ -45,6 +72,7 @@ class HeroDamage : public CombatKit {
     engine::Engine::Types().Register<ZeroDefence>();
     engine::Engine::Types().Register<TestFire>();
     engine::Engine::Types().Register<TestStrongFire>();
+    engine::Engine::Types().Register<RecordingVisualizer>();
     SpawnHero();
   }
   float HP() { return hero->Health().CurrentValue(); }
@@ -79,6 +107,24 @@ TEST_F(HeroDamage, AHitDefendedToZeroStillShakesAndFlinchesButCostsNothingElse) 
   EXPECT_TRUE(eye->shake1.IsRunning());
   Frames(1);
   EXPECT_TRUE(hero->animator()->GetNextAnimatorStateInfo(0).IsName("DamageFront") || Playing("DamageFront"));
+}
+
+TEST_F(HeroDamage, APositiveHitAsksForAPlayerNumberAboveTheHeroPointingAwayFromTheAttacker) {
+  DamageVisualizer::ResetInstance();
+  auto* numbers = Spawn<RecordingVisualizer>("Numbers");
+  Enemy* ahead = SpawnEnemy(3, 1000);
+  hero->AddDamage(25, ahead, AttackType::NORMAL, false, false);
+  ASSERT_EQ(numbers->shown.size(), 1u);
+  const auto& n = numbers->shown[0];
+  EXPECT_FLOAT_EQ(n.damage, 25);
+  EXPECT_EQ(n.type, DamageFxType::Player);
+  EXPECT_NEAR(glm::length(n.origin - (hero->Position() + hero->HealthBarOffset())), 0, 1e-4);
+  EXPECT_NEAR(n.direction.x, -1, 1e-4) << "the attacker stands to the right";
+
+  AddAsset("kit/zero_defence", kit::Asset("Test.ZeroDefence", engine::json::object()));
+  hero->AddAbility(*engine().Assets().Load<Ability>("kit/zero_defence"), Zolt::Data::AbilityItemID::SHIELD, true, -1);
+  hero->AddDamage(25, ahead, AttackType::NORMAL, false, false);
+  EXPECT_EQ(numbers->shown.size(), 1u) << "a hit brought to nothing shows no number";
 }
 
 TEST_F(HeroDamage, APositiveHitRestartsTheCombo) {

@@ -4,8 +4,17 @@
 #include <set>
 
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/tween/verbs.hpp"
+#include "flow/runtime.hpp"
+#include "fx/eye.hpp"
+#include "fx/fx_pool.hpp"
 #include "powers/ability_combo_counter.hpp"
+#include "ui/currency_counters.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace {
 
@@ -24,11 +33,12 @@ TEST_F(WeaponPunches, PickupsOfOneKindAddUpAndTheCounterShowsThem) {
   hero->AddWeapon(5);
   hero->AddWeapon(3);
   EXPECT_EQ(hero->DropPunchCount(), 8);
-  ASSERT_NE(hero->bigCounter(), nullptr);
-  EXPECT_EQ(hero->bigCounter()->Value(), 8);
+  auto* counter = dynamic_cast<UpBarCounter*>(hero->bigCounter());
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->Value(), 8);
   hero->SetDropPunchCount(0);
   EXPECT_EQ(ActiveEffects(Zolt::FX::FXType::DestroyWeapon1), 1);
-  EXPECT_FALSE(hero->bigCounter()->Visible());
+  EXPECT_FALSE(counter->Visible());
 }
 
 TEST_F(WeaponPunches, ABerserkPickupReplacesTheWeapon) {

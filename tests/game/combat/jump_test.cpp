@@ -1,6 +1,13 @@
 // Jumps onto and off tall objects: when a tap jumps instead of punching, the invulnerable flight along the spot's
 // path, the early return of control and the catch of one enemy in mid-air.
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
+#include "combat/super_punch_meter.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "flow/world.hpp"
+#include "fx/fx_pool.hpp"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Enemy lanes: made on demand per side and number, ordered by distance, cleaned of dead entries, and the per-frame
 // pull-back that keeps off-screen enemies within their distance at first sight plus 4.
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "enemies/enemy.hpp"
 
 namespace {
 

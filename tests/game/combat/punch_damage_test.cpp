@@ -1,6 +1,15 @@
 // Punch hit resolution: armour, the penetration talent and the weapon factor; several targets; weapon punches used
 // up; the last kill of a wave; the meter and the combo counter fed even by a blow into the air; muted hits.
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/prefs/prefs.hpp"
+#include "flow/runtime.hpp"
+#include "fx/eye.hpp"
+#include "fx/fx_pool.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_roles.hpp"
 #include "powers/talents.hpp"

@@ -1,6 +1,13 @@
 // The punch's choice of move on a tap and the moment its blow lands.
-#include "enemies/red_area_controller.hpp"
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "enemies/red_area_controller.hpp"
+#include "flow/runtime.hpp"
+#include "flow/world.hpp"
+#include "fx/fx_pool.hpp"
 
 namespace {
 
@@ -178,6 +185,25 @@ TEST_F(Punch, DiscardInTheMiddleLeavesThePunchIdleAndTheNextTapStartsCleanly) {
   Tap(1);
   UntilIdle();
   EXPECT_EQ(e->Health().CurrentValue(), 960);
+}
+
+// Attack assets keep the run state of the hero that used them last; a new hero inherits none of it, whichever chain
+// it plays.
+TEST_F(Punch, ANewHeroInheritsNoRunStateFromAnyChain) {
+  SpawnHero();  // the opening chain closes on the first idle frame: the hero plays the second chain
+  Tap(1);
+  Frames(3);
+  ASSERT_EQ(CurrentPunch()->State(), AttackState::Move);
+  engine::Object::Destroy(&hero->gameObject());
+  Frames(1);
+  SpawnHero(20);
+  for (const auto& chain : hero->Combos())
+    for (Attack* a : chain) EXPECT_FALSE(a->InProcess()) << a->Name();
+  EXPECT_FLOAT_EQ(hero->Position().x, 20) << "the old hero's step went on with the new one";
+  hero->ClearActions();  // discards the current punch without touching the old hero's body
+  Tap(1);
+  UntilIdle();
+  EXPECT_GT(hero->Position().x, 20);
 }
 
 TEST_F(Punch, IsPossibleAsksForALivingEnemyInReachOnThatSide) {

@@ -2,10 +2,13 @@
 // (layer and stencil, damage flash, dissolve, rim light) and the random enemy skin with its weapon choice.
 #include <cmath>
 
+#include "../kit/combat_kit.hpp"
+#include "combat/drop.hpp"
 #include "combat/ragdoll.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/mesh.hpp"
-#include "../kit/combat_kit.hpp"
 
 namespace {
 

@@ -8,7 +8,18 @@
 #include <vector>
 
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/character_nodes.hpp"
+#include "combat/drop.hpp"
+#include "combat/super_punch_meter.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "flow/location.hpp"
+#include "flow/runtime.hpp"
+#include "fx/eye.hpp"
+#include "fx/fx_pool.hpp"
 #include "powers/ability_combo_counter.hpp"
+#include "save/inventory.hpp"
 
 namespace {
 

@@ -7,14 +7,20 @@
 #include <vector>
 
 #include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/character_nodes.hpp"
+#include "combat/punch_attack.hpp"
 #include "combat/skin.hpp"
 #include "combat/toss_attack.hpp"
 #include "combat/tossable_object.hpp"
+#include "data/db.hpp"
 #include "data/settings_assets.hpp"
 #include "data/table_damage.hpp"
 #include "data/tables_powers.hpp"
 #include "engine/anim/clip.hpp"
 #include "engine/anim/controller.hpp"
+#include "engine/assets/instantiate.hpp"
+#include "engine/audio/audio.hpp"
 #include "fx/attack_fx.hpp"
 #include "fx/fx_pool.hpp"
 

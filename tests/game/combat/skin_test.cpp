@@ -1,11 +1,14 @@
 // Skins: placing accessories on bones, wearing the selected skin on the menu hero, the test arena's skin choice, the
 // face cycler and renderer sets.
+#include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
 #include "combat/skin.hpp"
+#include "data/db.hpp"
 #include "data/tables_powers.hpp"
 #include "engine/physics/layer_mask.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "engine/render/mesh.hpp"
-#include "../kit/combat_kit.hpp"
+#include "save/inventory.hpp"
 
 namespace {
 

@@ -1,10 +1,16 @@
 // Kicks of props: when a prop registers with the hero, when a tap kicks instead of punching, the flight, the hit by
 // the prop's kind, the hero's shield during the kick and the prop's end on the ground.
+#include "../kit/combat_kit.hpp"
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
 #include "combat/toss_attack.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/assets/instantiate.hpp"
 #include "engine/physics/collider.hpp"
+#include "flow/runtime.hpp"
+#include "fx/eye.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_shield_stealthy.hpp"
-#include "../kit/combat_kit.hpp"
 
 namespace {
 
@@ -150,6 +156,7 @@ TEST_F(Toss, TheKickLaunchesThePropIntoTheFirstEnemyItTouches) {
   Seconds(0.25);  // the prop leaves at 0.2 s of kick time
   EXPECT_TRUE(toss->tossed);
   EXPECT_TRUE(hero->TossableObjects().empty());
+  EXPECT_EQ(hero->CurrentTossable(), nullptr) << "the prop in flight is still the one the next kick would launch";
   EXPECT_EQ(prop->character.Get(), hero);
   AbilityComboCounter* combo = hero->ComboCounter();
   const int hitsBefore = combo ? combo->CurrentHitsCount() : 0;

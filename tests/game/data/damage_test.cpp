@@ -1,6 +1,9 @@
 // Damage rolls: critical chance, the ability and talent modifiers, and the superpower factor.
+#include <cmath>
+
 #include "data_fixture.hpp"
 #include "engine/random/random.hpp"
+#include "powers/ability.hpp"
 
 namespace {
 
@@ -94,7 +97,7 @@ TEST_F(DamageTest, AbilitiesRaisePunchesButOnlyTalentsRaiseTheBaseRoll) {
   EXPECT_FLOAT_EQ(table->GetFullDamage(DamageItemID::PUNCH_1, {&talent, &ability}, crit), 170);
   EXPECT_FALSE(crit);
   EXPECT_FLOAT_EQ(table->GetBaseDamage(DamageItemID::PUNCH_1, {&talent, &ability}), 120);
-  EXPECT_EQ(table->cachedAttack().mods.size(), 2u);
+  EXPECT_EQ(table->cachedAttack().Modifiers().size(), 2u);
 
   // Additives come before the percents: (100 + 5) x 1.5.
   talent.mult = 0;
@@ -107,14 +110,32 @@ TEST_F(DamageTest, ZeroValuesAddNoModifierAndComboRolesSeeTheAttack) {
   FlatDamage nothing;
   PunchTwoBonus combo;
   table->GetBaseDamage(DamageItemID::PUNCH_1, {&nothing, &combo});
-  EXPECT_TRUE(table->cachedAttack().mods.empty());
+  EXPECT_TRUE(table->cachedAttack().Modifiers().empty());
   nothing.add = 1;
   table->GetBaseDamage(DamageItemID::PUNCH_2, {&nothing, &combo});
-  EXPECT_EQ(table->cachedAttack().mods.size(), 2u) << "one additive of 1 and the combo's percent";
+  EXPECT_EQ(table->cachedAttack().Modifiers().size(), 2u) << "one additive of 1 and the combo's percent";
   bool crit = false;
   const float punch2 = table->GetFullDamage(DamageItemID::PUNCH_2, {&combo}, crit);
   EXPECT_TRUE(crit);
-  EXPECT_FLOAT_EQ(punch2, table->cachedAttack().raw * 2) << "PUNCH_2 doubled by the combo role";
+  EXPECT_FLOAT_EQ(punch2, table->cachedAttack().RawValue() * 2) << "PUNCH_2 doubled by the combo role";
+}
+
+// A power whose level data divides by zero hands the roll NaN; a NaN damage never empties a health bar.
+TEST_F(DamageTest, AModifierThatIsNotANumberIsLeftOutOfTheRollWithAnError) {
+  FlatDamage broken;
+  broken.SetName("broken");
+  broken.mult = std::nanf("");
+  broken.add = 5;
+  TalentDamage talent;
+  talent.add = std::nanf("");
+  talent.mult = 10;
+  engine::LogCapture log;
+  bool crit = true;
+  EXPECT_FLOAT_EQ(table->GetFullDamage(DamageItemID::PUNCH_1, {&broken, &talent}, crit), 115.5f);
+  EXPECT_FLOAT_EQ(table->GetBaseDamage(DamageItemID::PUNCH_1, {&broken, &talent}), 110);
+  EXPECT_EQ(table->cachedAttack().Modifiers().size(), 2u);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 4);
+  EXPECT_TRUE(log.ContainsSubstring("broken")) << testing::PrintToString(log.Texts());
 }
 
 TEST_F(DamageTest, SpecialDamageScalesTheBaseRollByTheSuperpowerTalent) {

@@ -1,4 +1,6 @@
 // The level list wraps around the completion level; each full pass is one game-plus cycle.
+#include <memory>
+
 #include "data_fixture.hpp"
 
 namespace {
@@ -61,6 +63,58 @@ TEST(ProgressionTest, NewRecordsCarryTheirNoneValues) {
 }
 
 class ProgressionAssetTest : public DataFixture {};
+
+// A level made in code: two waves of a begin, a spawn and an end command each.
+LevelScript TwoWaveLevel() {
+  LevelScript level;
+  for (int i = 0; i < 2; ++i) {
+    WaveScript wave;
+    wave.waveIndex = i;
+    wave.commands.emplace_back(std::make_unique<Zolt::RuntimeFlow::NodeBeginWave>());
+    wave.commands.emplace_back(std::make_unique<Zolt::RuntimeFlow::NodeSpawnGroupEnemy>());
+    wave.commands.emplace_back(std::make_unique<Zolt::RuntimeFlow::NodeEndWave>());
+    level.waves.push_back(std::move(wave));
+  }
+  for (WaveScript& w : level.waves) w.level = &level;  // what Relink does after an edit of the list
+  return level;
+}
+
+void ExpectOwnParts(const LevelScript& level, const std::string& how) {
+  ASSERT_EQ(level.waves.size(), 2u) << how;
+  for (const WaveScript& w : level.waves) {
+    EXPECT_EQ(w.level, &level) << how;
+    ASSERT_EQ(w.commands.size(), 3u) << how;
+    for (const auto& c : w.commands) EXPECT_EQ(c->Owner(), &w) << how;
+  }
+}
+
+// Without re-pointing, a copy's commands would report the original's wave, which dangles once the original goes.
+TEST_F(ProgressionAssetTest, CopiedAndMovedLevelsAndWavesPointTheirPartsAtThemselves) {
+  auto original = std::make_unique<LevelScript>(TwoWaveLevel());
+  ExpectOwnParts(*original, "made");
+  LevelScript copy(*original);
+  LevelScript assigned;
+  assigned = *original;
+  LevelScript moved(std::move(*original));
+  original.reset();
+  ExpectOwnParts(copy, "copied");
+  ExpectOwnParts(assigned, "copy-assigned");
+  ExpectOwnParts(moved, "moved");
+  LevelScript moveAssigned;
+  moveAssigned = std::move(moved);
+  ExpectOwnParts(moveAssigned, "move-assigned");
+
+  // A list that grows moves its levels.
+  TableProgression p;
+  for (int i = 0; i < 9; ++i) p.levels.push_back(copy);
+  for (const LevelScript& level : p.levels) ExpectOwnParts(level, "in a grown list");
+
+  // A wave copied alone owns its commands and still belongs to the level it came from.
+  WaveScript wave = copy.waves[1];
+  EXPECT_EQ(wave.level, &copy);
+  for (const auto& c : wave.commands) EXPECT_EQ(c->Owner(), &wave);
+  EXPECT_EQ(static_cast<Zolt::RuntimeFlow::NodeEndWave*>(wave.commands[2].get())->wave(), &wave);
+}
 
 TEST_F(ProgressionAssetTest, ALoadedOrCopiedProgressionPointsWavesAndCommandsAtTheirOwners) {
   json spawn = {{"$type", "Zolt.RuntimeFlow.NodeSpawnGroupEnemy"},

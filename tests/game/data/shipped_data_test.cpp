@@ -1,10 +1,13 @@
 // The shipped data set: group 0 complete, group 1 overriding a few assets, and a progression the level road can play.
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
 #include "combat/attack.hpp"
+#include "combat/drop.hpp"
 #include "data_fixture.hpp"
+#include "flow/prop_group.hpp"
 #include "save/inventory.hpp"
 
 namespace {
@@ -113,6 +116,53 @@ TEST_F(ShippedDataTest, RowsThatAreReadByPositionAreInIdOrder) {
   EXPECT_NO_THROW(db->laboratory()->GetFirstUnlockedLaboratoryItem());
 }
 
+// Every laboratory level is read by something built for a fixed number of levels: the pickups by one drop
+// template per level, the props by one group layout per level (three), the weapon breaking by three models. Hearts
+// heal their value in percent of the hero's full health.
+TEST_F(ShippedDataTest, LaboratoryLevelsFitThePickupsLayoutsAndFormulasThatReadThem) {
+  const TableLaboratory* lab = db->laboratory();
+  auto topLevel = [&](LaboratoryItemID id) { return static_cast<int>(lab->GetItem(id).progression.size()) - 1; };
+  auto* dropRoot = Load<engine::GameObject>("resources/Services/[Drop]");
+  ASSERT_NE(dropRoot, nullptr);
+  const auto* drop = dropRoot->GetComponent<Zolt::RuntimeFlow::Drop>();
+  ASSERT_NE(drop, nullptr);
+  const std::pair<LaboratoryItemID, size_t> pickups[] = {{LaboratoryItemID::HEARTS, drop->dropHeartTemplate.size()},
+                                                         {LaboratoryItemID::BERSERK, drop->dropBerserkTemplate.size()},
+                                                         {LaboratoryItemID::WEAPONS, drop->dropWeaponTemplate.size()}};
+  for (const auto& [id, templates] : pickups)
+    EXPECT_LE(topLevel(id), static_cast<int>(templates)) << engine::EnumText(id) << " has levels without a pickup";
+  EXPECT_LE(topLevel(LaboratoryItemID::WEAPONS), 3) << "the weapon breaks with one of three models";
+
+  EXPECT_LE(topLevel(LaboratoryItemID::TOSSABLES), 3) << "prop groups lay out three levels";
+  int groups = 0;
+  for (const auto& file : std::filesystem::directory_iterator("assets/templates/props/groups")) {
+    const std::string path = "templates/props/groups/" + file.path().stem().string();
+    auto* root = Load<engine::GameObject>(path);
+    ASSERT_NE(root, nullptr) << path;
+    auto* group = root->GetComponent<Zolt::RuntimeFlow::InteractiveGroup>();
+    ASSERT_NE(group, nullptr) << path;
+    ++groups;
+    const Zolt::RuntimeFlow::InteractiveGroup::ListIds* layouts[] = {&group->firstLevel, &group->secondLevel,
+                                                                     &group->thirdLevel};
+    for (int level = 1; level <= std::min(3, topLevel(LaboratoryItemID::TOSSABLES)); ++level) {
+      const auto& layout = *layouts[level - 1];
+      EXPECT_FALSE(layout.positions.empty()) << path << " level " << level;
+      EXPECT_EQ(layout.ids.size(), layout.positions.size()) << path << " level " << level;
+      for (int i : layout.ids) EXPECT_LT(static_cast<size_t>(i), group->templates.size()) << path;
+    }
+  }
+  EXPECT_GE(groups, 3);
+
+  const auto& hearts = lab->GetItem(LaboratoryItemID::HEARTS).progression;
+  float previous = 0;
+  for (size_t level = 1; level < hearts.size(); ++level) {
+    EXPECT_GE(hearts[level].value, 1) << "level " << level << " heals a share of a percent";
+    EXPECT_LE(hearts[level].value, 100) << "level " << level;
+    EXPECT_GT(hearts[level].value, previous) << "level " << level;
+    previous = hearts[level].value;
+  }
+}
+
 TEST_F(ShippedDataTest, UnlockMilestonesAndTalentCostsCoverTheirReaders) {
   EXPECT_FALSE(db->superpowers()->GetSuperpowersDeltas().empty());
   EXPECT_GT(db->abilities()->GetFirstAbilityUnlockLevel(), 1);
@@ -179,17 +229,19 @@ TEST_F(ShippedDataTest, TheProgressionHasEveryKindHardLevelsAndEveryEnemyWithMel
   }
 }
 
-TEST_F(ShippedDataTest, LookupsThatReadTheSavedStateWorkOnAFirstStart) {
+TEST_F(ShippedDataTest, LookupsWithTheSavedStateOfAFirstStartWork) {
   Inventory::ResetInstance();
   Inventory* inventory = Inventory::Instance();
   ASSERT_NE(inventory, nullptr);
-  EXPECT_FALSE(db->talents()->ShowTalents()) << "completion 0 is before the first blocking stage";
-  inventory->completion.Value().level = 5;
-  EXPECT_TRUE(db->talents()->ShowTalents());
-  const SuperpowerItemID pick = db->superpowers()->GetRandomSuperpower();
+  const bool talentsDone = inventory->ftueStages.Value().talentsUpgrade;
+  EXPECT_FALSE(db->talents()->ShowTalents(talentsDone, inventory->completion.Value().level))
+      << "completion 0 is before the first blocking stage";
+  EXPECT_TRUE(db->talents()->ShowTalents(talentsDone, 5));
+  const SuperpowerItemID pick = db->superpowers()->GetRandomSuperpower(inventory->superpowers.Value());
   EXPECT_NE(pick, SuperpowerItemID::NONE);
   EXPECT_FALSE(db->superpowers()->GetItem(pick).inappPurchase);
-  EXPECT_FLOAT_EQ(db->laboratory()->GetCurrentLevelItemData(LaboratoryItemID::HEARTS).value,
+  const int heartsLevel = inventory->laboratoryStatus.Value().GetItem(LaboratoryItemID::HEARTS).level;
+  EXPECT_FLOAT_EQ(db->laboratory()->GetCurrentLevelItemData(LaboratoryItemID::HEARTS, heartsLevel).value,
                   db->laboratory()->GetItem(LaboratoryItemID::HEARTS).progression[0].value);
 }
 

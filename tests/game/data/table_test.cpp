@@ -1,4 +1,6 @@
 // Row lookups by id and the placeholders of rows with missing texts and icons.
+#include <functional>
+
 #include "data_fixture.hpp"
 
 namespace {
@@ -23,6 +25,47 @@ TEST_F(TableTest, TheLaterOfTwoRowsWithOneIdWinsAndAMissingIdFailsWithoutSpoilin
   }
   EXPECT_EQ(t->GetItem(BoosterItemID::SUPERPOWER_FILL).title, "fill");
   EXPECT_EQ(t->Items().size(), 3u);
+}
+
+// Rows may change after the first lookup (authoring operations, a fixture's edit); GetItem must keep agreeing with
+// HasItem and with the last-duplicate rule.
+TEST_F(TableTest, LookupsFollowEditsOfTheRowListMadeAfterTheFirstLookup) {
+  using ID = BoosterItemID;
+  auto row = [](ID id, const char* title) {
+    BoosterData r;
+    r.itemId = id;
+    r.title = title;
+    return r;
+  };
+  struct Case {
+    const char* edit;
+    std::function<void(std::vector<BoosterData>&)> apply;
+    ID id;
+    const char* expected;  // nullptr: no row
+  };
+  const Case cases[] = {
+      {"a row appended", [&](auto& rows) { rows.push_back(row(ID::SHIELD, "shield")); }, ID::SHIELD, "shield"},
+      {"a row removed", [](auto& rows) { rows.erase(rows.begin()); }, ID::DAMAGE_ENEMIES, nullptr},
+      {"a row re-keyed, old id", [](auto& rows) { rows[0].itemId = ID::SHIELD; }, ID::DAMAGE_ENEMIES, nullptr},
+      {"a row re-keyed, new id", [](auto& rows) { rows[0].itemId = ID::SHIELD; }, ID::SHIELD, "damage"},
+      {"a later duplicate appended", [&](auto& rows) { rows.push_back(row(ID::DAMAGE_ENEMIES, "later")); },
+       ID::DAMAGE_ENEMIES, "later"},
+      {"the list replaced", [&](auto& rows) { rows = {row(ID::SUPERPOWER_FILL, "new fill")}; }, ID::SUPERPOWER_FILL,
+       "new fill"},
+  };
+  for (const Case& c : cases) {
+    TableBoosters t;
+    t.items = {row(ID::DAMAGE_ENEMIES, "damage"), row(ID::SUPERPOWER_FILL, "fill")};
+    ASSERT_EQ(t.GetItem(ID::DAMAGE_ENEMIES).title, "damage");
+    ASSERT_EQ(t.GetItem(ID::SUPERPOWER_FILL).title, "fill");
+    c.apply(t.items);
+    EXPECT_EQ(t.HasItem(c.id), c.expected != nullptr) << c.edit;
+    if (c.expected) {
+      EXPECT_EQ(t.GetItem(c.id).title, c.expected) << c.edit;
+    } else {
+      EXPECT_THROW(t.GetItem(c.id), KeyNotFound) << c.edit;
+    }
+  }
 }
 
 TEST_F(TableTest, MissingTextsAndIconsShowPlaceholders) {

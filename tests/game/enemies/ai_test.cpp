@@ -252,6 +252,25 @@ TEST_F(Jumps, ARagdollDuringAJumpEndsTheJumpStateSoTheEnemyFightsOnAfterwards) {
   EXPECT_NE(e->AI()->FindTarget(), nullptr);
 }
 
+TEST_F(Jumps, AnEnemyKilledInTheAirLandsInNoLaneSoTheHeroPunchesTheLivingBehindIt) {
+  SpawnHero(0);
+  hero->transform().SetPosition(Vec3(21, 3, 0));
+  Enemy* e = Climber(14.5f);
+  e->AI()->MoveToTarget(0);
+  ASSERT_TRUE(e->AI()->isFlying);
+  Seconds(0.5);
+  e->AddDamage(1000, nullptr, AttackType::NORMAL, false, false);
+  ASSERT_TRUE(e->IsDead());
+  Seconds(0.7);  // the path ends on the top, at x = 17.5
+  ASSERT_FALSE(e->AI()->isFlying);
+  EXPECT_EQ(e->EnemyLayer, nullptr);
+  Enemy* living = SpawnRecorded(17.2f, 1000);
+  ASSERT_FALSE(living->OnGround);
+  Tap(-1);
+  UntilIdle();
+  EXPECT_EQ(Recorder(*living).damages.size(), 1u);
+}
+
 TEST_F(Jumps, AnEnemyAboveItsLevelWithASpotJumpsDown) {
   SpawnHero(0);
   Enemy* e = SpawnRecorded(15);

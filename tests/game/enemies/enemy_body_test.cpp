@@ -74,11 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EnemyBody, AChangeOfSizeScalesTheBodyAndLiftsItsBar) {
   SpawnHero();
   Enemy* e = SpawnKind(enemykit::kThug, 5);
-  ASSERT_NE(e->HealthBar(), nullptr);
-  EXPECT_EQ(e->HealthBar()->Offset(), e->_offsetHpBar);
+  auto* bar = dynamic_cast<Zolt::UI::HealthBar*>(e->HealthBar());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->Offset(), e->_offsetHpBar);
   e->Scale().Change(1.5f);
   EXPECT_EQ(e->transform().localScale(), Vec3(1.5f));
-  EXPECT_NEAR(e->HealthBar()->Offset().y, e->_offsetHpBar.y + 0.5f * 1.7f, 1e-5);
+  EXPECT_NEAR(bar->Offset().y, e->_offsetHpBar.y + 0.5f * 1.7f, 1e-5);
 }
 
 // ---------------------------------------------------------------- hit intake

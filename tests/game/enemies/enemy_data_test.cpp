@@ -160,14 +160,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadTemplate,
                          ::testing::Values(BadValue{"_durationAttack", 0, "_durationAttack is 0"},
                                            BadValue{"_normalizeDamage", 1, "_normalizeDamage is 1"},
                                            BadValue{"_durationCharger", -1, "_durationCharger is -1"},
+                                           BadValue{"_durationCharger", 0, "_durationCharger is 0"},
                                            BadValue{"jumpToGroundAnimationPercent", 2, "outside [0, 1]"}),
-                         [](const auto& info) { return std::string(info.param.field); });
+                         [](const auto& info) {
+                           return std::string(info.param.field) + "_" + std::to_string(info.index);
+                         });
 
-TEST_F(EnemyData, AWindUpOfZeroIsAllowedAndCopiesAreNotCheckedAgain) {
-  const std::string path = ThugWith("_durationCharger", 0);
-  auto* root = engine().Assets().Load<engine::GameObject>(path);
+// The check guards files; a copy of a template that passed it is not checked again, even after a run-time change.
+TEST_F(EnemyData, CopiesAreNotCheckedAgain) {
+  auto* root = engine().Assets().Load<engine::GameObject>("templates/enemies/thug");
   ASSERT_NE(root, nullptr);
-  EXPECT_FLOAT_EQ(static_cast<ThugAI*>(root->GetComponent<AI>())->NormalizedTime(), 1);
+  auto* brain = static_cast<ThugAI*>(root->GetComponent<AI>());
+  brain->_durationCharger = 0;
+  EXPECT_FLOAT_EQ(brain->NormalizedTime(), 1);
   engine::GameObject* copy = engine::Object::Instantiate(*root);
   EXPECT_NE(copy->GetComponent<ThugAI>(), nullptr);
 }

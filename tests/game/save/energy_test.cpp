@@ -1,6 +1,11 @@
 // Energy: the start-up credit for the time the game was closed, spending and adding, and the countdown texts.
+#include <algorithm>
+#include <functional>
+#include <limits>
+
 #include "engine/clock/wall_clock.hpp"
 #include "engine/core/application.hpp"
+#include "engine/prefs/prefs.hpp"
 #include "save/bootstrapper.hpp"
 #include "save/energy.hpp"
 #include "save_fixture.hpp"
@@ -90,6 +95,113 @@ TEST_F(EnergyTest, ARefusedSaveGetsNoCredit) {
   Frames(2);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_TRUE(engine().Failed());
+}
+
+TEST_F(EnergyTest, DamagedAmountsAndStampsAreClampedAndCreditedInOneWrite) {
+  // Period 300 s, maximum 20.
+  struct Case {
+    const char* name;
+    std::string energy, stamp;
+    int energyAfter;
+    int64_t stampAfter;
+    const char* logged;
+  };
+  const Case cases[] = {
+      // Counting up one unit at a time from here wrote about 5.7 million times.
+      {"negative amount, old stamp", "-1700000", "0", 20, kNow,
+       "energy: the amount -1700000 is below 0; counting from 0"},
+      {"negative amount, three periods", "-5", std::to_string(kNow - 1000), 3, kNow - 100, "is below 0"},
+      {"lowest stamp", "5", "-9223372036854775808", 20, kNow,
+       "energy: the stamp -9223372036854775808 is no time; counting from 0"},
+      {"highest stamp", "5", "9223372036854775807", 20, kNow, "energy: the stamp 9223372036854775807 is no time"},
+      {"stamp before 1970", "5", "-1", 20, kNow, "energy: the stamp -1 is no time"},
+      {"highest amount", "2147483647", std::to_string(kNow - 1000), 20, kNow, "energy full: setting to 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeedValue("ENERGY", c.energy);
+    SeedValue("UNIX_TIME", c.stamp);
+    Inventory* inv = Reload();
+    int writes = 0;
+    inv->Energy.OnChange.Add([&](const int&) { ++writes; });
+    log().Clear();
+    BootStrapper::CreditClosedTime();
+    EXPECT_EQ(Stored("ENERGY"), "{\"m_Value\":" + std::to_string(c.energyAfter) + "}");
+    EXPECT_EQ(Stored("UNIX_TIME"), "{\"m_Value\":" + std::to_string(c.stampAfter) + "}");
+    EXPECT_LE(writes, 2) << "the credit is not written unit by unit";
+    EXPECT_TRUE(log().ContainsSubstring(c.logged)) << ::testing::PrintToString(log().Texts());
+  }
+}
+
+TEST_F(EnergyTest, SpendingAndAddingStayWithinZeroAndTheMaximum) {
+  Inventory* inv = Inventory::Instance();
+  inv->Energy = std::numeric_limits<int>::max();
+  inv->EnergyAdd();
+  EXPECT_EQ(inv->Energy.Value(), 20);
+  inv->Energy = std::numeric_limits<int>::max();
+  inv->EnergyAddFromAd();
+  EXPECT_EQ(inv->Energy.Value(), 20);
+  inv->Energy = std::numeric_limits<int>::min();
+  inv->EnergySpend();
+  EXPECT_EQ(inv->Energy.Value(), 0);
+}
+
+// Records the writes and the transaction groups that reach the store.
+class RecordingStore final : public engine::PrefsStore {
+ public:
+  std::vector<std::string> calls;
+
+  std::optional<std::string> GetString(std::string_view k) const override { return inner_->GetString(k); }
+  std::optional<int> GetInt(std::string_view k) const override { return inner_->GetInt(k); }
+  std::optional<float> GetFloat(std::string_view k) const override { return inner_->GetFloat(k); }
+  void SetString(std::string_view k, std::string_view v) override {
+    calls.push_back("set " + std::string(k));
+    inner_->SetString(k, v);
+  }
+  void SetInt(std::string_view k, int v) override { inner_->SetInt(k, v); }
+  void SetFloat(std::string_view k, float v) override { inner_->SetFloat(k, v); }
+  bool HasKey(std::string_view k) const override { return inner_->HasKey(k); }
+  std::optional<engine::PrefType> TypeOf(std::string_view k) const override { return inner_->TypeOf(k); }
+  void DeleteKey(std::string_view k) override { inner_->DeleteKey(k); }
+  void DeleteAll() override { inner_->DeleteAll(); }
+  void Copy(std::string_view from, std::string_view to) override { inner_->Copy(from, to); }
+  void Flush() override {}
+  std::vector<std::string> Keys() const override { return inner_->Keys(); }
+
+ protected:
+  void BeginGroup() override { calls.push_back("begin"); }
+  void EndGroup(bool commit) override { calls.push_back(commit ? "commit" : "roll back"); }
+
+ private:
+  std::unique_ptr<engine::PrefsStore> inner_ = engine::MemoryPrefs();
+};
+
+TEST_F(EnergyTest, TheAmountAndItsStampAreSavedInOneTransaction) {
+  struct Reinstall {
+    engine::PrefsStore& store;
+    ~Reinstall() { engine::Prefs::Install(&store); }
+  } reinstall{engine::Prefs::Store()};
+  RecordingStore recording;
+  engine::Prefs::Install(&recording);
+  SeedValue("ENERGY", "15");
+  SeedValue("UNIX_TIME", std::to_string(kNow - 1000));
+  Inventory* inv = Inventory::Instance();
+  std::vector<std::pair<const char*, std::function<void()>>> operations = {
+      {"start-up credit", [] { BootStrapper::CreditClosedTime(); }},
+      {"spend", [inv] { inv->EnergySpend(); }},
+      {"add", [inv] { inv->EnergyAdd(); }},
+  };
+  for (const auto& [name, run] : operations) {
+    SCOPED_TRACE(name);
+    recording.calls.clear();
+    run();
+    ASSERT_FALSE(recording.calls.empty());
+    EXPECT_EQ(recording.calls.front(), "begin");
+    EXPECT_EQ(recording.calls.back(), "commit");
+    EXPECT_EQ(std::count(recording.calls.begin(), recording.calls.end(), "begin"), 1);
+    EXPECT_NE(std::find(recording.calls.begin(), recording.calls.end(), "set ENERGY"), recording.calls.end());
+    EXPECT_NE(std::find(recording.calls.begin(), recording.calls.end(), "set UNIX_TIME"), recording.calls.end());
+  }
 }
 
 class EnergyZeroPeriodTest : public EnergyTest {

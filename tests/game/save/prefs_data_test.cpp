@@ -123,7 +123,7 @@ TEST_F(PrefsDataTest, UnreadableTextFallsBackToTheDefaultAndIsKeptAside) {
       {"no wrapper", "[1,2]"},
       {"no m_Value", "{}"},
       {"wrong type", R"({"m_Value":"twenty"})"},
-      {"wrong type deep inside", R"({"m_Value":[{"talent":0,"level":"x"}]})"},
+      {"nested 50,000 deep", "{\"m_Value\":" + std::string(50000, '[') + std::string(50000, ']') + "}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -136,8 +136,76 @@ TEST_F(PrefsDataTest, UnreadableTextFallsBackToTheDefaultAndIsKeptAside) {
     EXPECT_EQ(Stored("T"), c.text) << "the key keeps its text until the value is saved";
     EXPECT_TRUE(log().ContainsSubstring("\"T\"")) << "the log names the key";
   }
-  Seed("N", R"({"m_Value":"twenty"})");
-  EXPECT_EQ(PrefsData<int>("N", 20).Value(), 20);
+  EXPECT_TRUE(log().ContainsSubstring("nested deeper than 256 levels"));
+  for (const char* text :
+       {R"({"m_Value":"twenty"})", R"({"m_Value":4294967297})", R"({"m_Value":-2147483649})", R"({"m_Value":2.5})"}) {
+    SCOPED_TRACE(text);
+    Seed("N", text);
+    Store().DeleteKey("N.corrupt");
+    EXPECT_EQ(PrefsData<int>("N", 20).Value(), 20) << "never wrapped into range";
+    EXPECT_EQ(Stored("N.corrupt"), text);
+  }
+}
+
+TEST_F(PrefsDataTest, PartlyUnreadableTextKeepsWhatReads) {
+  using R = InventoryRecords;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::function<void(const std::string&)> check;  // loads "P" and checks what it holds
+  };
+  std::vector<Case> cases = {
+      // Kept with a default id, the row would pass for the talent HEALTH.
+      {"a row with a bad member is left out whole",
+       R"({"m_Value":[{"talent":"x","level":5},{"talent":2,"level":3},7]})",
+       [](const std::string& key) {
+         PrefsData<std::vector<R::TalentLevel>> v(key, {});
+         ASSERT_EQ(v.Value().size(), 1u);
+         EXPECT_EQ(v.Value()[0].talent, R::TalentID::ATTACK_SPEED);
+         EXPECT_EQ(v.Value()[0].level, 3);
+         EXPECT_TRUE(v.LostParts());
+       }},
+      {"elements out of range or unknown are left out", R"({"m_Value":[2,99999,25,4294967298]})",
+       [](const std::string& key) {
+         PrefsData<std::vector<ID>> v(key, {});
+         EXPECT_EQ(v.Value(), (std::vector<ID>{ID::SHIELD, ID::ATTACK_DRONE}));
+       }},
+      {"a bad record member keeps its default", R"({"m_Value":{"level":"x","wave":2,"superPunchFill":0.5}})",
+       [](const std::string& key) {
+         PrefsData<R::Completion> v(key, {});
+         EXPECT_EQ(v.Value().level, 0);
+         EXPECT_EQ(v.Value().wave, 2);
+         EXPECT_EQ(v.Value().superPunchFill, 0.5f);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seed("P", c.text);
+    log().Clear();
+    c.check("P");
+    EXPECT_EQ(Stored("P.corrupt"), c.text);
+    EXPECT_TRUE(log().ContainsSubstring("saved value \"P\" is partly unreadable (P: ")) << log().Texts().back();
+  }
+  SeedValue("P", "[2,25]");
+  EXPECT_FALSE(PrefsData<std::vector<ID>>("P", {}).LostParts());
+}
+
+// Rows that hold no text are written by other programs; they are reported like unreadable texts, and the copy
+// keeps the row as it was.
+TEST_F(PrefsDataTest, ARowThatHoldsNoTextIsReportedAndKeptAside) {
+  Store().SetInt("I", 12);
+  Store().SetFloat("F", 0.5f);
+  EXPECT_EQ(PrefsData<int>("I", 20).Value(), 20);
+  EXPECT_EQ(PrefsData<float>("F", 1.0f).Value(), 1.0f);
+  EXPECT_EQ(Store().GetInt("I.corrupt"), 12);
+  EXPECT_EQ(Store().GetFloat("F.corrupt"), 0.5f);
+  EXPECT_TRUE(log().ContainsSubstring("saved value \"I\" is unreadable (its row holds an integer, not a text)"));
+  EXPECT_TRUE(log().ContainsSubstring("saved value \"F\" is unreadable (its row holds a float, not a text)"));
+
+  Store().SetInt("FLAG", 1);
+  PrefsProperty<bool> flag("FLAG");
+  EXPECT_FALSE(flag.Value());
+  EXPECT_EQ(Store().GetInt("FLAG.corrupt"), 1);
 }
 
 TEST_F(PrefsDataTest, PropertyFlagReadsOnFirstUseAndWritesTrueFalse) {

@@ -1,7 +1,7 @@
 // Comma-separated text with proper quoting.
-#include <gtest/gtest.h>
-
 #include "data/csv.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,6 +28,8 @@ TEST(CsvTest, RecordsAndFields) {
       {"\"\",after", {{"", "after"}}},
       {"mid\"quote,ok", {{"mid\"quote", "ok"}}},
       {"", {}},
+      {"\xEF\xBB\xBFlvl,command\nstart,", {{"lvl", "command"}, {"start", ""}}},  // the byte-order mark is no text
+      {"\xEF\xBB\xBF", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseCsv(c.text), c.grid) << c.text;
 }
@@ -44,6 +46,24 @@ TEST(CsvTest, BrokenQuotingIsAnErrorNamingTheLine) {
     FAIL();
   } catch (const CsvError& e) {
     EXPECT_STREQ(e.what(), "line 3: text after a closing quote");
+  }
+}
+
+// Text from a spreadsheet saved as UTF-16 would read as garbage cells; it is refused with the reason instead.
+TEST(CsvTest, Utf16TextIsRefused) {
+  using namespace std::string_literals;
+  const std::pair<std::string, const char*> cases[] = {
+      {"\xFF\xFEl\0v\0l\0"s, "the text is UTF-16; save the sheet as UTF-8"},
+      {"\xFE\xFF\0l\0v\0l"s, "the text is UTF-16; save the sheet as UTF-8"},
+      {"lvl\nl\0v\0l\0"s, "line 2: a NUL byte: the text is UTF-16 or binary, not UTF-8"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      ParseCsv(text);
+      ADD_FAILURE() << message;
+    } catch (const CsvError& e) {
+      EXPECT_STREQ(e.what(), message);
+    }
   }
 }
 

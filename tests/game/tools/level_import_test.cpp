@@ -1,4 +1,6 @@
 // The level table importer on small sheets, and the command-line tool on files.
+#include "data/level_import.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <sstream>
 
 #include "bootstrap.hpp"
-#include "data/level_import.hpp"
 #include "engine/testing/fixture.hpp"
 
 namespace {
@@ -15,13 +16,14 @@ using namespace Zolt::Data;
 using Zolt::RuntimeFlow::NodeSpawnGroupEnemy;
 using Zolt::RuntimeFlow::ScreenSpaceAnchor;
 
-const char* kHeader = "lvl,command,mult,enemy,direction,heart,berserk,weapon,IsHard,value,oKey,oParam,oValue,IsGold,bossName\n";
+const char* kHeader =
+    "lvl,command,mult,enemy,direction,heart,berserk,weapon,IsHard,value,oKey,oParam,oValue,IsGold,bossName\n";
 const char* kHeaderNoGold = "lvl,command,mult,enemy,direction,heart,berserk,weapon,value,oKey,oParam,oValue\n";
 
 // One level of one wave around the given command rows (in the full header's layout).
 std::string OneLevel(const std::string& rows, const std::string& markers = "", int reward = 100) {
-  return "start,,,,,,,,,,,,,,\n" + markers + ",BeginWave,,,,,,,,,,,,,\n" + rows + ",EndWave,,,,,,,,25,,,,,\nend,,,,,,,,," +
-         std::to_string(reward) + ",,,,,\n";
+  return "start,,,,,,,,,,,,,,\n" + markers + ",BeginWave,,,,,,,,,,,,,\n" + rows +
+         ",EndWave,,,,,,,,25,,,,,\nend,,,,,,,,," + std::to_string(reward) + ",,,,,\n";
 }
 
 std::string Read(const std::filesystem::path& p) {
@@ -42,7 +44,8 @@ class ImportTest : public ::testing::Test {
   }
   bool Import(const std::string& text) { return Import({{"sheet", text}}); }
   const NodeSpawnGroupEnemy& Spawn(size_t level, size_t wave, size_t command) {
-    auto* s = dynamic_cast<const NodeSpawnGroupEnemy*>(table.levels.at(level).waves.at(wave).commands.at(command).get());
+    auto* s =
+        dynamic_cast<const NodeSpawnGroupEnemy*>(table.levels.at(level).waves.at(wave).commands.at(command).get());
     if (!s) throw std::runtime_error("not a spawn command");
     return *s;
   }
@@ -107,7 +110,7 @@ TEST_F(ImportTest, SpawnDefaultsAndOffsets) {
     std::vector<float> offsets;
   };
   const Case cases[] = {
-      {",Spawn,,,,,,,,,,,,,\n", 1, {3}},            // mult and value empty: one Fighter from the left at 3
+      {",Spawn,,,,,,,,,,,,,\n", 1, {3}},  // mult and value empty: one Fighter from the left at 3
       {",Spawn,3,,,,,,,2;;4,,,,,\n", 3, {2, 3, 4}},
       {",Spawn,0,,,,,,,,,,,,\n", 1, {3}},
       {",Spawn,2,,,,,,,-1.25; 6e1,,,,,\n", 2, {-1.25f, 60}},
@@ -125,7 +128,7 @@ TEST_F(ImportTest, SpawnDefaultsAndOffsets) {
 
 TEST_F(ImportTest, ASheetWithoutGoldOrHardColumnsHasNoGoldGroups) {
   ASSERT_TRUE(Import(std::string(kHeaderNoGold) + "start,,,,,,,,,,,\n,BeginWave,,,,,,,,,,\n"
-                     ",Spawn,2,Ninja,Top,,,,;,,,\n,EndWave,,,,,,,,,,\nend,,,,,,,,50,,,\n"))
+                                                  ",Spawn,2,Ninja,Top,,,,;,,,\n,EndWave,,,,,,,,,,\nend,,,,,,,,50,,,\n"))
       << Errors();
   const NodeSpawnGroupEnemy& s = Spawn(0, 0, 1);
   EXPECT_EQ(s.bossID, EnemyItemID::None);
@@ -136,8 +139,8 @@ TEST_F(ImportTest, ASheetWithoutGoldOrHardColumnsHasNoGoldGroups) {
 }
 
 TEST_F(ImportTest, QuotedCellsKeepTheirCommas) {
-  ASSERT_TRUE(Import(std::string(kHeader) +
-                     OneLevel(",Spawn,,BossBanditLeader,Right,,,,,,,,,,\"Big Tony, the Leader\"\n")))
+  ASSERT_TRUE(
+      Import(std::string(kHeader) + OneLevel(",Spawn,,BossBanditLeader,Right,,,,,,,,,,\"Big Tony, the Leader\"\n")))
       << Errors();
   EXPECT_EQ(Spawn(0, 0, 1).enemies[0].bossName, "Big Tony, the Leader");
   EXPECT_EQ(report.log.at(1), "boss name: Big Tony, the Leader");
@@ -149,7 +152,8 @@ TEST_F(ImportTest, AnOffsetCountThatDiffersFromTheSpawnCountStopsTheImport) {
   for (int i = 0; i < 8; ++i) text += "note,,,,,,,,,,,,,,\n";
   text += ",BeginWave,,,,,,,,,,,,,\n,Spawn,2,,,,,,,1,,,,,\n,EndWave,,,,,,,,,,,,,\nend,,,,,,,,,10,,,,,\n";
   EXPECT_FALSE(Import(text));
-  EXPECT_EQ(report.errors, (std::vector<std::string>{"sheet: Offsets mismatch in wave 0, row 12 : 2 enemies vs 1 offsets"}));
+  EXPECT_EQ(report.errors,
+            (std::vector<std::string>{"sheet: Offsets mismatch in wave 0, row 12 : 2 enemies vs 1 offsets"}));
   EXPECT_TRUE(table.levels.empty());
 }
 
@@ -188,6 +192,42 @@ TEST_F(ImportTest, AnAbilityBoxWithTokensAndOneWhoseMoneyBoxesUseEveryPosition) 
   EXPECT_EQ(report.errors.size(), 1u) << Errors();
 }
 
+// The level's own markers may stand among the box rows of its ability block.
+TEST_F(ImportTest, LevelMarkersInsideAnAbilityBlockSetTheLevel) {
+  ASSERT_TRUE(
+      Import(std::string(kHeader) +
+             "start,,,,,,,,,,,,,,\nability,,,,,,,,,,,,,,\n100 get1,,,,,,,,,,,,,,\nkeys 3,,,,,,,,,,,,,,\n"
+             "SHIELD -p,,,,,,,,,,,,,,\ntokens 5,,,,,,,,,,,,,,\n2 tokens,,,,,,,,,,,,,,\nhard level,,,,,,,,,,,,,,\n"
+             "end,,,,,,,,,10,,,,,\n"))
+      << Errors();
+  const LevelScript& level = table.levels[0];
+  EXPECT_EQ(level.endLevelKeysReward, 3);
+  EXPECT_EQ(level.endLevelTokensReward, 5);
+  EXPECT_TRUE(level.IsHard);
+  const ContainerAbility& box = *level.abilityContainer;
+  EXPECT_EQ(box.ability, (std::vector<AbilityItemID>{AbilityItemID::SHIELD}));
+  EXPECT_EQ(box.primaryAbility, 0);
+  EXPECT_EQ(box.rewards, (std::vector<int>{100}));
+  ASSERT_EQ(box.orderedRewards.size(), 2u);
+  EXPECT_EQ(box.orderedRewards[1].type, ContainerAbility::RewardType::Ability);
+  EXPECT_EQ(box.orderedRewards[1].order, 2);
+  EXPECT_EQ(box.orderedRewards[1].amount, 2);
+  EXPECT_TRUE(box.orderedRewards[1].tokens);
+}
+
+TEST_F(ImportTest, ASheetSavedWithAByteOrderMarkImports) {
+  ASSERT_TRUE(Import("\xEF\xBB\xBF" + std::string(kHeader) + OneLevel(",Spawn,,,,,,,,,,,,,\n"))) << Errors();
+  EXPECT_EQ(table.columnLevel, 0);
+  EXPECT_EQ(table.levels.size(), 1u);
+}
+
+// A command cell is read by its level and again by its wave; the error is one error.
+TEST_F(ImportTest, AnUnreadableCommandIsReportedOnce) {
+  EXPECT_FALSE(Import(std::string(kHeader) + OneLevel(",Spwan,,,,,,,,,,,,,\n")));
+  EXPECT_EQ(report.errors,
+            (std::vector<std::string>{"sheet: Error parse [3:1] value: Spwan type of Zolt.Data.WaveCommand"}));
+}
+
 TEST_F(ImportTest, BonusLevelsNameTheirLocationInExactCaseOrByNumber) {
   for (const char* marker : {"bonus -lBONUS_LOCATION_0", "bonus -l5", "BONUS? bonus -L5"}) {
     ASSERT_TRUE(Import(std::string(kHeader) + "start,,,,,,,,,,,,,,\n" + marker +
@@ -197,16 +237,20 @@ TEST_F(ImportTest, BonusLevelsNameTheirLocationInExactCaseOrByNumber) {
     ASSERT_TRUE(table.levels[0].bonusContainer) << marker;
     EXPECT_EQ(table.levels[0].bonusContainer->location, LocationItemID::BONUS_LOCATION_0) << marker;
   }
-  ASSERT_TRUE(Import(std::string(kHeader) + "start,,,,,,,,,,,,,,\nbonus,,,,,,,,,,,,,,\nend,,,,,,,,,10,,,,,\n")) << Errors();
+  ASSERT_TRUE(Import(std::string(kHeader) + "start,,,,,,,,,,,,,,\nbonus,,,,,,,,,,,,,,\nend,,,,,,,,,10,,,,,\n"))
+      << Errors();
   EXPECT_FALSE(table.levels[0].bonusContainer) << "without -l: no container";
   // A name that is not a location in exact case is reported instead of quietly becoming the first location.
-  EXPECT_FALSE(Import(std::string(kHeader) + "start,,,,,,,,,,,,,,\nbonus -lbonus_location_0,,,,,,,,,,,,,,\nend,,,,,,,,,10,,,,,\n"));
+  EXPECT_FALSE(Import(std::string(kHeader) +
+                      "start,,,,,,,,,,,,,,\nbonus -lbonus_location_0,,,,,,,,,,,,,,\nend,,,,,,,,,10,,,,,\n"));
   EXPECT_EQ(report.errors,
-            (std::vector<std::string>{"sheet: Error parse [2:0] value: bonus_location_0 type of Zolt.Data.LocationData.ItemID"}));
+            (std::vector<std::string>{
+                "sheet: Error parse [2:0] value: bonus_location_0 type of Zolt.Data.LocationData.ItemID"}));
 }
 
 TEST_F(ImportTest, TwoSheetsContinueTheNumberingAndTakeTheirLocation) {
-  const std::string sheet = std::string(kHeader) + OneLevel(",Spawn,,,,,,,,,,,,,\n") + OneLevel(",Spawn,,,,,,,,,,,,,\n");
+  const std::string sheet =
+      std::string(kHeader) + OneLevel(",Spawn,,,,,,,,,,,,,\n") + OneLevel(",Spawn,,,,,,,,,,,,,\n");
   ASSERT_TRUE(Import({{"first", sheet}, {"second", sheet}})) << Errors();
   ASSERT_EQ(table.levels.size(), 4u);
   for (int i = 0; i < 4; ++i) {
@@ -219,12 +263,12 @@ TEST_F(ImportTest, TwoSheetsContinueTheNumberingAndTakeTheirLocation) {
 }
 
 TEST_F(ImportTest, EveryCellThatDoesNotReadIsReportedWithSheetRowAndColumn) {
-  const std::string bad = std::string(kHeader) +
-                          OneLevel(",Spawn,two,Fightr,Up,,,,,x,,,,,\n"
-                                   ",WaitSeconds,,,,,,,,soon,,,,,\n"
-                                   ",WaitSeconds,,,,,,,,,,,,,\n"
-                                   ",Spwan,,,,,,,,,,,,,\n"
-                                   ",,,,,,,,,,Ninja,Strength,9,,\n");
+  const std::string bad = std::string(kHeader) + OneLevel(
+                                                     ",Spawn,two,Fightr,Up,,,,,x,,,,,\n"
+                                                     ",WaitSeconds,,,,,,,,soon,,,,,\n"
+                                                     ",WaitSeconds,,,,,,,,,,,,,\n"
+                                                     ",Spwan,,,,,,,,,,,,,\n"
+                                                     ",,,,,,,,,,Ninja,Strength,9,,\n");
   const std::string good = std::string(kHeader) + OneLevel(",Spawn,,,,,,,,,,,,,\n");
   EXPECT_FALSE(Import({{"good.csv", good}, {"bad.csv", bad}}));
   const std::vector<std::string> expected = {
@@ -239,7 +283,9 @@ TEST_F(ImportTest, EveryCellThatDoesNotReadIsReportedWithSheetRowAndColumn) {
   };
   for (const std::string& e : expected)
     EXPECT_NE(std::find(report.errors.begin(), report.errors.end(), e), report.errors.end()) << e << "\n" << Errors();
-  auto logged = [&](const char* line) { return std::find(report.log.begin(), report.log.end(), line) != report.log.end(); };
+  auto logged = [&](const char* line) {
+    return std::find(report.log.begin(), report.log.end(), line) != report.log.end();
+  };
   EXPECT_TRUE(logged("Done good.csv"));
   EXPECT_FALSE(logged("Done bad.csv"));
   EXPECT_FALSE(logged("All Done"));
@@ -262,21 +308,29 @@ TEST_F(ImportTest, StructuralErrorsStopTheSheet) {
        "sheet: row 3: a second keys marker for the same level"},
       {std::string(kHeader) + "start,,,,,,,,,,,,,,\nability,,,,,,,,,,,,,,\n100get1,,,,,,,,,,,,,,\nend,,,,,,,,,1,,,,,\n",
        "sheet: row 3: box row \"100get1\" has no \" get\""},
+      // Saved with the semicolons of some locales, the header is one cell: say so rather than name a lost column.
+      {"lvl;command;mult;enemy;direction;heart;berserk;weapon;value;oKey\nstart;;;;;;;;;\nend;;;;;;;;1;\n",
+       "sheet: the cells are separated by semicolons; save the sheet with commas between cells"},
+      // A header without levels would replace the location's levels with none.
+      {kHeader, "sheet: no level: no row of column \"lvl\" reads \"start\""},
+      {std::string(kHeader) + "note,,,,,,,,,,,,,,\n,,,,,,,,,,,,,,\n",
+       "sheet: no level: no row of column \"lvl\" reads \"start\""},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Import(c.text)) << c.error;
     EXPECT_EQ(report.errors, (std::vector<std::string>{c.error}));
   }
   EXPECT_FALSE(Import(std::string(kHeader) + "start,,,,,,,,,,,,,,\nend,,,,,,,,,lots,,,,,\n"));
-  EXPECT_EQ(report.errors,
-            (std::vector<std::string>{"sheet: Error parse [2:9] value: lots type of System.Int32 (the level's coin reward)"}));
+  EXPECT_EQ(report.errors, (std::vector<std::string>{
+                               "sheet: Error parse [2:9] value: lots type of System.Int32 (the level's coin reward)"}));
 }
 
 TEST_F(ImportTest, AFailedImportLeavesTheTableAsItWas) {
   ASSERT_TRUE(Import(std::string(kHeader) + OneLevel(",Spawn,,,,,,,,,,,,,\n")));
   const LevelScript* before = &table.levels[0];
-  EXPECT_FALSE(Import({{"ok", std::string(kHeader) + OneLevel(",Spawn,,,,,,,,,,,,,\n") + OneLevel(",Spawn,,,,,,,,,,,,,\n")},
-                       {"broken", std::string(kHeader) + "start,,,,,,,,,,,,,,\n"}}));
+  EXPECT_FALSE(
+      Import({{"ok", std::string(kHeader) + OneLevel(",Spawn,,,,,,,,,,,,,\n") + OneLevel(",Spawn,,,,,,,,,,,,,\n")},
+              {"broken", std::string(kHeader) + "start,,,,,,,,,,,,,,\n"}}));
   ASSERT_EQ(table.levels.size(), 1u);
   EXPECT_EQ(&table.levels[0], before);
   EXPECT_EQ(table.sheetsIDs, (std::vector<std::string>{"sheet"}));
@@ -325,6 +379,26 @@ TEST_F(ImportToolTest, ABadSheetLeavesTheAssetByteForByteAndExitsNonZero) {
   EXPECT_EQ(Read(asset), before);
 }
 
+TEST_F(ImportToolTest, SheetsThatAreNotCommaSeparatedUtf8OrHoldNoLevelWriteNothing) {
+  using namespace std::string_literals;
+  const std::string asset = (dir / "progression.json").string();
+  const std::string good = Write("location_1.csv", std::string(kHeader) + OneLevel(",Spawn,,,,,,,,,,,,,\n"));
+  ASSERT_EQ(Run({"--out", asset, good}), 0) << err.str();
+  const std::string before = Read(asset);
+  const std::pair<std::string, const char*> cases[] = {
+      {"\xFF\xFEl\0v\0l\0,\0"s, "location_2.csv: the text is UTF-16; save the sheet as UTF-8"},
+      {"lvl;command;mult;enemy;direction;heart;berserk;weapon;value;oKey\n",
+       "location_2.csv: the cells are separated by semicolons"},
+      {kHeader, "location_2.csv: no level"},
+  };
+  for (const auto& [text, message] : cases) {
+    const std::string second = Write("location_2.csv", text);
+    EXPECT_EQ(Run({"--out", asset, good, second}), 1) << message;
+    EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
+    EXPECT_EQ(Read(asset), before) << message;
+  }
+}
+
 TEST_F(ImportToolTest, BadArgumentsExitWithTwo) {
   EXPECT_EQ(Run({}), 2);
   EXPECT_EQ(Run({"--out"}), 2);
@@ -338,7 +412,8 @@ class ShippedProgressionTest : public engine::testing::EngineFixture {};
 TEST_F(ShippedProgressionTest, ImportingTheSheetsAgainGivesTheShippedAsset) {
   zolt::app::RegisterGameTypes(engine::Engine::Types());
   const std::filesystem::path root = engine::testing::AssetsRoot() / "progression";
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / ("progression_" + std::to_string(::getpid()) + ".json");
+  const std::filesystem::path out =
+      std::filesystem::temp_directory_path() / ("progression_" + std::to_string(::getpid()) + ".json");
   std::vector<std::string> args{"--out", out.string()};
   for (int i = 1; i <= 5; ++i) args.push_back((root / "sheets" / ("location_" + std::to_string(i) + ".csv")).string());
   std::ostringstream o, e;

@@ -94,6 +94,11 @@ class Engine {
   bool RunUntil(const std::function<bool()>& done, int maxFrames);
   void RequestQuit();
   bool QuitRequested() const { return quit_; }
+  // The front end reports the application going to the background (true) or coming back (false). The next
+  // platform phase (F1) calls OnApplicationPause with each change, in order, on the behaviours of active objects,
+  // enabled or not. Repeating the current state changes nothing.
+  void SetApplicationPaused(bool paused);
+  bool ApplicationPaused() const;  // the state last delivered
   // Stops the run on an error the game cannot go on from (a saved state it must not touch, say): the loop ends
   // without the orderly quit callbacks, and the front end reports the first message and exits with a failure.
   void Fail(std::string message);
@@ -130,6 +135,7 @@ class Engine {
  private:
   void RunPhase(Phase p);
   void FixedPhase();
+  void DeliverApplicationPause();
   EngineConfig config_;
   std::unique_ptr<Impl> impl_;
   std::unordered_map<std::type_index, EngineService*> services_;

@@ -19,6 +19,8 @@ class Engine;
 struct Scene;
 class Collider;
 struct Collision;
+struct Lifecycle;
+struct SceneBuildAccess;
 
 class Component : public Object {
   ENGINE_TYPE(Component, Object, "engine.Component")
@@ -42,6 +44,7 @@ class Component : public Object {
   friend class Engine;
   friend class GameObject;
   friend struct Lifecycle;
+  friend struct SceneBuildAccess;
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
@@ -101,6 +104,7 @@ class Behaviour : public Component {
   friend class Engine;
   friend class Scheduler;
   friend struct Lifecycle;
+  friend struct SceneBuildAccess;
   bool enabled_ = true;
   bool started_ = false;
   bool startQueued_ = false;
@@ -179,6 +183,7 @@ class Transform : public Component {
   friend class GameObject;
   friend class Engine;
   friend struct Lifecycle;
+  friend struct SceneBuildAccess;
   virtual void OnTransformChanged() {}
   void MarkDirty();
 
@@ -239,8 +244,9 @@ class GameObject final : public Object {
   friend class Engine;
   friend class Component;
   friend class Transform;
-  friend class SceneBuilder;
+  friend class SceneSystem;  // scene membership
   friend struct Lifecycle;
+  friend struct SceneBuildAccess;
   Component* Attach(std::unique_ptr<Component> c, bool runLifecycle);
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;

@@ -1,6 +1,7 @@
 #pragma once
 // Scenes from assets/scenes/<name>.json. Loads and unloads are queued and applied in the scene phase of the next
 // frame, never inside the call. Single loads destroy every loaded scene but the DontDestroyOnLoad one.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ struct Scene {
   friend bool operator==(const Scene& a, const Scene& b) { return a.handle == b.handle; }
 };
 
+// The progress of a queued load or unload. Callers hold it by shared handle, valid for as long as they keep it.
 class AsyncOperation {
  public:
   bool isDone() const { return done_; }
@@ -37,8 +39,9 @@ class AsyncOperation {
 
 struct SceneManager {
   static void LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
-  static AsyncOperation& LoadSceneAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
-  static AsyncOperation& UnloadSceneAsync(std::string_view name);
+  static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,
+                                                        LoadSceneMode mode = LoadSceneMode::Single);
+  static std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
   static Scene GetActiveScene();
   static bool SetActiveScene(Scene scene);
   static Scene GetSceneByName(std::string_view name);

@@ -15,7 +15,7 @@ class SceneSystem {
   struct SceneData {
     int handle;
     std::string name;
-    bool loaded = true;
+    bool loaded = true;  // false while it is being built: not found, not activated
     std::vector<GameObject*> roots;
   };
   SceneSystem();
@@ -31,7 +31,7 @@ class SceneSystem {
   // Builds a scene now (boot): Awake and OnEnable run, sceneLoaded fires.
   int LoadNow(std::string_view name, LoadSceneMode mode);
   void Queue(std::string name, LoadSceneMode mode, std::shared_ptr<AsyncOperation> op, bool unload);
-  AsyncOperation& QueueAsync(std::string name, LoadSceneMode mode, bool unload);
+  std::shared_ptr<AsyncOperation> QueueAsync(std::string name, LoadSceneMode mode, bool unload);
   void ApplyQueued();  // F2
   void UnloadNow(int handle);
   void AddRoot(GameObject* go, int handle);
@@ -51,7 +51,6 @@ class SceneSystem {
   };
   std::vector<SceneData> scenes_;
   std::vector<Op> queue_;
-  std::vector<std::shared_ptr<AsyncOperation>> ops_;  // kept alive for callers' references
   int active_ = -1;
   int nextHandle_ = 1;
   int ddol_ = -1;

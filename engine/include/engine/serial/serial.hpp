@@ -390,8 +390,13 @@ void WriteValue(json& j, const T& v, WriteContext& ctx) {
 namespace detail {
 template <class F>
 F ReadFloat(const json& j, const ReadContext& ctx) {
-  if (j.is_number()) return static_cast<F>(j.get<double>());
-  ThrowMismatch(ctx, "number", j);
+  if (!j.is_number()) ThrowMismatch(ctx, "number", j);
+  const double d = j.get<double>();
+  if constexpr (std::is_same_v<F, float>) {
+    if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+      ThrowBadValue(ctx, "number out of the float range: " + j.dump());
+  }
+  return static_cast<F>(d);
 }
 template <class T>
 void ReadFloats(const json& j, T* dst, size_t n, const ReadContext& ctx) {

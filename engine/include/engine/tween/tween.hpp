@@ -173,7 +173,7 @@ class Tween {
   void KillInternal(bool complete, bool callbacks);
   void KillSilently();
   void Detach();  // engine shutdown: inert, no callbacks
-  void HandleError(const std::exception* e);
+  void HandleError();  // after a guarded failure: ends the tween
   void GotoUnguarded(float t, bool andPlay);
   void CompleteUnguarded(bool withCallbacks);
   void SeekAsChild(float t, bool forward);

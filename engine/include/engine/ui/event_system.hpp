@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/gameobject.hpp"
+#include "engine/core/guard.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/camera.hpp"
 
@@ -92,11 +93,12 @@ bool Execute(GameObject* go, PointerEventData& data, void (H::*fn)(PointerEventD
   for (auto& r : targets) {
     Component* c = r.Get();
     if (!c || !ReceivesEvents(*c)) continue;
-    try {
-      (dynamic_cast<H*>(c)->*fn)(data);
-    } catch (const std::exception& e) {
-      Log::Exception(e);
-    }
+    Guarded(
+        [&] {
+          Component* still = r.Get();  // the handler may have destroyed itself
+          return "pointer event handler" + (still ? " of " + still->GetType().name + " '" + still->Name() + "'" : "");
+        },
+        [&] { (dynamic_cast<H*>(c)->*fn)(data); });
   }
   return !targets.empty();
 }

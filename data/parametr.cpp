@@ -1,4 +1,4 @@
-#include "combat/parametr.hpp"
+#include "data/parametr.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +80,8 @@ void Parametr::RemoveModifier(const ModifierHandle& mod) {
 
 void Parametr::AddUniqueModifier(float value, ModifierType type, int32_t key) {
   RequireNumber(value, "modifier");
-  auto it = std::find_if(_modifiers.begin(), _modifiers.end(), [key](const ModifierHandle& m) { return m->key == key; });
+  auto it =
+      std::find_if(_modifiers.begin(), _modifiers.end(), [key](const ModifierHandle& m) { return m->key == key; });
   if (it != _modifiers.end()) _modifiers.erase(it);
   auto mod = std::make_shared<Modifier>();
   mod->value = value;

@@ -1,12 +1,12 @@
 // Stats and modifiers: the two-pass algebra, the base value's sources, unique keys, Change clearing, the Health
 // clamp and the refusal of NaN.
+#include "data/parametr.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-
-#include "combat/parametr.hpp"
 
 namespace {
 
@@ -42,14 +42,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AlgebraCase{"no modifiers", 100, {}, 100, 100},
         // raw 10 + 5 talent, then +50 % from an ability: 15 * 1.5 and the base keeps the talent only
-        AlgebraCase{"talent add, ability percent", 10, {{5, MT::ADDITIVE, MS::TALENT}, {50, MT::MULTIPLICATIVE, MS::ABILITY}}, 22.5f, 15},
-        AlgebraCase{"percents add up", 10, {{50, MT::MULTIPLICATIVE, MS::TALENT}, {50, MT::MULTIPLICATIVE, MS::TALENT}}, 20, 20},
+        AlgebraCase{"talent add, ability percent",
+                    10,
+                    {{5, MT::ADDITIVE, MS::TALENT}, {50, MT::MULTIPLICATIVE, MS::ABILITY}},
+                    22.5f,
+                    15},
+        AlgebraCase{"percents add up",
+                    10,
+                    {{50, MT::MULTIPLICATIVE, MS::TALENT}, {50, MT::MULTIPLICATIVE, MS::TALENT}},
+                    20,
+                    20},
         // percentages apply to the sum after every additive, whatever the order of addition
-        AlgebraCase{"percent before additive", 10, {{100, MT::MULTIPLICATIVE, MS::BASE}, {10, MT::ADDITIVE, MS::BASE}}, 40, 40},
+        AlgebraCase{
+            "percent before additive", 10, {{100, MT::MULTIPLICATIVE, MS::BASE}, {10, MT::ADDITIVE, MS::BASE}}, 40, 40},
         AlgebraCase{"minus hundred percent", 10, {{-100, MT::MULTIPLICATIVE, MS::ABILITY}}, 0, 10},
         AlgebraCase{"below minus hundred goes negative", 10, {{-150, MT::MULTIPLICATIVE, MS::ABILITY}}, -5, 10},
-        AlgebraCase{"equipment and base count towards base", 10,
-                    {{2, MT::ADDITIVE, MS::EQUIPMENT}, {3, MT::ADDITIVE, MS::BASE}, {4, MT::ADDITIVE, MS::UNKNOWN}}, 19, 15},
+        AlgebraCase{"equipment and base count towards base",
+                    10,
+                    {{2, MT::ADDITIVE, MS::EQUIPMENT}, {3, MT::ADDITIVE, MS::BASE}, {4, MT::ADDITIVE, MS::UNKNOWN}},
+                    19,
+                    15},
         AlgebraCase{"unknown type is ignored", 10, {{7, static_cast<MT>(5), MS::BASE}}, 10, 10}),
     [](const auto& info) {
       std::string n = info.param.name;

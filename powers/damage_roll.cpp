@@ -1,35 +1,37 @@
-#include "data/table_damage.hpp"
+// The damage table's rolls. They walk the roles of the hero's powers, so they live with the powers rather than
+// with the table (data/table_damage.hpp).
+#include <cmath>
 
+#include "data/table_damage.hpp"
+#include "engine/log/log.hpp"
 #include "engine/math/math.hpp"
 #include "engine/random/random.hpp"
+#include "engine/text/format.hpp"
+#include "powers/ability.hpp"
 
 namespace Zolt::Data {
-
-float TableDamage::CachedAttack::Compute(bool talentsOnly) const {
-  // Additives first, then every percent of the sum after additives; percents do not compound.
-  float sum = raw;
-  for (const Mod& m : mods)
-    if (!m.percent && (!talentsOnly || m.talent)) sum += m.value;
-  float result = sum;
-  for (const Mod& m : mods)
-    if (m.percent && (!talentsOnly || m.talent)) result += sum * m.value / 100.0f;
-  return result;
-}
 
 void TableDamage::AddMods(DamageItemID attack, const Abilities& abilities) {
   for (Ability* a : abilities) {
     if (!a) continue;
-    const bool talent = dynamic_cast<const Talent*>(a) != nullptr;
-    auto add = [&](float value, bool percent) {
-      if (!engine::math::Approximately(value, 0.0f)) cachedAttack_.mods.push_back({value, percent, talent});
+    const ModifierSource source = dynamic_cast<const Talent*>(a) ? ModifierSource::TALENT : ModifierSource::ABILITY;
+    auto add = [&](float value, ModifierType type) {
+      if (std::isnan(value)) {
+        engine::Log::Error(engine::text::Format(
+            "{0} ({1}) gives a {2} damage modifier that is not a number for {3}; "
+            "the roll leaves it out",
+            a->Name(), engine::EnumText(a->abilityID), engine::EnumText(type), engine::EnumText(attack)));
+        return;
+      }
+      if (!engine::math::Approximately(value, 0.0f)) cachedAttack_.AddModifier(value, type, source);
     };
     if (auto* d = dynamic_cast<const IAbilityDamage*>(a)) {
-      add(d->DamageMult(), true);
-      add(d->DamageAdd(), false);
+      add(d->DamageMult(), ModifierType::MULTIPLICATIVE);
+      add(d->DamageAdd(), ModifierType::ADDITIVE);
     }
     if (auto* c = dynamic_cast<const IAbilityCombo*>(a)) {
-      add(c->DamageMult(attack), true);
-      add(c->DamageAdd(attack), false);
+      add(c->DamageMult(attack), ModifierType::MULTIPLICATIVE);
+      add(c->DamageAdd(attack), ModifierType::ADDITIVE);
     }
   }
 }
