@@ -136,9 +136,7 @@ TEST_F(CommandLineTest, ASceneThatDoesNotLoadExitsWithOneNamingFilePlaceAndReaso
   for (const Case& c : cases) ExpectLoadError(c.scene, c.fields, c.mentions);
 }
 
-// Enabled once the engine's loader refuses a reference to an asset that does not exist (today the field is left
-// empty without a word, and the run goes on).
-TEST_F(CommandLineTest, DISABLED_ASceneWithAReferenceToAMissingAssetExitsWithOne) {
+TEST_F(CommandLineTest, ASceneWithAReferenceToAMissingAssetExitsWithOne) {
   ExpectLoadError("BrokenAsset", R"({ "sprite": { "$asset": "sprites/none" } })", {"sprite", "sprites/none"});
 }
 

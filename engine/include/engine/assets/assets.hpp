@@ -71,8 +71,8 @@ class AssetDatabase {
   // sorted and without duplicates. Modules that load every file of a folder use it.
   std::vector<std::string> List(std::string_view folder) const;
   void Clear();
-  // Strict references: a reference to an asset that does not exist fails the load instead of reading as none with
-  // a logged warning. Off by default: the shipped tables still name assets that are not authored yet.
+  // Strict references (the default): a reference to an asset that does not exist fails the load. Off, it reads as
+  // none with a logged warning, for tools that look at data still being authored.
   void SetStrictReferences(bool strict) { strictReferences_ = strict; }
   bool StrictReferences() const { return strictReferences_; }
   // The construction plan kept for copies of a loaded template root; nullptr when root is not one.
@@ -89,7 +89,7 @@ class AssetDatabase {
   std::map<std::string, Cached, std::less<>> loaded_;
   std::vector<std::unique_ptr<Object>> owned_;  // data assets
   std::vector<std::string> loading_;
-  bool strictReferences_ = false;
+  bool strictReferences_ = true;
 };
 
 namespace detail {
