@@ -4,6 +4,7 @@
 #include "ui/combo_counter.hpp"
 #include "ui/currency_counters.hpp"
 #include "ui/play_widget.hpp"
+#include "ui/popup_pause.hpp"
 #include "ui/screen.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/widget_wave.hpp"
@@ -25,4 +26,5 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::Announcer>();
   r.Register<Zolt::UI::PlayWidget>();
   r.Register<Zolt::UI::WidgetLevel>();
+  r.Register<Zolt::UI::PopupPause>();
 }
