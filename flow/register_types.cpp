@@ -1,5 +1,6 @@
 #include "flow/register_types.hpp"
 
+#include "flow/ftue_utility.hpp"
 #include "flow/location.hpp"
 #include "flow/play.hpp"
 #include "flow/prop_group.hpp"
@@ -19,4 +20,5 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Location02Markup>();
   r.Register<Zolt::RuntimeFlow::InteractiveGroup>();
   r.Register<Zolt::RuntimeFlow::Play>();
+  r.Register<FTUEUtility>();
 }
