@@ -140,13 +140,20 @@ TEST_F(HostBridgeTest, PlayShowsTheBannerAndTheHostsIntervalRepeatsAnInterstitia
   EXPECT_EQ(CountCalls("showInterstitial game_yxz"), 0);
 }
 
-TEST_F(HostBridgeTest, BackToTheMenuBeforeTheIntervalArrivesStartsNothing) {
+TEST_F(HostBridgeTest, TheIntervalIsAskedOncePerPlayAndNeverAfterTheMenu) {
   auto* bridge = MakeBridge("Ads");
   bridge->ShowBanner();
   Seconds(10);
   bridge->HideBanner();
   Seconds(15);
   EXPECT_EQ(CountCalls("getTimeUrl Ads"), 0);
+
+  // two plays without the menu between wait once
+  bridge->ShowBanner();
+  Seconds(5);
+  bridge->ShowBanner();
+  Seconds(25);
+  EXPECT_EQ(CountCalls("getTimeUrl Ads"), 1);
 
   // an answer already on its way when the menu comes back
   HttpDouble().SetLatencyFrames(30);
