@@ -1,6 +1,8 @@
 #include "flow/register_types.hpp"
 
+#include "flow/ftue_utility.hpp"
 #include "flow/location.hpp"
+#include "flow/play.hpp"
 #include "flow/prop_group.hpp"
 #include "flow/runtime.hpp"
 #include "flow/tall_object.hpp"
@@ -17,4 +19,6 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<LocationMarkup>();
   r.Register<Location02Markup>();
   r.Register<Zolt::RuntimeFlow::InteractiveGroup>();
+  r.Register<Zolt::RuntimeFlow::Play>();
+  r.Register<FTUEUtility>();
 }

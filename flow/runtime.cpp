@@ -8,8 +8,10 @@
 #include "engine/log/log.hpp"
 #include "engine/text/format.hpp"
 #include "flow/location.hpp"
+#include "flow/play.hpp"
 #include "foundation/time_manager.hpp"
 #include "save/inventory.hpp"
+#include "services/ads_manager.hpp"
 #include "services/exit_view.hpp"
 
 void Runtime::Cache(Runtime* runtime) {
@@ -88,4 +90,11 @@ void Runtime::Update() {
   if (ExitView::isShowing) return;
   TimeScale = TimeManager::Instance()->TimeScale();
   engine::Time::timeScale = TimeScale;
+}
+
+void Runtime::Play() {
+  hasLevelStarted = true;
+  if (Location* location = CurrentLocation()) location->ExecuteEvent<Zolt::RuntimeFlow::Play>(this);
+  const int level = ::Inventory::Instance()->completion.Value().level;
+  if (level != 0) Zolt::Ads::AdsManager::OnLevelStart(level);
 }

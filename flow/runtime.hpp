@@ -63,6 +63,9 @@ class Runtime : public engine::GraphOwner<Location>, public Zolt::ILevelPace {
   engine::Event<> KilledEnemiesAtWaveChanged;
   engine::Event<> KilledEnemiesAtLevelChanged;
 
+  // Starts the fight: marks the level started, fires the graph's play event and, past the very first level,
+  // reports the level start to the ad facade.
+  void Play();
   void Pause() { PauseBehaviour(); }
   void Resume() { StartBehaviour(); }
 

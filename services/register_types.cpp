@@ -2,7 +2,9 @@
 
 #include "services/ads_manager.hpp"
 #include "services/ads_manager_new.hpp"
+#include "services/jx_ad_manager.hpp"
 #include "services/origin_ads_rect.hpp"
+#include "services/ryl_ads.hpp"
 #include "services/ui_public_controller.hpp"
 
 void RegisterServicesTypes(engine::TypeRegistry& r) {
@@ -10,4 +12,11 @@ void RegisterServicesTypes(engine::TypeRegistry& r) {
   r.Register<AdsManagerNew>();
   r.Register<OriginAdsRect>();
   r.Register<UIPublicController>();
+  r.Register<AdRewardReceiver>();
+  r.Register<RunPause>();
+  r.Register<Test>();
+  r.Register<RylRewardsAds>();
+  r.Register<RylInterstitialAds>();
+  r.Register<RylBannerAds>();
+  r.Register<Jx::ADManager>();
 }

@@ -3,8 +3,12 @@
 #include "ui/announcer.hpp"
 #include "ui/combo_counter.hpp"
 #include "ui/currency_counters.hpp"
+#include "ui/play_widget.hpp"
+#include "ui/popup_pause.hpp"
 #include "ui/screen.hpp"
+#include "ui/screen_top_hud.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/widget_progression.hpp"
 #include "ui/widget_wave.hpp"
 
 void RegisterUiTypes(engine::TypeRegistry& r) {
@@ -22,4 +26,10 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::WidgetWave>();
   r.Register<Zolt::UI::ComboCounter>();
   r.Register<Zolt::UI::Announcer>();
+  r.Register<Zolt::UI::PlayWidget>();
+  r.Register<Zolt::UI::WidgetLevel>();
+  r.Register<Zolt::UI::PopupPause>();
+  r.Register<Zolt::UI::ScreenTopHUD>();
+  r.Register<Zolt::UI::WidgetProgression>();
+  r.Register<Zolt::UI::WidgetProgressionLevel>();
 }
