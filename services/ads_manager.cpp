@@ -25,4 +25,8 @@ void AdsManager::OnUnlockTalent(std::string_view talentName, int) {
   engine::Log::Info("--OnUnlockTalent " + std::string(talentName));
 }
 
+void AdsManager::OnLevelStart(int completionLevel) {
+  engine::Log::Info("--OnLevelStart " + std::to_string(completionLevel + 1));
+}
+
 }  // namespace Zolt::Ads

@@ -16,6 +16,8 @@ class AdsManager : public Singleton<AdsManager> {
   static void OnUnlockAbility(std::string_view abilityName);
   static void OnUnlockSuper(std::string_view superName);
   static void OnUnlockTalent(std::string_view talentName, int level);
+  // A level starts; the caller passes the saved completion level (the facade sits below the saved state).
+  static void OnLevelStart(int completionLevel);
 
  protected:
   void Setup() override;
