@@ -3,6 +3,7 @@
 #include "services/ads_manager.hpp"
 #include "services/ads_manager_new.hpp"
 #include "services/origin_ads_rect.hpp"
+#include "services/shop_manager.hpp"
 #include "services/ui_public_controller.hpp"
 
 void RegisterServicesTypes(engine::TypeRegistry& r) {
@@ -10,4 +11,5 @@ void RegisterServicesTypes(engine::TypeRegistry& r) {
   r.Register<AdsManagerNew>();
   r.Register<OriginAdsRect>();
   r.Register<UIPublicController>();
+  r.Register<ShopManager>();
 }
