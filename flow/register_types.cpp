@@ -1,9 +1,16 @@
 #include "flow/register_types.hpp"
 
+#include "flow/booster_box.hpp"
+#include "flow/launch_location.hpp"
+#include "flow/loading_screen.hpp"
 #include "flow/location.hpp"
+#include "flow/progression_flow.hpp"
 #include "flow/prop_group.hpp"
 #include "flow/runtime.hpp"
+#include "flow/scene_loader.hpp"
+#include "flow/spawn_character.hpp"
 #include "flow/tall_object.hpp"
+#include "flow/utility_nodes.hpp"
 #include "flow/world.hpp"
 
 void RegisterFlowTypes(engine::TypeRegistry& r) {
@@ -17,4 +24,17 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<LocationMarkup>();
   r.Register<Location02Markup>();
   r.Register<Zolt::RuntimeFlow::InteractiveGroup>();
+  r.Register<Zolt::RuntimeFlow::Play>();
+  r.Register<Zolt::RuntimeFlow::LaunchLocation>();
+  r.Register<Zolt::RuntimeFlow::SpawnCharacter>();
+  r.Register<Zolt::RuntimeFlow::ProgressionFlow>();
+  r.Register<Zolt::RuntimeFlow::BrunchLaunch>();
+  r.Register<Zolt::RuntimeFlow::SwitchIntCustom>();
+  r.Register<Zolt::RuntimeFlow::GoToComposition>();
+  r.Register<LocationResolver>();
+  r.Register<BoosterBox>();
+  r.Register<SceneLoader>();
+  r.Register<Zolt::Loading::LoadingScreen>();
+  r.Register<Zolt::Loading::PreLoadingSceen>();
+  r.Register<MainMenu>();
 }
