@@ -6,12 +6,15 @@
 #include "combat/drop.hpp"
 #include "data/level_format.hpp"
 #include "enemies/enemy.hpp"
+#include "engine/core/time.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/shader.hpp"
 #include "flow/runtime.hpp"
 #include "flow/spawn_character.hpp"
+#include "foundation/time_manager.hpp"
 #include "level_fixture.hpp"
 #include "save/inventory.hpp"
+#include "services/exit_view.hpp"
 
 namespace levelkit {
 namespace {
@@ -226,6 +229,54 @@ TEST_F(LevelFlowTest, KillCountersAndEarnedCoinsRaiseOnlyOnChange) {
   EXPECT_EQ(runtime->EarnedCoins(), 15);  // never above the session escrow
   runtime->SetEarnedCoins(15);
   EXPECT_EQ(coinChanges, 1);
+}
+
+}  // namespace
+}  // namespace levelkit
+
+namespace levelkit {
+namespace {
+
+TEST_F(LevelFlowTest, TheRuntimeLeavesTheTimeScaleAloneWhileTheExitPanelShows) {
+  StartLevel();
+  TimeManager::Instance()->SetTimeScale("test", 0.5f);
+  ExitView::isShowing = true;
+  engine::Time::timeScale = 1;
+  Frames(2);
+  EXPECT_FLOAT_EQ(engine::Time::timeScale, 1);
+  ExitView::isShowing = false;
+  Frames(2);
+  EXPECT_FLOAT_EQ(engine::Time::timeScale, 0.5f);
+  EXPECT_FLOAT_EQ(runtime->TimeScale, 0.5f);
+}
+
+TEST_F(LevelFlowTest, FadeColorsTintsTheSceneAndRestoreColorsTakesItBack) {
+  StartLevel();
+  runtime->FadeColors(engine::Vec3(0.5f, 0, 1), 1, engine::Curve::Linear(0, 0, 1, 1));
+  Seconds(0.5);
+  EXPECT_NEAR(engine::Shader::GetGlobalFloat(Runtime::GLOBAL_SHADE_R), 0.75f, 0.03f);
+  EXPECT_NEAR(engine::Shader::GetGlobalFloat(Runtime::GLOBAL_SHADE_G), 0.5f, 0.03f);
+  Seconds(0.6);
+  EXPECT_FLOAT_EQ(engine::Shader::GetGlobalFloat(Runtime::GLOBAL_SHADE_R), 0.5f);
+  EXPECT_FLOAT_EQ(engine::Shader::GetGlobalFloat(Runtime::GLOBAL_SHADE_G), 0);
+  runtime->RestoreColors(0.5f, engine::Curve::Linear(0, 0, 1, 1));
+  Seconds(0.6);
+  EXPECT_FLOAT_EQ(engine::Shader::GetGlobalFloat(Runtime::GLOBAL_SHADE_G), 1);
+  runtime->FadeColors(engine::Vec3(0.2f), 5, engine::Curve::Linear(0, 0, 1, 1));
+  Seconds(0.2);
+  runtime->RestoreColors(-1, engine::Curve());
+  EXPECT_FLOAT_EQ(engine::Shader::GetGlobalFloat(Runtime::GLOBAL_SHADE_B), 1);
+  Seconds(0.5);  // the fade it replaced does not come back
+  EXPECT_FLOAT_EQ(engine::Shader::GetGlobalFloat(Runtime::GLOBAL_SHADE_B), 1);
+}
+
+TEST_F(LevelFlowTest, ReloadStartsTheLevelsGraphAgain) {
+  StartLevel();
+  RealSeconds(0.55);
+  ASSERT_NE(Hero(), nullptr);
+  runtime->Reload();
+  EXPECT_EQ(inputAllowed, (std::vector<bool>{false, false}));  // the launch ran again
+  EXPECT_TRUE(runtime->isRunning());
 }
 
 }  // namespace
