@@ -128,6 +128,7 @@ void LevelFlowTest::StartLevel() {
                                 json{{"id", 1}},  // a kind without a template
                                 json{{"id", 2}, {"Template", kit::AssetRef("templates/enemies/punk")}},
                                 json{{"id", 3}, {"Template", kit::AssetRef("templates/enemies/bandit")}}});
+  for (auto& [k, v] : fighterRow.items()) enemyRows[0][k] = v;
   AddAsset("kit/db/enemies", kit::Asset("Zolt.Data.TableEnemies", {{"items", enemyRows}}));
   json rows = json::array({json{{"itemId", 0},
                                 {"so", kit::AssetRef("flowkit/location")},

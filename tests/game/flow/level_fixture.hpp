@@ -54,6 +54,8 @@ class LevelFlowTest : public kit::CombatKit {
   // Extra rows and fields of the location table (row 0 is the graph's location).
   json locationRows;
   json gamePlus = json::object();
+  // Extra fields of the Fighter's row of the enemies table.
+  json fighterRow = json::object();
   // Before the runtime starts: the saved completion level.
   int completionLevel = 0;
 

@@ -13,6 +13,7 @@
 #include "flow/spawn_character.hpp"
 #include "foundation/time_manager.hpp"
 #include "level_fixture.hpp"
+#include "powers/ability_combo_counter.hpp"
 #include "powers/talents.hpp"
 #include "save/inventory.hpp"
 
@@ -204,6 +205,47 @@ TEST_F(LevelFlowTest, SpawnEntriesWithoutATemplateOrRowAreLeftOutOfTheWaveCount)
   ASSERT_TRUE(DriveUntil([&] { return AliveEnemies() == 0; }));
   EXPECT_EQ(runtime->CurrentEnemies, 0);
   ASSERT_TRUE(DriveUntil([&] { return end->calls > 0; }, 20));
+}
+
+}  // namespace
+}  // namespace levelkit
+
+namespace levelkit {
+namespace {
+
+class ComboAtWaveBegin : public LevelFlowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ComboAtWaveBegin, ShowsTheComboDisplayFromFiveHitsOn) {
+  StartLevel();
+  ASSERT_TRUE(DriveUntil([&] { return Hero() != nullptr; }, 2));
+  Hero()->LoadSave();
+  ASSERT_NE(Hero()->ComboCounter(), nullptr);
+  Hero()->ComboCounter()->currentHitsCount = GetParam();
+  ASSERT_TRUE(DriveUntil([&] { return !indicator.empty(); }, 3));
+  const bool shown = !combo.empty() && combo.front();
+  EXPECT_EQ(shown, GetParam() >= 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hits, ComboAtWaveBegin, ::testing::Values(4, 5));
+
+TEST_F(LevelFlowTest, ASpawnGivesItsDropsToItsOwnEnemiesAndStrengthensHardOnes) {
+  fighterRow = {{"hardEnemyParameters", json::array({json{{"type", 0}, {"value", 2}}})}};
+  json group = SpawnGroup({{0, 1, 2, true}}, {{"dropHeart", true}, {"bossID", 0}});
+  levels[0]["waves"] = json::array({json{{"waveIndex", 0},
+                                         {"enemiesOnLevel", 1},
+                                         {"waveReward", 10},
+                                         {"commands", json::array({BeginWave(), group, WaitKillAll(), EndWave()})}}});
+  StartLevel();
+  ASSERT_TRUE(DriveUntil([&] { return !location->Enemies().empty(); }, 3));
+  Enemy* enemy = location->Enemies().front().Get();
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_TRUE(enemy->IsHasHeart);  // a group of one always gives it the heart
+  EXPECT_FALSE(enemy->IsHasBerserk);
+  EXPECT_TRUE(enemy->isGoldMoney);
+  EXPECT_TRUE(enemy->IsHard);
+  // The thug's 40 health doubled by its hard-enemy factor, and still full.
+  EXPECT_FLOAT_EQ(enemy->Health().Value(), 80);
+  EXPECT_FLOAT_EQ(enemy->Health().CurrentValue(), 80);
 }
 
 }  // namespace
