@@ -115,6 +115,8 @@ class NodeBeginWave : public Data::LevelNode {
  public:
   NodeBeginWave() : LevelNode(Data::WaveCommand::BeginWave, nullptr) {}
   explicit NodeBeginWave(Data::WaveScript* owner) : LevelNode(Data::WaveCommand::BeginWave, owner) {}
+  // isBossFight of the wave begun last (the wave widget and the defeat screen read it).
+  static inline bool IsBossFight = false;
 };
 
 class NodeSpawnGroupEnemy : public Data::LevelNode {

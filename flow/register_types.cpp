@@ -2,10 +2,17 @@
 
 #include "flow/ftue_utility.hpp"
 #include "flow/location.hpp"
-#include "flow/play.hpp"
+#include "flow/booster_box.hpp"
+#include "flow/launch_location.hpp"
+#include "flow/loading_screen.hpp"
+#include "flow/location.hpp"
+#include "flow/progression_flow.hpp"
 #include "flow/prop_group.hpp"
 #include "flow/runtime.hpp"
+#include "flow/scene_loader.hpp"
+#include "flow/spawn_character.hpp"
 #include "flow/tall_object.hpp"
+#include "flow/utility_nodes.hpp"
 #include "flow/world.hpp"
 
 void RegisterFlowTypes(engine::TypeRegistry& r) {
@@ -21,4 +28,16 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::RuntimeFlow::InteractiveGroup>();
   r.Register<Zolt::RuntimeFlow::Play>();
   r.Register<FTUEUtility>();
+  r.Register<Zolt::RuntimeFlow::LaunchLocation>();
+  r.Register<Zolt::RuntimeFlow::SpawnCharacter>();
+  r.Register<Zolt::RuntimeFlow::ProgressionFlow>();
+  r.Register<Zolt::RuntimeFlow::BrunchLaunch>();
+  r.Register<Zolt::RuntimeFlow::SwitchIntCustom>();
+  r.Register<Zolt::RuntimeFlow::GoToComposition>();
+  r.Register<LocationResolver>();
+  r.Register<BoosterBox>();
+  r.Register<SceneLoader>();
+  r.Register<Zolt::Loading::LoadingScreen>();
+  r.Register<Zolt::Loading::PreLoadingSceen>();
+  r.Register<MainMenu>();
 }

@@ -1,14 +1,18 @@
 #include "flow/runtime.hpp"
 
+#include "combat/drop.hpp"
 #include "data/db.hpp"
 #include "engine/core/application.hpp"
 #include "engine/core/find.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/input.hpp"
 #include "engine/log/log.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/shader.hpp"
 #include "engine/text/format.hpp"
+#include "engine/tween/verbs.hpp"
 #include "flow/location.hpp"
-#include "flow/play.hpp"
+#include "flow/scene_loader.hpp"
 #include "foundation/time_manager.hpp"
 #include "save/inventory.hpp"
 #include "services/ads_manager.hpp"
@@ -61,29 +65,122 @@ void Runtime::SetKilledEnemiesAtLevel(int v) {
   KilledEnemiesAtLevelChanged.Invoke();
 }
 
+int Runtime::GamePlus() const {
+  const Zolt::Data::TableProgression* progression = Zolt::Data::DB::Instance()->progression();
+  if (!progression) return 0;
+  return progression->GamePlusCycle(Inventory::Instance()->completion.Value().level);
+}
+
+void Runtime::SetEarnedCoins(int value) {
+  if (value == earnedCoins) return;
+  earnedCoins = std::min(Zolt::RuntimeFlow::Drop::Instance()->sessionEscrow, value);
+  OnCoinsChanged.Invoke(earnedCoins);
+}
+
+const Zolt::Data::LocationData* Runtime::LevelLocationRow() const {
+  if (!LevelData) return nullptr;
+  Zolt::Data::TableLocations* locations = Zolt::Data::DB::Instance()->locations();
+  if (!locations) return nullptr;
+  if (LevelData->type == Zolt::Data::LevelType::Bonus) {
+    if (LevelData->bonusContainer && locations->HasItem(LevelData->bonusContainer->location))
+      return &locations->GetItem(LevelData->bonusContainer->location);
+    return nullptr;
+  }
+  if (LevelData->location >= 0 && LevelData->location < static_cast<int>(locations->items.size()))
+    return &locations->items[static_cast<size_t>(LevelData->location)];
+  return nullptr;
+}
+
 void Runtime::Start() {
   engine::Application::targetFrameRate = 60;
   engine::Input::multiTouchEnabled = false;
   hasLevelStarted = false;
-  auto* db = Zolt::Data::DB::Instance();
-  Zolt::Data::TableProgression* progression = db->progression();
-  if (!progression || progression->LevelCount() == 0) return;
+  Zolt::Data::TableProgression* progression = Zolt::Data::DB::Instance()->progression();
+  if (!progression || progression->LevelCount() == 0) {
+    engine::Log::Error("Runtime: the progression has no levels; no level starts");
+    return;
+  }
   const int completion = Inventory::Instance()->completion.Value().level;
   LevelData = &progression->GetLevel(completion);
-  Zolt::Data::TableLocations* locations = db->locations();
-  if (!locations) return;
-  const Zolt::Data::LocationData* row = nullptr;
-  if (LevelData->type == Zolt::Data::LevelType::Bonus && LevelData->bonusContainer) {
-    if (locations->HasItem(LevelData->bonusContainer->location))
-      row = &locations->GetItem(LevelData->bonusContainer->location);
-  } else if (LevelData->location >= 0 && LevelData->location < static_cast<int>(locations->items.size())) {
-    row = &locations->items[static_cast<size_t>(LevelData->location)];
+  const Zolt::Data::LocationData* row = LevelLocationRow();
+  if (!row) {
+    engine::Log::Error(engine::text::Format("Runtime: level {0} names location {1}, which has no row; no level starts",
+                                            completion, LevelData->location));
+    return;
   }
-  if (!row) return;
   locationData = *row;
   currentLocationID = row->itemId;
+  SetRenderSettings();
   // Without a Location graph on the row there is nothing to start: the level stays in the lobby.
-  if (auto* graphAsset = dynamic_cast<Location*>(row->so.Get())) StartBehaviour(graphAsset);
+  if (auto* graphAsset = dynamic_cast<Location*>(row->so.Get()))
+    StartBehaviour(graphAsset);
+  else
+    engine::Log::Error(
+        engine::text::Format("Runtime: location {0} has no Location graph", engine::EnumText(currentLocationID)));
+  RestoreColors(-1, engine::Curve());
+}
+
+void Runtime::SetRenderSettings() {
+  const Zolt::Data::LocationData* row = LevelLocationRow();
+  if (!row) return;
+  engine::RenderSettings::fog = true;
+  engine::RenderSettings::fogMode = engine::FogMode::Linear;
+  engine::RenderSettings::fogColor = row->fog;
+  engine::RenderSettings::fogStartDistance = row->forStart;
+  engine::RenderSettings::fogEndDistance = row->fogEnd;
+}
+
+void Runtime::Play() {
+  hasLevelStarted = true;
+  if (Location* location = CurrentLocation()) location->ExecuteEvent<Zolt::RuntimeFlow::Play>(nullptr);
+  const int level = Inventory::Instance()->completion.Value().level;
+  if (level != 0) Zolt::Ads::AdsManager::OnLevelStart(level);
+}
+
+void Runtime::Reload() {
+  StopBehaviour(true);
+  StartBehaviour();
+}
+
+void Runtime::GoToMenu() {
+  TimeManager::Instance()->Reset();
+  SceneLoader::Instance()->ReloadActiveScene();
+}
+
+namespace {
+engine::Vec3 Shades() {
+  return {engine::Shader::GetGlobalFloat(Runtime::GLOBAL_SHADE_R),
+          engine::Shader::GetGlobalFloat(Runtime::GLOBAL_SHADE_G),
+          engine::Shader::GetGlobalFloat(Runtime::GLOBAL_SHADE_B)};
+}
+void SetShades(engine::Vec3 v) {
+  engine::Shader::SetGlobalFloat(Runtime::GLOBAL_SHADE_R, v.x);
+  engine::Shader::SetGlobalFloat(Runtime::GLOBAL_SHADE_G, v.y);
+  engine::Shader::SetGlobalFloat(Runtime::GLOBAL_SHADE_B, v.z);
+}
+}  // namespace
+
+void Runtime::ShadeTo(engine::Vec3 target, float time, const engine::Curve& curve) {
+  if (_shadeTween && _shadeTween->IsActive()) _shadeTween->Kill();
+  const engine::Vec3 from = Shades();
+  _shadeTween = engine::tw::Float(0, 1, time, [from, target, curve](float t) {
+    const float k = curve.length() > 0 ? curve.Evaluate(t) : t;
+    SetShades(from - (from - target) * k);
+  });
+  _shadeTween->SetEase(engine::Ease::Linear).SetTarget(engine::Ref<engine::Object>(this)).OnComplete([target] {
+    SetShades(target);
+  });
+}
+
+void Runtime::FadeColors(engine::Vec3 target, float time, const engine::Curve& curve) { ShadeTo(target, time, curve); }
+
+void Runtime::RestoreColors(float time, const engine::Curve& curve) {
+  if (time < 0) {
+    if (_shadeTween && _shadeTween->IsActive()) _shadeTween->Kill();
+    SetShades(engine::Vec3(1));
+    return;
+  }
+  ShadeTo(engine::Vec3(1), time, curve);
 }
 
 void Runtime::Update() {
@@ -92,9 +189,3 @@ void Runtime::Update() {
   engine::Time::timeScale = TimeScale;
 }
 
-void Runtime::Play() {
-  hasLevelStarted = true;
-  if (Location* location = CurrentLocation()) location->ExecuteEvent<Zolt::RuntimeFlow::Play>(this);
-  const int level = ::Inventory::Instance()->completion.Value().level;
-  if (level != 0) Zolt::Ads::AdsManager::OnLevelStart(level);
-}

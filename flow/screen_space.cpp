@@ -3,6 +3,7 @@
 void ScreenSpace::CalculcateAnchors(const engine::Camera* camera) {
   if (!camera) camera = engine::Camera::main();
   if (!camera) return;
+  _camera = const_cast<engine::Camera*>(camera);
   const engine::Plane plane(engine::Vec3(0, 0, -1), engine::Vec3(0, 0, depth));
   engine::Vec3 hits[4];
   const engine::Vec3 corners[4] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
@@ -22,9 +23,26 @@ engine::Vec3 ScreenSpace::FromSpace(engine::Vec2 point, Zolt::RuntimeFlow::Scree
   CalculcateAnchors(camera);
   using A = Zolt::RuntimeFlow::ScreenSpaceAnchor;
   switch (anchor) {
-    case A::Left: return _left + engine::Vec3(-point.x, point.y, 0);
-    case A::Right: return _right + engine::Vec3(point.x, point.y, 0);
-    case A::Top: return _top + engine::Vec3(point.x, point.y, 0);
+    case A::Left:
+      return _left + engine::Vec3(-point.x, point.y, 0);
+    case A::Right:
+      return _right + engine::Vec3(point.x, point.y, 0);
+    case A::Top:
+      return _top + engine::Vec3(point.x, point.y, 0);
   }
   return engine::Vec3(0);
+}
+
+void ScreenSpace::Calculate() {
+  if (const engine::Camera* camera = _camera.Get()) planes = engine::GeometryUtility::CalculateFrustumPlanes(*camera);
+}
+
+ScreenSpace::Align ScreenSpace::GetAlign(engine::Vec3 point) const {
+  if (!_camera.Get()) return Align::None;
+  const bool a = planes[0].GetSide(point);  // inside of the left plane
+  const bool b = planes[1].GetSide(point);  // inside of the right plane
+  if (a && b) return Align::Between;
+  if (b) return Align::Left;
+  if (a) return Align::Right;
+  return Align::None;
 }

@@ -15,10 +15,13 @@ void ModifySpawnedEnemy(const NodeSpawnGroupEnemy& node, Enemy& enemy) {
   if (!overrides) return;
   Data::DB* db = Data::DB::Instance();
   Runtime* rt = Runtime::Instance();
-  const bool hard = rt->LevelData && rt->LevelData->IsHard;
+  // The wave's own level decides; a wave outside a level falls back on the level being played.
+  const bool hard = wave->level ? wave->level->IsHard : (rt->LevelData && rt->LevelData->IsHard);
   const Data::TableEnemies* enemies = db->enemies();
   const bool known = enemies && enemies->HasItem(enemy.Key);
-  auto hardMultiplier = [&](ParametrType type) { return known ? enemies->GetHardLvlMultiplier(enemy.Key, type) : 1.0f; };
+  auto hardMultiplier = [&](ParametrType type) {
+    return known ? enemies->GetHardLvlMultiplier(enemy.Key, type) : 1.0f;
+  };
   int cycle = 0;
   if (const Data::TableProgression* progression = db->progression())
     cycle = progression->GamePlusCycle(Inventory::Instance()->completion.Value().level);
@@ -37,6 +40,13 @@ void ModifySpawnedEnemy(const NodeSpawnGroupEnemy& node, Enemy& enemy) {
       p->Change(p->Value() * hardMultiplier(type));
     }
   }
+}
+
+void StrengthenHardEnemy(Enemy& enemy) {
+  const Data::TableEnemies* enemies = Data::DB::Instance()->enemies();
+  if (!enemies || !enemies->HasItem(enemy.Key)) return;
+  for (Parametr* p : enemy.Parametrs())
+    p->Change(p->Value() * enemies->GetHardEnemyMultiplier(enemy.Key, p->ParametrType()));
 }
 
 }  // namespace Zolt::RuntimeFlow

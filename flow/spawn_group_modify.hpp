@@ -12,5 +12,8 @@ class Enemy;
 namespace Zolt::RuntimeFlow {
 
 void ModifySpawnedEnemy(const NodeSpawnGroupEnemy& node, Enemy& enemy);
+// A hard enemy of a spawn entry: every stat times the kind's hard-enemy multiplier, after the wave's rewrite (the
+// health keeps its filled fraction, so a full enemy stays full).
+void StrengthenHardEnemy(Enemy& enemy);
 
 }  // namespace Zolt::RuntimeFlow

@@ -5,6 +5,7 @@
 #include "services/jx_ad_manager.hpp"
 #include "services/origin_ads_rect.hpp"
 #include "services/ryl_ads.hpp"
+#include "services/shop_manager.hpp"
 #include "services/ui_public_controller.hpp"
 
 void RegisterServicesTypes(engine::TypeRegistry& r) {
@@ -19,4 +20,5 @@ void RegisterServicesTypes(engine::TypeRegistry& r) {
   r.Register<RylInterstitialAds>();
   r.Register<RylBannerAds>();
   r.Register<Jx::ADManager>();
+  r.Register<ShopManager>();
 }
