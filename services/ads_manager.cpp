@@ -25,4 +25,6 @@ void AdsManager::OnUnlockTalent(std::string_view talentName, int) {
   engine::Log::Info("--OnUnlockTalent " + std::string(talentName));
 }
 
+bool AdsManager::RVAvailable(std::string_view) { return true; }
+
 }  // namespace Zolt::Ads

@@ -16,6 +16,10 @@ class AdsManager : public Singleton<AdsManager> {
   static void OnUnlockAbility(std::string_view abilityName);
   static void OnUnlockSuper(std::string_view superName);
   static void OnUnlockTalent(std::string_view talentName, int level);
+  // Whether a rewarded video of the placement can play; the channel framework always has one.
+  static bool RVAvailable(std::string_view place);
+  // A video button of the placement has become active; nothing is reported further.
+  static void OnShowRewardedVideoBtn(std::string_view place) {}
 
  protected:
   void Setup() override;
