@@ -2,6 +2,7 @@
 
 #include "ui/announcer.hpp"
 #include "ui/combo_counter.hpp"
+#include "ui/counter.hpp"
 #include "ui/currency_counters.hpp"
 #include "ui/screen.hpp"
 #include "ui/ui_manager.hpp"
@@ -19,6 +20,10 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<CoinsCounter>();
   r.Register<KeysCounter>();
   r.Register<TokensCounter>();
+  r.Register<Zolt::UI::Counter>();
+  r.Register<ValueCounter>();
+  r.Register<Zolt::UI::RadialProgress>();
+  r.Register<Zolt::UI::LinearProgress>();
   r.Register<Zolt::UI::WidgetWave>();
   r.Register<Zolt::UI::ComboCounter>();
   r.Register<Zolt::UI::Announcer>();
