@@ -4,6 +4,7 @@
 #include "ui/combo_counter.hpp"
 #include "ui/counter.hpp"
 #include "ui/currency_counters.hpp"
+#include "ui/reward_flyers.hpp"
 #include "ui/screen.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/widget_wave.hpp"
@@ -25,6 +26,11 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::KeysCounter>();
   r.Register<Zolt::UI::TokensCounter>();
   r.Register<Zolt::UI::EnergyCounter>();
+  r.Register<Zolt::UI::RewardLedger>();
+  r.Register<Zolt::UI::OverUIObject>();
+  r.Register<Zolt::UI::CoinOverUIObject>();
+  r.Register<Zolt::UI::TokenOverUIObject>();
+  r.Register<Zolt::UI::WidgetGameOverUI>();
   r.Register<Zolt::UI::WidgetWave>();
   r.Register<Zolt::UI::ComboCounter>();
   r.Register<Zolt::UI::Announcer>();
