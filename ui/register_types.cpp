@@ -4,6 +4,7 @@
 #include "ui/combo_counter.hpp"
 #include "ui/counter.hpp"
 #include "ui/currency_counters.hpp"
+#include "ui/layout.hpp"
 #include "ui/reward_flyers.hpp"
 #include "ui/screen.hpp"
 #include "ui/ui_manager.hpp"
@@ -31,6 +32,14 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::CoinOverUIObject>();
   r.Register<Zolt::UI::TokenOverUIObject>();
   r.Register<Zolt::UI::WidgetGameOverUI>();
+  r.Register<SafeAreaPadding>();
+  r.Register<IPhoneXUIFixer>();
+  r.Register<ScaleByPosition>();
+  r.Register<PagedSlideScroller>();
+  r.Register<OldSlideScroller>();
+  r.Register<SlideScroller>();
+  r.Register<OldSlideScrollerButton>();
+  r.Register<SlideScrollerButton>();
   r.Register<Zolt::UI::WidgetWave>();
   r.Register<Zolt::UI::ComboCounter>();
   r.Register<Zolt::UI::Announcer>();
