@@ -1,6 +1,7 @@
 #include "ui/register_types.hpp"
 
 #include "ui/announcer.hpp"
+#include "ui/buttons.hpp"
 #include "ui/combo_counter.hpp"
 #include "ui/counter.hpp"
 #include "ui/currency_counters.hpp"
@@ -32,6 +33,16 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::CoinOverUIObject>();
   r.Register<Zolt::UI::TokenOverUIObject>();
   r.Register<Zolt::UI::WidgetGameOverUI>();
+  r.Register<ButtonScaleBehaviour>();
+  r.Register<ButtonSoundBehaviour>();
+  r.Register<Zolt::UI::ButtonYoyo>();
+  r.Register<Zolt::UI::ButtonAdsAvailable>();
+  r.Register<Zolt::UI::NotificationMark>();
+  r.Register<Zolt::UI::TabToggle>();
+  r.Register<Zolt::UI::LoaderNode>();
+  r.Register<SlideToggle>();
+  r.Register<UI::Meta::UI::Components::FadePuncher>();
+  r.Register<TapCount>();
   r.Register<SafeAreaPadding>();
   r.Register<IPhoneXUIFixer>();
   r.Register<ScaleByPosition>();
