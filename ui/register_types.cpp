@@ -1,10 +1,14 @@
 #include "ui/register_types.hpp"
 
 #include "ui/announcer.hpp"
+#include "ui/buttons.hpp"
 #include "ui/combo_counter.hpp"
+#include "ui/counter.hpp"
 #include "ui/currency_counters.hpp"
 #include "ui/play_widget.hpp"
 #include "ui/popup_pause.hpp"
+#include "ui/layout.hpp"
+#include "ui/reward_flyers.hpp"
 #include "ui/screen.hpp"
 #include "ui/screen_top_hud.hpp"
 #include "ui/ui_manager.hpp"
@@ -19,10 +23,38 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::HealthBar>();
   r.Register<UpBarCounter>();
   r.Register<ButtonSuperPunch>();
-  r.Register<CurrencyCounter>();
-  r.Register<CoinsCounter>();
-  r.Register<KeysCounter>();
-  r.Register<TokensCounter>();
+  r.Register<Zolt::UI::Counter>();
+  r.Register<ValueCounter>();
+  r.Register<Zolt::UI::RadialProgress>();
+  r.Register<Zolt::UI::LinearProgress>();
+  r.Register<Zolt::UI::CurrencyCounter>();
+  r.Register<Zolt::UI::CoinsCounter>();
+  r.Register<Zolt::UI::KeysCounter>();
+  r.Register<Zolt::UI::TokensCounter>();
+  r.Register<Zolt::UI::EnergyCounter>();
+  r.Register<Zolt::UI::RewardLedger>();
+  r.Register<Zolt::UI::OverUIObject>();
+  r.Register<Zolt::UI::CoinOverUIObject>();
+  r.Register<Zolt::UI::TokenOverUIObject>();
+  r.Register<Zolt::UI::WidgetGameOverUI>();
+  r.Register<ButtonScaleBehaviour>();
+  r.Register<ButtonSoundBehaviour>();
+  r.Register<Zolt::UI::ButtonYoyo>();
+  r.Register<Zolt::UI::ButtonAdsAvailable>();
+  r.Register<Zolt::UI::NotificationMark>();
+  r.Register<Zolt::UI::TabToggle>();
+  r.Register<Zolt::UI::LoaderNode>();
+  r.Register<SlideToggle>();
+  r.Register<UI::Meta::UI::Components::FadePuncher>();
+  r.Register<TapCount>();
+  r.Register<SafeAreaPadding>();
+  r.Register<IPhoneXUIFixer>();
+  r.Register<ScaleByPosition>();
+  r.Register<PagedSlideScroller>();
+  r.Register<OldSlideScroller>();
+  r.Register<SlideScroller>();
+  r.Register<OldSlideScrollerButton>();
+  r.Register<SlideScrollerButton>();
   r.Register<Zolt::UI::WidgetWave>();
   r.Register<Zolt::UI::ComboCounter>();
   r.Register<Zolt::UI::Announcer>();

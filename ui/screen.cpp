@@ -4,6 +4,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_tweens.hpp"
 #include "services/origin_ads_rect.hpp"
+#include "ui/buttons.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace Zolt::UI {
@@ -12,6 +13,11 @@ bool Screen::IsFeedAdType(Zolt::UI::ScreenType type) {
   using T = Zolt::UI::ScreenType;
   return type == T::POPUP_PAUSE || type == T::SCREEN_WIN_RESULT || type == T::SCREEN_DEFEAT_RESULT ||
          type == T::WIDGET_SETTINGS_SCREEN;
+}
+
+void Screen::SetVideoBtnPlace(engine::Button* btn, const std::string& place) {
+  if (!btn) return;
+  if (auto* state = btn->gameObject().GetComponent<ButtonAdsAvailable>()) state->place = place;
 }
 
 engine::CanvasGroup* Screen::CanvasGroup() {

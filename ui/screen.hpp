@@ -53,6 +53,8 @@ class Screen : public engine::Behaviour {
 
   // The four screen types that open the native feed ad while they are visible (by the authored field).
   static bool IsFeedAdType(Zolt::UI::ScreenType type);
+  // Gives a rewarded-video button its placement; nothing for no button or one without the video-button state.
+  static void SetVideoBtnPlace(engine::Button* btn, const std::string& place);
 
  protected:
   void OnDestroy() override;

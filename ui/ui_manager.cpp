@@ -15,6 +15,7 @@
 #include "save/inventory.hpp"
 #include "services/ads_manager_new.hpp"
 #include "services/ui_public_controller.hpp"
+#include "ui/currency_counters.hpp"
 
 namespace Zolt::UI {
 
@@ -127,6 +128,8 @@ ENGINE_ON_BOOT([] {
 void UIManager::Setup() {
   SetMultipleTouchEnabled(multipleTouchEnabled);
   mainMenuButtons.clear();
+  if (auto* coins = GetScreen<CoinsCounter>(); coins && coins->CounterT())
+    firstCounterPos = coins->CounterT()->anchoredPosition();
   for (const auto& s : screens) {
     if (Screen* screen = s.Get()) {
       screen->InitializeScreen();
@@ -390,6 +393,17 @@ void UIManager::UnlockMainMenuButtons() {
   for (const auto& b : mainMenuButtons)
     if (auto* button = b.Get()) button->interactable = true;
   OnMainMenuButtonsLocked.Invoke(false);
+}
+
+void UIManager::OnCounterShown(Counter* counter, bool shown) {
+  if (!counter) return;
+  std::erase_if(shownCounters_, [counter](const engine::Ref<Counter>& c) { return !c || c.Get() == counter; });
+  if (shown) shownCounters_.push_back(counter);
+  std::stable_sort(shownCounters_.begin(), shownCounters_.end(),
+                   [](const engine::Ref<Counter>& a, const engine::Ref<Counter>& b) { return a->order < b->order; });
+  for (size_t i = 0; i < shownCounters_.size(); ++i)
+    if (engine::RectTransform* slot = shownCounters_[i]->CounterT())
+      slot->SetAnchoredPosition(firstCounterPos + counterOffset * static_cast<float>(i));
 }
 
 void UIManager::ShowFade() {

@@ -30,6 +30,8 @@ class Health;
 
 namespace Zolt::UI {
 
+class Counter;
+
 // A bar that follows a transform and shows a Health.
 class HealthBar : public engine::Behaviour, public Zolt::RuntimeFlow::IWorldBar {
   ENGINE_TYPE(HealthBar, engine::Behaviour, "Zolt.UI.HealthBar")
@@ -160,6 +162,11 @@ class UIManager : public Zolt::Singleton<UIManager> {
 
   void OnAdManagerFailed(int result) {}
 
+  // A coins, keys or tokens counter showed or hid: the shown ones stack by order from the first slot.
+  void OnCounterShown(Counter* counter, bool shown);
+  const std::vector<engine::Ref<Counter>>& shownCounters() const { return shownCounters_; }
+  engine::Vec2 firstCounterPos{0};
+
   // Runs then once done holds, testing at once and then every frame on any clock: fades wait for each other this
   // way, so a screen asked to show while the game is paused does not stall.
   void WhenDone(std::function<bool()> done, Callback then);
@@ -193,6 +200,7 @@ class UIManager : public Zolt::Singleton<UIManager> {
   std::vector<Composition> queue_;
   bool transiting_ = false;
   bool layouting_ = true;
+  std::vector<engine::Ref<Counter>> shownCounters_;
 };
 
 template <class T, class TResult>

@@ -25,13 +25,13 @@ class Location;
 class Runtime;
 class TallObject;
 class World;
-class CoinsCounter;
 namespace Zolt::RuntimeFlow {
 class Character;
 class Drop;
 class LandingCharacter;
 }  // namespace Zolt::RuntimeFlow
 namespace Zolt::UI {
+class CoinsCounter;
 class HPOverlay;
 }
 
@@ -126,7 +126,7 @@ class CombatKit : public engine::testing::EngineFixture {
   World* world = nullptr;
   Eye* eye = nullptr;
   Zolt::UI::HPOverlay* overlay = nullptr;
-  CoinsCounter* coinsCounter = nullptr;
+  Zolt::UI::CoinsCounter* coinsCounter = nullptr;
 
   void BuildLevel();
   // Effects the tests watch: each type gets a template named after it, so a played item can be counted by name.
