@@ -1,5 +1,6 @@
 #include "flow/register_types.hpp"
 
+#include "flow/ftue_utility.hpp"
 #include "flow/location.hpp"
 #include "flow/prop_group.hpp"
 #include "flow/runtime.hpp"
@@ -8,6 +9,7 @@
 
 void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Runtime>();
+  r.Register<FTUEUtility>();
   r.Register<Location>();
   r.Register<World>();
   r.Register<EnvironmentPiece>();
