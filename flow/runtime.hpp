@@ -6,6 +6,7 @@
 // DeltaTime is the engine's already scaled frame time times TimeScale and SuperTimeScale: since Runtime also writes
 // TimeScale into the engine every frame, a slow motion acts twice on gameplay steps and once on engine-timed waits.
 #include <string>
+#include <vector>
 
 #include "data/level_format.hpp"
 #include "data/tables_world.hpp"
@@ -48,6 +49,9 @@ class Runtime : public engine::GraphOwner<Location>, public Zolt::ILevelPace {
   int CurrentLevel = 0;
   int CurrentWave = 0;
   int CurrentEnemies = 0;
+  // The hero's experience level in this level, and the kills of a wave each level needs.
+  int CurrentExpLevel = 0;
+  std::vector<int> enemiesToLevelUp;
   bool IsMuteRuntimeSound = false;
 
   Location* CurrentLocation() const;
