@@ -4,6 +4,7 @@
 #include "ui/combo_counter.hpp"
 #include "ui/currency_counters.hpp"
 #include "ui/screen.hpp"
+#include "ui/screen_controls.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/widget_wave.hpp"
 
@@ -22,4 +23,6 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::WidgetWave>();
   r.Register<Zolt::UI::ComboCounter>();
   r.Register<Zolt::UI::Announcer>();
+  r.Register<Zolt::UI::ScreenControls>();
+  r.Register<ButtonDirectionControl>();
 }

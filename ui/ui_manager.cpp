@@ -109,11 +109,6 @@ void UpBarCounter::LateUpdate() {
   if (auto* t = _target.Get()) transform().SetPosition(t->position() + _offset);
 }
 
-void ButtonSuperPunch::Awake() {
-  _instance = this;
-  Zolt::RuntimeFlow::Hud::SuperPunchEnabled.Add(engine::Ref<engine::Object>(this),
-                                                [this](bool on) { EnableSuperPunch(on); });
-}
 namespace Zolt::UI {
 
 std::vector<engine::Ref<engine::Button>> UIManager::mainMenuButtons;

@@ -238,20 +238,3 @@ class UpBarCounter : public engine::Behaviour, public Zolt::RuntimeFlow::IBarCou
   engine::Vec3 _offset{0};
   int _value = 0;
 };
-
-// The HUD's super-punch button, when present. The hero's jump switches it through Hud::SuperPunchEnabled.
-class ButtonSuperPunch : public engine::Behaviour {
-  ENGINE_TYPE(ButtonSuperPunch, engine::Behaviour, "ButtonSuperPunch")
-
- public:
-  static ButtonSuperPunch* Instance() { return _instance.Get(); }
-  void EnableSuperPunch(bool on) { enabledSuperPunch_ = on; }
-  bool SuperPunchEnabled() const { return enabledSuperPunch_; }
-
- protected:
-  void Awake() override;
-
- private:
-  static inline engine::Ref<ButtonSuperPunch> _instance;
-  bool enabledSuperPunch_ = true;
-};
