@@ -1,3 +1,7 @@
+#include "ui/enemy_detector.hpp"
+#include "ui/health_bar.hpp"
+#include "ui/hp_overlay.hpp"
+#include "ui/low_hp_indicator.hpp"
 #include "ui/register_types.hpp"
 
 #include "ui/announcer.hpp"
@@ -6,6 +10,7 @@
 #include "ui/screen.hpp"
 #include "ui/screen_controls.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui/up_bar_counter.hpp"
 #include "ui/widget_wave.hpp"
 
 void RegisterUiTypes(engine::TypeRegistry& r) {
@@ -25,4 +30,6 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::Announcer>();
   r.Register<Zolt::UI::ScreenControls>();
   r.Register<ButtonDirectionControl>();
+  r.Register<LowHPIndicator>();
+  r.Register<Zolt::UI::EnemyDetector>();
 }

@@ -21,6 +21,9 @@
 #include "foundation/singleton.hpp"
 #include "ui/announcer.hpp"
 #include "ui/combo_counter.hpp"
+#include "ui/health_bar.hpp"
+#include "ui/hp_overlay.hpp"
+#include "ui/up_bar_counter.hpp"
 #include "ui/popup.hpp"
 #include "ui/screen.hpp"
 #include "data/screen_type.hpp"
@@ -29,59 +32,6 @@ class Parametr;
 class Health;
 
 namespace Zolt::UI {
-
-// A bar that follows a transform and shows a Health.
-class HealthBar : public engine::Behaviour, public Zolt::RuntimeFlow::IWorldBar {
-  ENGINE_TYPE(HealthBar, engine::Behaviour, "Zolt.UI.HealthBar")
-
- public:
-  void Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, bool isHardEnemy) override;
-  engine::Transform* Target() const { return _target.Get(); }
-  engine::Vec3 Offset() const { return _offset; }
-  ::Health* Shown() const { return _health; }
-  void SetSelfName(const std::string& name) override { _selfName = name; }
-  const std::string& SelfName() const { return _selfName; }
-
- protected:
-  void LateUpdate() override;
-
- private:
-  engine::Ref<engine::Transform> _target;
-  engine::Vec3 _offset{0};
-  ::Health* _health = nullptr;
-  bool _isHard = false;
-  std::string _selfName;
-};
-
-// The overlay holding the world-anchored bars, one template per kind.
-class HPOverlay : public engine::Behaviour {
-  ENGINE_TYPE(HPOverlay, engine::Behaviour, "Zolt.UI.HPOverlay")
-
- public:
-  struct Container {
-    WorldUIKey key = WorldUIKey::None;
-    engine::Ref<engine::GameObject> panel;
-    ENGINE_STRUCT_FIELDS(key, panel)
-  };
-  std::vector<Container> containers;
-
-  // A copy of the template of that kind under the overlay; nullptr when none is registered.
-  template <class T>
-  T* Add(WorldUIKey key) {
-    engine::GameObject* made = AddPanel(key);
-    return made ? made->GetComponent<T>() : nullptr;
-  }
-  engine::GameObject* AddPanel(WorldUIKey key);
-  void Remove(engine::Component* panel);
-  // Destroys a panel of this overlay; a panel of another overlay is left alone.
-  void Remove(engine::GameObject& panel);
-  int Count() const { return static_cast<int>(panels_.size()); }
-
-  ENGINE_FIELDS(containers)
-
- private:
-  std::vector<engine::Ref<engine::GameObject>> panels_;
-};
 
 // The one screen manager of the level scene. Screens are placed in the scene and registered in `screens`; the
 // manager only decides which are visible: a composition is a named set of screen types, and a switch fades out the
@@ -216,25 +166,3 @@ void UIManager::ShowPopup(std::function<void(TResult)> popupResult) {
 }
 
 }  // namespace Zolt::UI
-
-// The counter above the hero (weapon and berserk punches left).
-class UpBarCounter : public engine::Behaviour, public Zolt::RuntimeFlow::IBarCounter {
-  ENGINE_TYPE(UpBarCounter, engine::Behaviour, "UpBarCounter")
-
- public:
-  void Track(engine::Transform& target, engine::Vec3 offset) override;
-  // Fades the label in (not 0) or out (0); the text is the value.
-  void ChangeCounter(int value) override;
-  int Value() const { return _value; }
-  bool Visible() const { return _value != 0; }
-  engine::Transform* Target() const { return _target.Get(); }
-  engine::Vec3 Offset() const { return _offset; }
-
- protected:
-  void LateUpdate() override;
-
- private:
-  engine::Ref<engine::Transform> _target;
-  engine::Vec3 _offset{0};
-  int _value = 0;
-};
