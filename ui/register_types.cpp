@@ -11,7 +11,9 @@
 #include "ui/screen_controls.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/up_bar_counter.hpp"
+#include "ui/wave_indicator.hpp"
 #include "ui/widget_wave.hpp"
+#include "ui/xp_bar.hpp"
 
 void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::Screen>();
@@ -32,4 +34,6 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<ButtonDirectionControl>();
   r.Register<LowHPIndicator>();
   r.Register<Zolt::UI::EnemyDetector>();
+  r.Register<Zolt::UI::WaveIndicator>();
+  r.Register<Zolt::UI::XPBar>();
 }
