@@ -1,14 +1,15 @@
-#include "ui/enemy_detector.hpp"
-#include "ui/health_bar.hpp"
-#include "ui/hp_overlay.hpp"
-#include "ui/low_hp_indicator.hpp"
 #include "ui/register_types.hpp"
 
 #include "ui/announcer.hpp"
 #include "ui/combo_counter.hpp"
 #include "ui/currency_counters.hpp"
-#include "ui/screen.hpp"
+#include "ui/enemy_detector.hpp"
+#include "ui/health_bar.hpp"
+#include "ui/hp_overlay.hpp"
+#include "ui/low_hp_indicator.hpp"
+#include "ui/notifications.hpp"
 #include "ui/screen_controls.hpp"
+#include "ui/screen.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/up_bar_counter.hpp"
 #include "ui/wave_indicator.hpp"
@@ -36,4 +37,8 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::EnemyDetector>();
   r.Register<Zolt::UI::WaveIndicator>();
   r.Register<Zolt::UI::XPBar>();
+  r.Register<Zolt::UI::AnnouncerMoreDamage>();
+  r.Register<AnnouncerLocation>();
+  r.Register<AnnouncerLocationItem>();
+  r.Register<Notifications>();
 }

@@ -74,6 +74,7 @@ ENGINE_ON_BOOT([] {
 
 void UIManager::Setup() {
   SetMultipleTouchEnabled(multipleTouchEnabled);
+  if (auto* warning = lowHpIndicator.Get()) warning->SetShouldUpdate(true);
   mainMenuButtons.clear();
   for (const auto& s : screens) {
     if (Screen* screen = s.Get()) {
@@ -352,6 +353,20 @@ void UIManager::HideFade() {
   if (!t) return;
   engine::Log::Info("HideFade");
   if (auto* g = t->GetComponent<engine::CanvasGroup>()) engine::tw::Fade(*g, 0, 0.3f);
+}
+
+void UIManager::ShowBossAnnouncer(Zolt::Data::EnemyItemID bossType) {
+  engine::GameObject* announcement = bossAnnouncer.Get();
+  if (const auto* table = Data::DB::Instance()->enemies()) {
+    auto it = table->bossAnouncers.find(bossType);
+    if (it != table->bossAnouncers.end() && it->second) announcement = it->second.Get();
+  }
+  auto* player = announcerLocation.Get();
+  if (!announcement || !player) {
+    engine::Log::Warning("ShowBossAnnouncer: no announcement template or announcer for " + engine::EnumText(bossType));
+    return;
+  }
+  player->Play(*announcement, 0.13f, 1.9f);
 }
 
 void UIManager::TransitionToHeroBase(Callback onSceneHidden) { Transition(std::move(onSceneHidden)); }

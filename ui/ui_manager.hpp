@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "combat/hud.hpp"
+#include "data/item_ids.hpp"
 #include "data/neighbour_types.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/gameobject.hpp"
@@ -23,6 +24,8 @@
 #include "ui/combo_counter.hpp"
 #include "ui/health_bar.hpp"
 #include "ui/hp_overlay.hpp"
+#include "ui/low_hp_indicator.hpp"
+#include "ui/notifications.hpp"
 #include "ui/up_bar_counter.hpp"
 #include "ui/popup.hpp"
 #include "ui/screen.hpp"
@@ -48,6 +51,10 @@ class UIManager : public Zolt::Singleton<UIManager> {
   engine::Ref<HPOverlay> hpOverlay;
   engine::Ref<ComboCounter> comboCounter;
   engine::Ref<Announcer> announcer;
+  engine::Ref<::Notifications> notifications;
+  engine::Ref<::LowHPIndicator> lowHpIndicator;
+  engine::Ref<AnnouncerMoreDamage> announcerMoreDamage;
+  engine::Ref<::AnnouncerLocation> announcerLocation;
   engine::Ref<engine::GameObject> bossAnnouncer;
   engine::Ref<engine::Image> ftueFade;
   engine::Ref<engine::Transform> fadeBack;
@@ -58,7 +65,8 @@ class UIManager : public Zolt::Singleton<UIManager> {
   engine::Vec2 counterOffset{0};
 
   ENGINE_FIELDS(screens, compositions, hpOverlay, comboCounter, announcer, bossAnnouncer, ftueFade, fadeBack,
-                canvasTransform, transitionImage, multipleTouchEnabled, counterHideDelay, counterOffset)
+                canvasTransform, transitionImage, multipleTouchEnabled, counterHideDelay, counterOffset, notifications,
+                lowHpIndicator, announcerMoreDamage, announcerLocation)
 
  public:
   // Buttons that lock while one of them works; refilled by the buttons' InitializeScreen after each set-up.
@@ -103,6 +111,9 @@ class UIManager : public Zolt::Singleton<UIManager> {
 
   void ShowFade();
   void HideFade();
+
+  // The boss's announcement template (the enemies table's, else bossAnnouncer), played after 0.13 s at speed 1.9.
+  void ShowBossAnnouncer(Zolt::Data::EnemyItemID bossType);
 
   // The full-screen image closes over the scene, the callback runs, then it opens again.
   void TransitionToHeroBase(Callback onSceneHidden);
