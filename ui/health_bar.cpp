@@ -85,9 +85,16 @@ void HealthBar::DigHealth(float amount) {
 
 void HealthBar::Process(engine::Camera* camera, HPOverlay& overlay) {
   if (!_health) return;
-  engine::Vec2 local;
   engine::Transform* target = _target.Get();
-  if (target && overlay.WorldToLocal(camera, target->position() + _offset, local)) {
+  if (!target) {
+    // The owner went away without handing its bar back; its health went with it.
+    _health = nullptr;
+    _armor = nullptr;
+    overlay.Remove(gameObject());
+    return;
+  }
+  engine::Vec2 local;
+  if (overlay.WorldToLocal(camera, target->position() + _offset, local)) {
     if (IsSmoothMove && !IsFirst) {
       // Glides until the first glide ends; then the bar jumps with its target.
       if (glide_) glide_->Kill();

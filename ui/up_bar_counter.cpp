@@ -14,6 +14,7 @@ void UpBarCounter::Awake() {
 void UpBarCounter::Track(engine::Transform& target, engine::Vec3 offset) {
   _target = &target;
   _offset = offset;
+  _tracked = true;
 }
 
 void UpBarCounter::ChangeCounter(int value) {
@@ -40,8 +41,12 @@ void UpBarCounter::ChangeCounter(int value) {
 }
 
 void UpBarCounter::Process(engine::Camera* camera, Zolt::UI::HPOverlay& overlay) {
+  if (!_target) {
+    // Tracked once and its owner gone since: nobody will hand the counter back.
+    if (_tracked) overlay.Remove(gameObject());
+    return;
+  }
   engine::Transform* target = _target.Get();
-  if (!target) return;
   engine::Vec2 local;
   if (overlay.WorldToLocal(camera, target->position() + _offset, local))
     transform().SetLocalPosition(engine::Vec3(local, 0));

@@ -38,4 +38,5 @@ class UpBarCounter : public engine::Behaviour, public Zolt::UI::IWorldUI, public
   engine::Ref<engine::Transform> _target;
   engine::Vec3 _offset{0};
   int _value = 0;
+  bool _tracked = false;
 };

@@ -87,6 +87,14 @@ TEST_F(Bars, ABarFollowsItsOwnerThroughTheCameraAndGoesWithIt) {
   EXPECT_FALSE(ref) << "the bar goes with its owner's death";
 }
 
+TEST_F(Bars, AnOwnerThatGoesAwayWithoutHandingItsBarsBackTakesThemWithIt) {
+  SpawnHero();
+  ASSERT_EQ(overlay->Count(), 2);
+  engine::Object::Destroy(&hero->gameObject());
+  Frames(2);
+  EXPECT_EQ(overlay->Count(), 0) << "no bar is left reading a health that is gone";
+}
+
 TEST_F(Bars, TheHerosCounterRidesAboveIt) {
   SpawnHero();
   auto* counter = dynamic_cast<UpBarCounter*>(hero->bigCounter());
