@@ -22,6 +22,7 @@ void WidgetWave::Awake() {
 
 void WidgetWave::SetWaves(int waves) {
   StopRoutine(appearing_);
+  passed_ = 0;
   for (const auto& slot : indicatorRoot)
     if (engine::Transform* t = slot.Get()) t->gameObject().SetActive(false);
   for (const auto& mark : indicatorFilled) {
@@ -53,6 +54,7 @@ engine::Routine WidgetWave::Appear(int waves) {
 
 void WidgetWave::WavePassed() {
   OnWavePassed.Invoke();
+  ++passed_;
   for (const auto& mark : indicatorFilled) {
     engine::Transform* t = mark.Get();
     if (!t || t->gameObject().activeSelf()) continue;
@@ -66,13 +68,6 @@ void WidgetWave::WavePassed() {
           .SetUpdate(true);
     return;
   }
-}
-
-int WidgetWave::PassedWaves() const {
-  int n = 0;
-  for (const auto& mark : indicatorFilled)
-    if (engine::Transform* t = mark.Get(); t && t->gameObject().activeSelf()) ++n;
-  return n;
 }
 
 }  // namespace Zolt::UI

@@ -45,7 +45,8 @@ class WidgetWave : public Screen {
   void SetWaves(int waves);
   // Raises OnWavePassed, then fills the first empty mark, if any is left.
   void WavePassed();
-  int PassedWaves() const;
+  // Waves passed since the last SetWaves, filled or not.
+  int PassedWaves() const { return passed_; }
 
  protected:
   void Awake() override;
@@ -53,6 +54,7 @@ class WidgetWave : public Screen {
  private:
   engine::Routine Appear(int waves);
   engine::RoutineHandle appearing_;
+  int passed_ = 0;
 };
 
 }  // namespace Zolt::UI

@@ -76,7 +76,8 @@ TEST_F(WaveRow, ThreeWavesShowThreeSlotsOneAfterAnotherAndFillInOrder) {
   EXPECT_EQ(Marks(), (std::vector<bool>{true, true, true, true}));
   row->WavePassed();
   EXPECT_EQ(passed, 5);
-  EXPECT_EQ(row->PassedWaves(), 4) << "with every mark filled nothing more fills";
+  EXPECT_EQ(row->PassedWaves(), 5);
+  EXPECT_EQ(Marks(), (std::vector<bool>{true, true, true, true})) << "with every mark filled nothing more fills";
 
   row->SetWaves(2);
   EXPECT_EQ(Marks(), (std::vector<bool>{false, false, false, false})) << "the row is rebuilt";
