@@ -32,6 +32,7 @@ engine::RectTransform* Announcer::Rect() const {
 }
 
 void Announcer::Init(const AnnouncerInfo& info) {
+  info_ = info;
   engine::Text* label = text.Get();
   if (!label) return;
   label->text = engine::text::ToUpper(info.text);
@@ -40,6 +41,7 @@ void Announcer::Init(const AnnouncerInfo& info) {
 }
 
 void Announcer::Fly() {
+  ++flights_;
   if (flySeq) flySeq->Complete();
   flySeq = nullptr;
   const engine::Ref<Announcer> self(this);

@@ -34,6 +34,8 @@ class Announcer : public engine::Behaviour {
   // A pop-in still running is finished at once first.
   void Fly();
   bool Flying() const { return flySeq && flySeq->IsActive() && !flySeq->IsComplete(); }
+  const AnnouncerInfo& Info() const { return info_; }
+  int Flights() const { return flights_; }
 
  protected:
   void Awake() override;
@@ -42,6 +44,8 @@ class Announcer : public engine::Behaviour {
   engine::RectTransform* Rect() const;
   engine::SequenceRef flySeq;
   engine::Vec2 startPos{0};
+  AnnouncerInfo info_;
+  int flights_ = 0;
 };
 
 class AnnouncerMoreDamage : public engine::Behaviour {

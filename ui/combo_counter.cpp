@@ -45,7 +45,7 @@ void ComboCounter::Awake() {
                       true)
         ->SetLoops(-1)
         .SetUpdate(true);
-    startGradient = number->colorGradient;
+    startGradient = gradient_ = number->colorGradient;
     startTextSize = number->fontSize;
   }
   int maxHits = 0;
@@ -63,6 +63,8 @@ void ComboCounter::Awake() {
 }
 
 void ComboCounter::UpdateCounter(int value, int maxHitsCount) {
+  count_ = value;
+  maxHits_ = maxHitsCount;
   if (value <= maxHitsCount) currentPunch += punchStep;
   Finish(punchTween);
   punchTween = engine::tw::Punch(transform(), engine::PunchKind::Scale, engine::Vec3(currentPunch), punchTime, 10, 1);
@@ -71,6 +73,7 @@ void ComboCounter::UpdateCounter(int value, int maxHitsCount) {
 }
 
 void ComboCounter::Show() {
+  shown_ = true;
   if (Showing()) return;
   Finish(hideTween);
   showTween = engine::tw::Scale(transform(), 1.0f, showScaleTime);
@@ -78,6 +81,7 @@ void ComboCounter::Show() {
 }
 
 void ComboCounter::Hide() {
+  shown_ = false;
   if (Hiding()) return;
   Finish(showTween);
   const engine::Ref<ComboCounter> self(this);
@@ -87,15 +91,19 @@ void ComboCounter::Hide() {
     Paint(self->counter.Get(), self->startGradient);
     Paint(self->combo.Get(), self->startGradient);
     if (engine::Text* number = self->counter.Get()) number->fontSize = self->startTextSize;
+    self->textSizeSteps_ = 0;
+    self->gradient_ = self->startGradient;
   });
 }
 
 void ComboCounter::IncreaseTextSize() {
+  ++textSizeSteps_;
   if (engine::Text* number = counter.Get()) number->fontSize = std::min(maxTextSize, number->fontSize + textSizeStep);
 }
 
 void ComboCounter::SetGradient(const engine::VertexGradient& gradient) {
   Finish(colorTween);
+  gradient_ = gradient;
   if (auto* fx = colorChangeFX.Get()) {
     fx->Stop(true, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
     fx->Play(true);

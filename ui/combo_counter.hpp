@@ -50,6 +50,16 @@ class ComboCounter : public engine::Behaviour {
   void IncreaseTextSize();
   void SetGradient(const engine::VertexGradient& gradient);
 
+  // Shown since the last Show, until the next Hide.
+  bool Shown() const { return shown_; }
+  // What the last UpdateCounter passed.
+  int Count() const { return count_; }
+  int MaxHits() const { return maxHits_; }
+  // Growth steps since the text last went back to its starting size.
+  int TextSizeSteps() const { return textSizeSteps_; }
+  // The gradient the texts carry, or are blending to.
+  const engine::VertexGradient& Gradient() const { return gradient_; }
+  float PunchStrength() const { return currentPunch; }
   bool Showing() const { return Running(showTween); }
   bool Hiding() const { return Running(hideTween); }
   float CurrentPunch() const { return currentPunch; }
@@ -63,6 +73,11 @@ class ComboCounter : public engine::Behaviour {
   static bool Running(const engine::TweenRef& t) { return t && t->IsActive() && !t->IsComplete(); }
   static void Finish(engine::TweenRef& t);
 
+  bool shown_ = false;
+  int count_ = 0;
+  int maxHits_ = 0;
+  int textSizeSteps_ = 0;
+  engine::VertexGradient gradient_;
   float punchStep = 0;
   float currentPunch = 0;
   float textSizeStep = 0;
