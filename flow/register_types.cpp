@@ -17,6 +17,7 @@
 
 void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Runtime>();
+  r.Register<FTUEUtility>();
   r.Register<Location>();
   r.Register<World>();
   r.Register<EnvironmentPiece>();
@@ -27,7 +28,6 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Location02Markup>();
   r.Register<Zolt::RuntimeFlow::InteractiveGroup>();
   r.Register<Zolt::RuntimeFlow::Play>();
-  r.Register<FTUEUtility>();
   r.Register<Zolt::RuntimeFlow::LaunchLocation>();
   r.Register<Zolt::RuntimeFlow::SpawnCharacter>();
   r.Register<Zolt::RuntimeFlow::ProgressionFlow>();

@@ -130,7 +130,7 @@ void ButtonAdsAvailable::Update() {
   curTime += engine::Time::deltaTime;
   if (curTime < targetTime) return;
   curTime = 0;
-  SetInteractable(Zolt::Ads::AdsManager::RVAvailable(place));
+  SetInteractable(Zolt::Ads::AdsManager::Instance()->RVAvailable(place));
 }
 
 // ---------------------------------------------------------------- badge

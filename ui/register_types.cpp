@@ -9,11 +9,20 @@
 #include "ui/popup_pause.hpp"
 #include "ui/layout.hpp"
 #include "ui/reward_flyers.hpp"
+#include "ui/enemy_detector.hpp"
+#include "ui/health_bar.hpp"
+#include "ui/hp_overlay.hpp"
+#include "ui/low_hp_indicator.hpp"
+#include "ui/notifications.hpp"
+#include "ui/screen_controls.hpp"
 #include "ui/screen.hpp"
 #include "ui/screen_top_hud.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/widget_progression.hpp"
+#include "ui/up_bar_counter.hpp"
+#include "ui/wave_indicator.hpp"
 #include "ui/widget_wave.hpp"
+#include "ui/xp_bar.hpp"
 
 void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::Screen>();
@@ -64,4 +73,14 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::ScreenTopHUD>();
   r.Register<Zolt::UI::WidgetProgression>();
   r.Register<Zolt::UI::WidgetProgressionLevel>();
+  r.Register<Zolt::UI::ScreenControls>();
+  r.Register<ButtonDirectionControl>();
+  r.Register<LowHPIndicator>();
+  r.Register<Zolt::UI::EnemyDetector>();
+  r.Register<Zolt::UI::WaveIndicator>();
+  r.Register<Zolt::UI::XPBar>();
+  r.Register<Zolt::UI::AnnouncerMoreDamage>();
+  r.Register<AnnouncerLocation>();
+  r.Register<AnnouncerLocationItem>();
+  r.Register<Notifications>();
 }

@@ -61,60 +61,8 @@ void UIManager::ListenToTheFight() {
   });
 }
 
-void HealthBar::Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, bool isHardEnemy) {
-  _target = &target;
-  _offset = offset;
-  _health = health;
-  _isHard = isHardEnemy;
-  LateUpdate();
-}
-
-void HealthBar::LateUpdate() {
-  if (auto* t = _target.Get()) transform().SetPosition(t->position() + _offset);
-}
-
-engine::GameObject* HPOverlay::AddPanel(WorldUIKey key) {
-  for (const auto& c : containers) {
-    if (c.key != key || !c.panel) continue;
-    engine::GameObject* made = engine::Object::Instantiate(*c.panel, &transform(), false);
-    panels_.push_back(made);
-    return made;
-  }
-  return nullptr;
-}
-
-void HPOverlay::Remove(engine::Component* panel) {
-  if (!panel) return;
-  engine::GameObject* go = &panel->gameObject();
-  std::erase_if(panels_, [go](const engine::Ref<engine::GameObject>& p) { return !p || p.Get() == go; });
-  engine::Object::Destroy(go);
-}
-
-void HPOverlay::Remove(engine::GameObject& panel) {
-  const bool mine = std::any_of(panels_.begin(), panels_.end(), [&](const auto& p) { return p.Get() == &panel; });
-  std::erase_if(panels_, [&](const engine::Ref<engine::GameObject>& p) { return !p || p.Get() == &panel; });
-  if (mine) engine::Object::Destroy(&panel);
-}
-
 }  // namespace Zolt::UI
 
-void UpBarCounter::Track(engine::Transform& target, engine::Vec3 offset) {
-  _target = &target;
-  _offset = offset;
-  LateUpdate();
-}
-
-void UpBarCounter::ChangeCounter(int value) { _value = value; }
-
-void UpBarCounter::LateUpdate() {
-  if (auto* t = _target.Get()) transform().SetPosition(t->position() + _offset);
-}
-
-void ButtonSuperPunch::Awake() {
-  _instance = this;
-  Zolt::RuntimeFlow::Hud::SuperPunchEnabled.Add(engine::Ref<engine::Object>(this),
-                                                [this](bool on) { EnableSuperPunch(on); });
-}
 namespace Zolt::UI {
 
 std::vector<engine::Ref<engine::Button>> UIManager::mainMenuButtons;
@@ -127,6 +75,7 @@ ENGINE_ON_BOOT([] {
 
 void UIManager::Setup() {
   SetMultipleTouchEnabled(multipleTouchEnabled);
+  if (auto* warning = lowHpIndicator.Get()) warning->SetShouldUpdate(true);
   mainMenuButtons.clear();
   if (auto* coins = GetScreen<CoinsCounter>(); coins && coins->CounterT())
     firstCounterPos = coins->CounterT()->anchoredPosition();
@@ -418,6 +367,20 @@ void UIManager::HideFade() {
   if (!t) return;
   engine::Log::Info("HideFade");
   if (auto* g = t->GetComponent<engine::CanvasGroup>()) engine::tw::Fade(*g, 0, 0.3f);
+}
+
+void UIManager::ShowBossAnnouncer(Zolt::Data::EnemyItemID bossType) {
+  engine::GameObject* announcement = bossAnnouncer.Get();
+  if (const auto* table = Data::DB::Instance()->enemies()) {
+    auto it = table->bossAnouncers.find(bossType);
+    if (it != table->bossAnouncers.end() && it->second) announcement = it->second.Get();
+  }
+  auto* player = announcerLocation.Get();
+  if (!announcement || !player) {
+    engine::Log::Warning("ShowBossAnnouncer: no announcement template or announcer for " + engine::EnumText(bossType));
+    return;
+  }
+  player->Play(*announcement, 0.13f, 1.9f);
 }
 
 void UIManager::TransitionToHeroBase(Callback onSceneHidden) { Transition(std::move(onSceneHidden)); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "combat/hud.hpp"
+#include "data/item_ids.hpp"
 #include "data/neighbour_types.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/gameobject.hpp"
@@ -21,6 +22,11 @@
 #include "foundation/singleton.hpp"
 #include "ui/announcer.hpp"
 #include "ui/combo_counter.hpp"
+#include "ui/health_bar.hpp"
+#include "ui/hp_overlay.hpp"
+#include "ui/low_hp_indicator.hpp"
+#include "ui/notifications.hpp"
+#include "ui/up_bar_counter.hpp"
 #include "ui/popup.hpp"
 #include "ui/screen.hpp"
 #include "data/screen_type.hpp"
@@ -31,59 +37,6 @@ class Health;
 namespace Zolt::UI {
 
 class Counter;
-
-// A bar that follows a transform and shows a Health.
-class HealthBar : public engine::Behaviour, public Zolt::RuntimeFlow::IWorldBar {
-  ENGINE_TYPE(HealthBar, engine::Behaviour, "Zolt.UI.HealthBar")
-
- public:
-  void Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, bool isHardEnemy) override;
-  engine::Transform* Target() const { return _target.Get(); }
-  engine::Vec3 Offset() const { return _offset; }
-  ::Health* Shown() const { return _health; }
-  void SetSelfName(const std::string& name) override { _selfName = name; }
-  const std::string& SelfName() const { return _selfName; }
-
- protected:
-  void LateUpdate() override;
-
- private:
-  engine::Ref<engine::Transform> _target;
-  engine::Vec3 _offset{0};
-  ::Health* _health = nullptr;
-  bool _isHard = false;
-  std::string _selfName;
-};
-
-// The overlay holding the world-anchored bars, one template per kind.
-class HPOverlay : public engine::Behaviour {
-  ENGINE_TYPE(HPOverlay, engine::Behaviour, "Zolt.UI.HPOverlay")
-
- public:
-  struct Container {
-    WorldUIKey key = WorldUIKey::None;
-    engine::Ref<engine::GameObject> panel;
-    ENGINE_STRUCT_FIELDS(key, panel)
-  };
-  std::vector<Container> containers;
-
-  // A copy of the template of that kind under the overlay; nullptr when none is registered.
-  template <class T>
-  T* Add(WorldUIKey key) {
-    engine::GameObject* made = AddPanel(key);
-    return made ? made->GetComponent<T>() : nullptr;
-  }
-  engine::GameObject* AddPanel(WorldUIKey key);
-  void Remove(engine::Component* panel);
-  // Destroys a panel of this overlay; a panel of another overlay is left alone.
-  void Remove(engine::GameObject& panel);
-  int Count() const { return static_cast<int>(panels_.size()); }
-
-  ENGINE_FIELDS(containers)
-
- private:
-  std::vector<engine::Ref<engine::GameObject>> panels_;
-};
 
 // The one screen manager of the level scene. Screens are placed in the scene and registered in `screens`; the
 // manager only decides which are visible: a composition is a named set of screen types, and a switch fades out the
@@ -100,6 +53,10 @@ class UIManager : public Zolt::Singleton<UIManager> {
   engine::Ref<HPOverlay> hpOverlay;
   engine::Ref<ComboCounter> comboCounter;
   engine::Ref<Announcer> announcer;
+  engine::Ref<::Notifications> notifications;
+  engine::Ref<::LowHPIndicator> lowHpIndicator;
+  engine::Ref<AnnouncerMoreDamage> announcerMoreDamage;
+  engine::Ref<::AnnouncerLocation> announcerLocation;
   engine::Ref<engine::GameObject> bossAnnouncer;
   engine::Ref<engine::Image> ftueFade;
   engine::Ref<engine::Transform> fadeBack;
@@ -110,7 +67,8 @@ class UIManager : public Zolt::Singleton<UIManager> {
   engine::Vec2 counterOffset{0};
 
   ENGINE_FIELDS(screens, compositions, hpOverlay, comboCounter, announcer, bossAnnouncer, ftueFade, fadeBack,
-                canvasTransform, transitionImage, multipleTouchEnabled, counterHideDelay, counterOffset)
+                canvasTransform, transitionImage, multipleTouchEnabled, counterHideDelay, counterOffset, notifications,
+                lowHpIndicator, announcerMoreDamage, announcerLocation)
 
  public:
   // Buttons that lock while one of them works; refilled by the buttons' InitializeScreen after each set-up.
@@ -155,6 +113,9 @@ class UIManager : public Zolt::Singleton<UIManager> {
 
   void ShowFade();
   void HideFade();
+
+  // The boss's announcement template (the enemies table's, else bossAnnouncer), played after 0.13 s at speed 1.9.
+  void ShowBossAnnouncer(Zolt::Data::EnemyItemID bossType);
 
   // The full-screen image closes over the scene, the callback runs, then it opens again.
   void TransitionToHeroBase(Callback onSceneHidden);
@@ -224,42 +185,3 @@ void UIManager::ShowPopup(std::function<void(TResult)> popupResult) {
 }
 
 }  // namespace Zolt::UI
-
-// The counter above the hero (weapon and berserk punches left).
-class UpBarCounter : public engine::Behaviour, public Zolt::RuntimeFlow::IBarCounter {
-  ENGINE_TYPE(UpBarCounter, engine::Behaviour, "UpBarCounter")
-
- public:
-  void Track(engine::Transform& target, engine::Vec3 offset) override;
-  // Fades the label in (not 0) or out (0); the text is the value.
-  void ChangeCounter(int value) override;
-  int Value() const { return _value; }
-  bool Visible() const { return _value != 0; }
-  engine::Transform* Target() const { return _target.Get(); }
-  engine::Vec3 Offset() const { return _offset; }
-
- protected:
-  void LateUpdate() override;
-
- private:
-  engine::Ref<engine::Transform> _target;
-  engine::Vec3 _offset{0};
-  int _value = 0;
-};
-
-// The HUD's super-punch button, when present. The hero's jump switches it through Hud::SuperPunchEnabled.
-class ButtonSuperPunch : public engine::Behaviour {
-  ENGINE_TYPE(ButtonSuperPunch, engine::Behaviour, "ButtonSuperPunch")
-
- public:
-  static ButtonSuperPunch* Instance() { return _instance.Get(); }
-  void EnableSuperPunch(bool on) { enabledSuperPunch_ = on; }
-  bool SuperPunchEnabled() const { return enabledSuperPunch_; }
-
- protected:
-  void Awake() override;
-
- private:
-  static inline engine::Ref<ButtonSuperPunch> _instance;
-  bool enabledSuperPunch_ = true;
-};

@@ -1,0 +1,89 @@
+#include "ui/hp_overlay.hpp"
+
+#include <algorithm>
+
+#include "engine/assets/instantiate.hpp"
+#include "engine/core/find.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/rect_utility.hpp"
+#include "fx/eye.hpp"
+
+namespace Zolt::UI {
+
+engine::Camera* GameCamera() {
+  Eye* eye = Eye::HasInstance() ? Eye::Instance() : engine::Object::FindObjectOfType<Eye>();
+  if (eye) return eye->Camera();
+  return engine::Camera::main();
+}
+
+void HPOverlay::InitializeScreen() { screenType = ScreenType::WIDGET_HP_OVERLAY; }
+
+const HPOverlay::Container* HPOverlay::Find(WorldUIKey key) const {
+  for (const auto& c : containers)
+    if (c.key == key) return &c;
+  return nullptr;
+}
+
+engine::GameObject* HPOverlay::AddPanel(WorldUIKey key) {
+  const Container* c = Find(key);
+  if (!c || !c->panel) return nullptr;
+  return AddCopy(*c->panel);
+}
+
+engine::GameObject* HPOverlay::AddCopy(engine::GameObject& source) {
+  engine::GameObject* made = engine::Object::Instantiate(source, &transform(), false);
+  if (made) _elements.emplace_back(made);
+  return made;
+}
+
+void HPOverlay::Remove(engine::GameObject& panel) {
+  const bool mine = std::any_of(_elements.begin(), _elements.end(), [&](const auto& p) { return p.Get() == &panel; });
+  std::erase_if(_elements, [&](const engine::Ref<engine::GameObject>& p) { return !p || p.Get() == &panel; });
+  if (mine) engine::Object::Destroy(&panel);
+}
+
+int HPOverlay::Count() const {
+  return static_cast<int>(std::count_if(_elements.begin(), _elements.end(), [](const auto& p) { return p.Get(); }));
+}
+
+engine::RectTransform* HPOverlay::rectTransform() const { return dynamic_cast<engine::RectTransform*>(&transform()); }
+
+engine::Canvas* HPOverlay::RootCanvas() {
+  if (!_rootCanvas)
+    if (auto* canvas = gameObject().GetComponentInParent<engine::Canvas>()) _rootCanvas = canvas->rootCanvas();
+  return _rootCanvas.Get();
+}
+
+bool HPOverlay::ScreenToLocal(engine::Vec2 screen, engine::Vec2& local) {
+  engine::RectTransform* rect = rectTransform();
+  if (!rect) {
+    local = screen;
+    return true;
+  }
+  engine::Canvas* canvas = RootCanvas();
+  return engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+      *rect, screen, canvas ? canvas->eventCamera() : nullptr, local);
+}
+
+bool HPOverlay::WorldToLocal(engine::Camera* camera, engine::Vec3 world, engine::Vec2& local) {
+  if (!camera) return false;
+  const engine::Vec3 screen = camera->WorldToScreenPoint(world);
+  return ScreenToLocal(engine::Vec2(screen.x, screen.y), local);
+}
+
+void HPOverlay::LateUpdate() {
+  RootCanvas();
+  engine::Camera* camera = GameCamera();
+  std::erase_if(_elements, [](const engine::Ref<engine::GameObject>& p) { return !p; });
+  // A copy: an element may remove itself or another while it is placed.
+  const auto elements = _elements;
+  for (const auto& e : elements) {
+    engine::GameObject* go = e.Get();
+    if (!go || !go->activeInHierarchy()) continue;
+    for (auto* b : go->GetComponents<engine::Behaviour>())
+      if (auto* element = dynamic_cast<IWorldUI*>(b)) element->Process(camera, *this);
+  }
+}
+
+}  // namespace Zolt::UI
