@@ -23,6 +23,7 @@ void UIManager::ListenToTheFight() {
   // A manager registered again after a reset must not answer twice.
   if (listening_) return;
   listening_ = true;
+  ListenToTheLevel();
   using Zolt::RuntimeFlow::Hud;
   const engine::Ref<engine::Object> self(this);
   Hud::PanelWanted.Add(self, [this](Hud::PanelRequest& request) {

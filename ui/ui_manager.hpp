@@ -142,6 +142,8 @@ class UIManager : public Zolt::Singleton<UIManager> {
  private:
   // Answers the fight's HUD events once per manager.
   void ListenToTheFight();
+  // Answers the level flow's HUD events (ui_manager_level.cpp); called by ListenToTheFight.
+  void ListenToTheLevel();
   bool listening_ = false;
   void PopupOpened(ScreenType type, Screen* popup) {
     currentPopups_.push_back(type);
