@@ -300,11 +300,13 @@ void Character::SetPunchState(CharacterStatePunches mode) {
   if (old == CharacterStatePunches::Weapon && mode != CharacterStatePunches::Weapon) {
     const int level = WeaponsLevel();
     if (level < 0 || level > 3) throw std::invalid_argument("invalid level value");
-    const FX::FXType fx = level <= 1 ? FX::FXType::DestroyWeapon1
+    const FX::FXType fx = level <= 1   ? FX::FXType::DestroyWeapon1
                           : level == 2 ? FX::FXType::DestroyWeapon2
                                        : FX::FXType::DestroyWeapon3;
-    if (auto* bone = _weaponBone.Get()) CombatFx::Play(fx, bone->position(), bone->rotation());
-    else CombatFx::Play(fx, Position(), transform().rotation());
+    if (auto* bone = _weaponBone.Get())
+      CombatFx::Play(fx, bone->position(), bone->rotation());
+    else
+      CombatFx::Play(fx, Position(), transform().rotation());
     DeactivateSwings();
     swingsStopped = true;
   } else if (mode == CharacterStatePunches::Weapon && old != CharacterStatePunches::Weapon) {
@@ -316,7 +318,8 @@ void Character::SetPunchState(CharacterStatePunches mode) {
   db->damageIndex = static_cast<int>(mode);
   const int level = mode == CharacterStatePunches::Weapon ? WeaponsLevel() : 0;
   for (size_t i = 0; i < _weapons.size(); ++i)
-    if (auto* w = _weapons[i].Get()) w->SetActive(mode == CharacterStatePunches::Weapon && static_cast<int>(i) + 1 == level);
+    if (auto* w = _weapons[i].Get())
+      w->SetActive(mode == CharacterStatePunches::Weapon && static_cast<int>(i) + 1 == level);
   for (Attack* a : _attacks) a->Prepare();
   ReloadCombos();
   if (auto* table = db->damage()) {

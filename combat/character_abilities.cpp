@@ -37,8 +37,8 @@ void Character::AddAbility(Ability& tmpl, AbilityID abilityID, bool fromSave, in
         // A level past the progression would leave the copy without data for its level.
         const int top = std::max(1, s->LevelCount());
         if (level < 1 || level > top)
-          engine::Log::Error(engine::text::Format("{0} was added at level {1} but has {2} levels", abilityID, level,
-                                                  s->LevelCount()));
+          engine::Log::Error(
+              engine::text::Format("{0} was added at level {1} but has {2} levels", abilityID, level, s->LevelCount()));
         s->SetLevel(std::clamp(level, 1, top));
       }
     _abilities.push_back(copy);
@@ -135,8 +135,7 @@ void Character::AddBoosterCharacterEffects() {
   Inventory* inv = Inventory::Instance();
   const AbilityID chosen = inv->selectedAbility.Value();
   const auto& owned = inv->abilities.Value();
-  const AbilityID selected =
-      std::find(owned.begin(), owned.end(), chosen) != owned.end() ? chosen : AbilityID::NONE;
+  const AbilityID selected = std::find(owned.begin(), owned.end(), chosen) != owned.end() ? chosen : AbilityID::NONE;
   AddBoosterAbsorbShield();
   AddBoosterAbility(selected);
 }
@@ -165,7 +164,8 @@ void Character::DoBoosterAbilityCheck() {
     auto* asset = dynamic_cast<Ability*>(abilities->GetItem(id).so.Get());
     if (auto* s = dynamic_cast<IStackableAbility*>(asset)) {
       if (s->LevelCount() <= 2)
-        engine::Log::Error(engine::text::Format("{0} has {1} levels. Should have 3.", engine::EnumText(id), s->LevelCount()));
+        engine::Log::Error(
+            engine::text::Format("{0} has {1} levels. Should have 3.", engine::EnumText(id), s->LevelCount()));
     } else {
       engine::Log::Error(engine::text::Format("{0} should be StackableAbility (should have level). Need to fix it.",
                                               engine::EnumText(id)));

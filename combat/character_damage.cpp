@@ -97,9 +97,8 @@ void Character::AddDamageImpl(float damage, IAttacker* attacker, bool withChance
     }
   }
   if (withChance && amount > 0) {
-    const int t = Zolt::Data::DB::Instance()->sharedGameData()
-                      ? Zolt::Data::DB::Instance()->sharedGameData()->damageTrimmer
-                      : 0;
+    const int t =
+        Zolt::Data::DB::Instance()->sharedGameData() ? Zolt::Data::DB::Instance()->sharedGameData()->damageTrimmer : 0;
     const int r = engine::Random::Range(t, -t);
     amount = std::max(amount + static_cast<float>(r), 0.0f);
     if (!Muted()) engine::AudioSystem::PlaySound("character_hurt");
@@ -107,11 +106,14 @@ void Character::AddDamageImpl(float damage, IAttacker* attacker, bool withChance
   const bool invulnerable = IsInvulnerable();
   if (!invulnerable) _health.SetCurrentValue(_health.CurrentValue() - amount);
   engine::Vec3 hitDirection(0);
-  if (auto* enemy = dynamic_cast<Enemy*>(attacker)) hitDirection = engine::math::Normalized(enemy->Position() - Position());
+  if (auto* enemy = dynamic_cast<Enemy*>(attacker))
+    hitDirection = engine::math::Normalized(enemy->Position() - Position());
   if (auto* anim = animator(); anim && !(noted && noted->InProcess())) {
     const char* state = "DamageFront";
-    if (_punchState == CharacterStatePunches::Weapon) state = "Battlestaff Damage";
-    else if (glm::dot(hitDirection, -transform().forward()) > 0) state = "DamageBack";
+    if (_punchState == CharacterStatePunches::Weapon)
+      state = "Battlestaff Damage";
+    else if (glm::dot(hitDirection, -transform().forward()) > 0)
+      state = "DamageBack";
     anim->CrossFadeInFixedTime(state, 0.1f);
   }
   if (amount > 0)
@@ -130,7 +132,8 @@ void Character::Die(engine::Vec3 hitDirection) {
   SetDropPunchCount(0);
   if (_pushForce > 0)
     if (auto* body = _ragdoll.Get())
-      if (auto* bone = body->GetBone(BoneType::Body)) bone->AddForce((-hitDirection + engine::Vec3(0, 1, 0)) * _pushForce);
+      if (auto* bone = body->GetBone(BoneType::Body))
+        bone->AddForce((-hitDirection + engine::Vec3(0, 1, 0)) * _pushForce);
   Hud::ReleasePanel(_healthBar);
   if (::Location* loc = _location) loc->ExecuteEvent<CharacterDeath>(this);
 }
@@ -147,8 +150,10 @@ void Character::PlayIdle(float crossFade) {
   auto* anim = animator();
   const auto idx = static_cast<size_t>(_punchState);
   if (!anim || idx >= animationsIdle.size()) return;
-  if (crossFade > 0) anim->CrossFade(animationsIdle[idx], crossFade, 0);
-  else anim->Play(animationsIdle[idx], 0, 0);
+  if (crossFade > 0)
+    anim->CrossFade(animationsIdle[idx], crossFade, 0);
+  else
+    anim->Play(animationsIdle[idx], 0, 0);
 }
 
 void Character::PreRevive() {

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "combat/character.hpp"
-#include "engine/core/engine.hpp"
-#include "engine/render/camera.hpp"
 #include "enemies/ai.hpp"
 #include "enemies/enemy.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/render/camera.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 
@@ -57,9 +57,8 @@ bool CharacterLayer::PullupEnemies(const engine::Camera& camera, const engine::T
     if (!enemy) continue;
     _bound.center = enemy->Position();
     if (engine::GeometryUtility::TestPlanesAABB(_planes, _bound)) {
-      std::erase_if(_containers, [enemy](const Container& c) {
-        return !c.enemy || c.enemy.Get() == enemy || c.enemy->IsDead();
-      });
+      std::erase_if(_containers,
+                    [enemy](const Container& c) { return !c.enemy || c.enemy.Get() == enemy || c.enemy->IsDead(); });
       inView = true;
     } else {
       const bool held = std::any_of(_containers.begin(), _containers.end(),

@@ -57,7 +57,8 @@ engine::Routine Character::ToHeroPose(bool userInputIgnore) {
   ::Location* loc = _location ? _location : Runtime::Instance()->CurrentLocation();
   const float heroX = Position().x;
   float rightEdge = heroX;
-  if (loc) rightEdge = loc->Space().FromSpace(engine::Vec2(heroX, 0), ScreenSpaceAnchor::Right, CombatFx::GameCamera()).x;
+  if (loc)
+    rightEdge = loc->Space().FromSpace(engine::Vec2(heroX, 0), ScreenSpaceAnchor::Right, CombatFx::GameCamera()).x;
   const float targetX = rightEdge - heroX + 2;
   const float targetY = flyHeight * 12 + DomainHeight(*this);
   auto ease = [this](const engine::Curve& c) {
@@ -85,7 +86,9 @@ engine::Routine Character::WaitUntilCanFlyAway() {
 }
 
 engine::Routine Character::WaitUntilCanFlyAwayNoDelay() {
-  auto busy = [this] { return std::any_of(_abilities.begin(), _abilities.end(), [](const Ability* a) { return a->Busy; }); };
+  auto busy = [this] {
+    return std::any_of(_abilities.begin(), _abilities.end(), [](const Ability* a) { return a->Busy; });
+  };
   while (busy()) co_await engine::Wait::Seconds(engine::Time::deltaTime);
   while (_isDead) co_await engine::Wait::Seconds(engine::Time::deltaTime);
 }
@@ -136,11 +139,9 @@ void Character::HideEmotion() {
   engine::GameObject* bubble = emotion.Get();
   if (!bubble) return;
   engine::Ref<engine::GameObject> ref(bubble);
-  engine::tw::Scale(bubble->transform(), 0.0f, hideEmotionDuration)
-      ->SetEase(hideEmotionScaleCurve)
-      .OnComplete([ref] {
-        if (auto* b = ref.Get()) engine::Object::Destroy(b);
-      });
+  engine::tw::Scale(bubble->transform(), 0.0f, hideEmotionDuration)->SetEase(hideEmotionScaleCurve).OnComplete([ref] {
+    if (auto* b = ref.Get()) engine::Object::Destroy(b);
+  });
 }
 
 void Character::StartIdleAnimation() {

@@ -77,14 +77,13 @@ void Character::AppearWeapon() {
 engine::TweenRef Character::Dissolve(engine::Object* material, float value, float duration) {
   auto* mat = dynamic_cast<engine::Material*>(material);
   engine::Ref<engine::Material> matRef(mat);
-  dissolveTween_ = engine::tw::Value(
-      [this] { return _dissolve; },
-      [this, matRef](float v) {
-        _dissolve = v;
-        if (auto* m = matRef.Get())
-          if (m->HasProperty("_DissolveValue")) m->SetFloat("_DissolveValue", v);
-      },
-      value, duration);
+  dissolveTween_ = engine::tw::Value([this] { return _dissolve; },
+                                     [this, matRef](float v) {
+                                       _dissolve = v;
+                                       if (auto* m = matRef.Get())
+                                         if (m->HasProperty("_DissolveValue")) m->SetFloat("_DissolveValue", v);
+                                     },
+                                     value, duration);
   dissolveTween_->SetTarget(this).OnComplete([this] { dissolveTween_ = nullptr; });
   return dissolveTween_;
 }

@@ -77,8 +77,10 @@ void DropObject::Update() {
 
 void DropObject::StepFlight() {
   if (!launched) return;
-  if (_useRaycast) StepBouncing(engine::Time::deltaTime);
-  else StepCurve(GameStep());
+  if (_useRaycast)
+    StepBouncing(engine::Time::deltaTime);
+  else
+    StepCurve(GameStep());
 }
 
 void DropObject::StepBouncing(float dt) {
@@ -87,7 +89,8 @@ void DropObject::StepBouncing(float dt) {
   auto move = [&] { t.SetPosition(t.position() + _velocity * dt * 2.0f); };
   if (!_hitPlane) {
     engine::RaycastHit hit;
-    if (glm::dot(_velocity, _velocity) > 0 && engine::Physics::Raycast(t.position(), _velocity, hit, 0.5f, groundLayer)) {
+    if (glm::dot(_velocity, _velocity) > 0 &&
+        engine::Physics::Raycast(t.position(), _velocity, hit, 0.5f, groundLayer)) {
       _hitPlane = engine::Plane(hit.normal, hit.point);
       _hit = hit;
     }
@@ -151,8 +154,10 @@ void CountLaboratoryDrop() {
   const int level = inv->completion.Value().level;
   auto& received = inv->laboratoryStatus.Value().receivedDropOnLvls;
   auto it = std::find_if(received.begin(), received.end(), [level](const auto& e) { return e.level == level; });
-  if (it != received.end()) ++it->count;
-  else received.emplace_back(level, 1);
+  if (it != received.end())
+    ++it->count;
+  else
+    received.emplace_back(level, 1);
   inv->laboratoryStatus.Save();
 }
 }  // namespace

@@ -74,8 +74,10 @@ void DropPickup::OnFrame() {
       return;
     }
     const float d = hero ? std::fabs(hero->Position().x - transform().position().x) : pickDistance + 1;
-    if (d <= pickDistance && ExtraPickCondition()) Pick(d);
-    else passedDestroyTime += dt;
+    if (d <= pickDistance && ExtraPickCondition())
+      Pick(d);
+    else
+      passedDestroyTime += dt;
   }
   if (!flyingToPlayer) return;
   // Taking effect waits for the authored time, not the shorter flight.
@@ -145,9 +147,11 @@ engine::SequenceRef BobAndTurn(engine::Transform& v, float startY, float rise, f
   auto seq = engine::tw::NewSequence();
   seq->Insert(0, Eased(engine::tw::MoveY(v, startY + rise, moveTime), easeMove));
   seq->Insert(moveTime, Eased(engine::tw::MoveY(v, startY, moveTime), easeMove));
-  seq->Insert(0, Eased(engine::tw::RotateQuaternion(v, engine::math::AngleAxis(angle, axis) * startRot, turnTime), easeTurn));
-  seq->Insert(turnTime,
-              Eased(engine::tw::RotateQuaternion(v, engine::math::AngleAxis(-angle, axis) * startRot, 2 * turnTime), easeTurn));
+  seq->Insert(
+      0, Eased(engine::tw::RotateQuaternion(v, engine::math::AngleAxis(angle, axis) * startRot, turnTime), easeTurn));
+  seq->Insert(
+      turnTime,
+      Eased(engine::tw::RotateQuaternion(v, engine::math::AngleAxis(-angle, axis) * startRot, 2 * turnTime), easeTurn));
   seq->Insert(3 * turnTime, Eased(engine::tw::RotateQuaternion(v, startRot, turnTime), easeTurn));
   seq->SetLoops(-1);
   return seq;
@@ -164,8 +168,8 @@ void DropHeart::StartIdle() {
 }
 
 void DropHeart::ApplyEffect(Character& hero) {
-  const float percent = LaboratoryValue(Zolt::Data::LaboratoryItemID::HEARTS,
-                                        SavedLaboratoryLevel(Zolt::Data::LaboratoryItemID::HEARTS));
+  const float percent =
+      LaboratoryValue(Zolt::Data::LaboratoryItemID::HEARTS, SavedLaboratoryLevel(Zolt::Data::LaboratoryItemID::HEARTS));
   hero.Heal(hero.Health().Value() * percent / 100, HealSource::HEART);
 }
 

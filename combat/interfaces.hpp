@@ -71,7 +71,8 @@ class IFlyingBody {
  public:
   virtual ~IFlyingBody() = default;
   // Leaves the ground and its lane, rises for risingTime and then circles center along the trajectory.
-  virtual void Fly(AbilityTornado& tornado, engine::Vec3 center, float risingTime, const FlyingBodyTrajectory& data) = 0;
+  virtual void Fly(AbilityTornado& tornado, engine::Vec3 center, float risingTime,
+                   const FlyingBodyTrajectory& data) = 0;
   virtual void DropBody() = 0;
 };
 

@@ -7,11 +7,11 @@
 #include "combat/character.hpp"
 #include "combat/combat_fx.hpp"
 #include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "enemies/red_area_controller.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/fx/trail_renderer.hpp"
 #include "engine/tween/verbs.hpp"
-#include "enemies/enemy.hpp"
-#include "enemies/red_area_controller.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "flow/world.hpp"
@@ -167,7 +167,8 @@ void PunchAttack::Do(engine::Vec2Int direction, Character& character, Location* 
     for (const auto& lane : character.Layers()) {
       if (!lane || lane->direction != look || lane->enemies().empty()) continue;
       Enemy* first = lane->enemies().front().Get();
-      if (first && first->DistanceTo(&character) < _dashDistance && first->SignedDirection(look, character.transform())) {
+      if (first && first->DistanceTo(&character) < _dashDistance &&
+          first->SignedDirection(look, character.transform())) {
         character.Target = first;
         break;
       }
@@ -269,8 +270,8 @@ void PunchAttack::ProcessDash(engine::Vec3, Character& character, float step) {
   float remaining = 0;
   if (!_targets.empty())
     if (Enemy* first = _targets.front().Get())
-      remaining = engine::math::Distance(first->Position(), character.Position()) - first->Radius() -
-                  character.FightDistance();
+      remaining =
+          engine::math::Distance(first->Position(), character.Position()) - first->Radius() - character.FightDistance();
   const engine::Vec3 facing(static_cast<float>(character.DirectionLook().x), 0, 0);
   const float x = character.Position().x;
   auto* jump = Zolt::Data::DB::Instance()->characterSpotJumpSettings();
@@ -370,9 +371,9 @@ void PunchAttack::DisableSwings() {
 void PunchAttack::ActivateSwings() {
   const auto selected = Inventory::Instance()->selectedAbility.Value();
   auto* table = Zolt::Data::DB::Instance()->abilities();
-  hasConstantSwing = table && std::find(table->abilitiesWithConstantSwings.begin(),
-                                        table->abilitiesWithConstantSwings.end(),
-                                        selected) != table->abilitiesWithConstantSwings.end();
+  hasConstantSwing =
+      table && std::find(table->abilitiesWithConstantSwings.begin(), table->abilitiesWithConstantSwings.end(),
+                         selected) != table->abilitiesWithConstantSwings.end();
   if (!_character) {
     ::Location* loc = Runtime::Instance()->CurrentLocation();
     _character = loc ? loc->Character() : nullptr;

@@ -7,9 +7,9 @@
 #include "combat/punch_attack.hpp"
 #include "combat/super_punch_meter.hpp"
 #include "data/db.hpp"
+#include "enemies/enemy.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/random/random.hpp"
-#include "enemies/enemy.hpp"
 #include "flow/runtime.hpp"
 #include "fx/fx_pool.hpp"
 #include "powers/ability_combo_counter.hpp"
@@ -46,9 +46,8 @@ float PunchAttack::WeaponFactor(const Character& character) {
   if (character.PunchState() != CharacterStatePunches::Weapon) return 1;
   auto* lab = Zolt::Data::DB::Instance()->laboratory();
   if (!lab) return 1;
-  const int level = std::max(0, Inventory::Instance()->laboratoryStatus.Value()
-                                    .GetItem(Zolt::Data::LaboratoryItemID::WEAPONS)
-                                    .level);
+  const int level =
+      std::max(0, Inventory::Instance()->laboratoryStatus.Value().GetItem(Zolt::Data::LaboratoryItemID::WEAPONS).level);
   const auto& step = lab->GetCurrentLevelItemData(Zolt::Data::LaboratoryItemID::WEAPONS, level);
   return static_cast<float>(static_cast<int>(step.multiplication)) / 100;
 }
@@ -122,7 +121,8 @@ void PunchAttack::DoDamage(Enemy* enemy, Location* location, bool allowMeter) {
   if (!last && Runtime::Instance()->inputEnabled)
     Zolt::RuntimeFlow::CombatFx::Shake(0, killed ? _shakeForceDeath : _shakeForcePunch);
   if (!hero->IsGod || allowMeter)
-    if (SuperPunchMeter* meter = hero->_superPunchMeter) meter->UpdateMeter(crit, hero->IsCurrentAttackFinisher(), killed);
+    if (SuperPunchMeter* meter = hero->_superPunchMeter)
+      meter->UpdateMeter(crit, hero->IsCurrentAttackFinisher(), killed);
   CountHit(*hero);
 }
 
@@ -138,7 +138,8 @@ void PunchAttack::ApplyForce(Character& character, Enemy& enemy, float force) {
 
 void PunchAttack::ApplyTorque(Character& character, Enemy& enemy, float force) {
   if (::Ragdoll* body = enemy.Ragdoll())
-    if (auto* bone = body->GetBone(_targetTorque)) bone->AddTorque(engine::math::Normalized(_torqueAxis) * force, _forceMode);
+    if (auto* bone = body->GetBone(_targetTorque))
+      bone->AddTorque(engine::math::Normalized(_torqueAxis) * force, _forceMode);
 }
 
 void PunchAttack::PlayFX(Character& character, engine::Vec3 d) {
@@ -151,8 +152,10 @@ void PunchAttack::PlayFX(Character& character, engine::Vec3 d) {
   if (left && right) {
     // The leading hand: the one farther along the blow.
     const bool leftAhead = left->Position().x > right->Position().x;
-    if (d.x > 0) at = leftAhead ? left->Position() : right->Position();
-    else at = !leftAhead ? left->Position() : right->Position();
+    if (d.x > 0)
+      at = leftAhead ? left->Position() : right->Position();
+    else
+      at = !leftAhead ? left->Position() : right->Position();
   } else if (left) {
     at = left->Position();
   } else if (right) {

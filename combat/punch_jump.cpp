@@ -95,8 +95,9 @@ void PunchAttack::StartJump(Character& character, Location* location, engine::Ve
   record->location = location ? location : Runtime::Instance()->CurrentLocation();
   record->flyFx = Zolt::RuntimeFlow::CombatFx::PlayAttached(FXType::JumpInFlying, character.transform());
   if (!path.empty())
-    Zolt::RuntimeFlow::CombatFx::PlayDelayed(FXType::JumpLanding, path.back(), character.transform().rotation(),
-                                             up ? settings.fxLandingToTallObjectDelay : settings.fxLandingToGroundDelay);
+    Zolt::RuntimeFlow::CombatFx::PlayDelayed(
+        FXType::JumpLanding, path.back(), character.transform().rotation(),
+        up ? settings.fxLandingToTallObjectDelay : settings.fxLandingToGroundDelay);
   character.IsGod = true;
   EnableSuperPunch(false);
   if (::Location* loc = record->location.Get())
@@ -183,8 +184,10 @@ void PunchAttack::InterceptJump() {
                          : (tap < 0 ? &tall->leftSpotEnemy : &tall->rightSpotEnemy);
   engine::Ref<Enemy> caught(first);
   auto blow = [this, caught, loc] { DoDamage(caught.Get(), loc, true); };
-  if (up) brain->CancelFlyToTallObject(*this, blow);
-  else brain->CancelFlyToGround(*this, blow);
+  if (up)
+    brain->CancelFlyToTallObject(*this, blow);
+  else
+    brain->CancelFlyToGround(*this, blow);
 }
 
 void PunchAttack::ReleaseJump() {

@@ -4,6 +4,8 @@
 
 #include "combat/skin.hpp"
 #include "data/db.hpp"
+#include "enemies/ai.hpp"
+#include "enemies/enemy.hpp"
 #include "engine/assets/instantiate.hpp"
 #include "engine/log/log.hpp"
 #include "engine/math/math.hpp"
@@ -11,8 +13,6 @@
 #include "engine/render/mesh.hpp"
 #include "engine/text/format.hpp"
 #include "engine/tween/verbs.hpp"
-#include "enemies/ai.hpp"
-#include "enemies/enemy.hpp"
 #include "flow/runtime.hpp"
 
 // ---------------------------------------------------------------- bones
@@ -175,7 +175,8 @@ void Ragdoll::ApplyDissolve(std::optional<std::string> tag) {
   if (!tag) {
     for (const auto& ref : _renderers)
       if (engine::Renderer* r = ref.Get())
-        if (engine::Material* own = r->material(); own && own->HasProperty(_dissolveKey)) own->SetFloat(_dissolveKey, _dissolve);
+        if (engine::Material* own = r->material(); own && own->HasProperty(_dissolveKey))
+          own->SetFloat(_dissolveKey, _dissolve);
     return;
   }
   for (const auto& slot : skinMeshDatas) {
@@ -187,15 +188,14 @@ void Ragdoll::ApplyDissolve(std::optional<std::string> tag) {
 
 engine::TweenRef Ragdoll::Dissolve(float value, float duration, std::optional<std::string> targetTag) {
   engine::Ref<Ragdoll> self(this);
-  auto tween = engine::tw::ValueOf<float>(
-      [self] { return self ? self->_dissolve : 0.0f; },
-      [self, targetTag](float v) {
-        if (Ragdoll* body = self.Get()) {
-          body->_dissolve = v;
-          body->ApplyDissolve(targetTag);
-        }
-      },
-      value, duration);
+  auto tween = engine::tw::ValueOf<float>([self] { return self ? self->_dissolve : 0.0f; },
+                                          [self, targetTag](float v) {
+                                            if (Ragdoll* body = self.Get()) {
+                                              body->_dissolve = v;
+                                              body->ApplyDissolve(targetTag);
+                                            }
+                                          },
+                                          value, duration);
   tween->SetTarget(engine::Ref<engine::Object>(this));
   return tween;
 }
@@ -211,26 +211,26 @@ engine::TweenRef Ragdoll::DissolveHeroBaseCharacter(float value, float duration,
                                                     Zolt::RuntimeFlow::CharacterHeroBase& hero) {
   engine::Ref<Ragdoll> self(this);
   engine::Ref<Zolt::RuntimeFlow::CharacterHeroBase> heroRef(&hero);
-  auto tween = engine::tw::ValueOf<float>(
-      [self] { return self ? self->_dissolve : 0.0f; },
-      [self, heroRef, value](float v) {
-        Ragdoll* body = self.Get();
-        if (!body) return;
-        body->_dissolve = v;
-        body->ApplyDissolve(std::nullopt);
-        Zolt::RuntimeFlow::CharacterHeroBase* menuHero = heroRef.Get();
-        if (!menuHero) return;
-        const bool gone = value == 1;
-        for (const auto& t : menuHero->attachedObjects) {
-          if (!t) continue;
-          for (auto* ps : t->GetComponentsInChildren<engine::ParticleSystem>(true)) {
-            if (!gone && !ps->isPlaying()) ps->Play(true);
-            if (gone && !ps->isStopped()) ps->Stop(true);
-          }
-          DissolveObject(t->gameObject(), v, body->_dissolveKey);
-        }
-      },
-      value, duration);
+  auto tween =
+      engine::tw::ValueOf<float>([self] { return self ? self->_dissolve : 0.0f; },
+                                 [self, heroRef, value](float v) {
+                                   Ragdoll* body = self.Get();
+                                   if (!body) return;
+                                   body->_dissolve = v;
+                                   body->ApplyDissolve(std::nullopt);
+                                   Zolt::RuntimeFlow::CharacterHeroBase* menuHero = heroRef.Get();
+                                   if (!menuHero) return;
+                                   const bool gone = value == 1;
+                                   for (const auto& t : menuHero->attachedObjects) {
+                                     if (!t) continue;
+                                     for (auto* ps : t->GetComponentsInChildren<engine::ParticleSystem>(true)) {
+                                       if (!gone && !ps->isPlaying()) ps->Play(true);
+                                       if (gone && !ps->isStopped()) ps->Stop(true);
+                                     }
+                                     DissolveObject(t->gameObject(), v, body->_dissolveKey);
+                                   }
+                                 },
+                                 value, duration);
   tween->SetTarget(engine::Ref<engine::Object>(this));
   return tween;
 }
@@ -249,8 +249,8 @@ void Ragdoll::SetRandomSkin(Enemy& enemy) {
   auto* table = Zolt::Data::DB::Instance()->enemySkins();
   if (!table) return;
   const bool bonus = Runtime::HasInstance() && Runtime::Instance()->IsBonusLevel();
-  const auto location = Runtime::HasInstance() ? Runtime::Instance()->currentLocationID
-                                               : Zolt::Data::LocationItemID::LOCATION_1;
+  const auto location =
+      Runtime::HasInstance() ? Runtime::Instance()->currentLocationID : Zolt::Data::LocationItemID::LOCATION_1;
   const Zolt::Data::EnemiesData::SkinData* skin =
       table->GetSkin(enemy.Key, enemy.Health().Value(), enemy.IsHard, location, bonus);
   if (!skin) return;
@@ -306,9 +306,11 @@ void Gun::Rotate(float angle, float duration, float delay) {
   if (!root) return;
   engine::Ref<engine::Transform> rootRef(root);
   auto start = std::make_shared<engine::Quat>(root->localRotation());
-  engine::tw::Float(0, angle, duration, [rootRef, start](float a) {
-    if (engine::Transform* t = rootRef.Get()) t->SetLocalRotation(*start * engine::math::AngleAxis(a, {1, 0, 0}));
-  })
+  engine::tw::Float(0, angle, duration,
+                    [rootRef, start](float a) {
+                      if (engine::Transform* t = rootRef.Get())
+                        t->SetLocalRotation(*start * engine::math::AngleAxis(a, {1, 0, 0}));
+                    })
       ->SetDelay(delay)
       .OnStart([rootRef, start] {
         if (engine::Transform* t = rootRef.Get()) *start = t->localRotation();
@@ -322,10 +324,11 @@ void Gun::Disolve(float delay) {
   if (!own) return;
   engine::Ref<engine::Renderer> gunRef(gun);
   engine::Ref<engine::GameObject> self(&gameObject());
-  engine::tw::Float(1, 0, 1, [gunRef](float v) {
-    if (engine::Renderer* r = gunRef.Get())
-      if (engine::Material* m = r->material()) m->SetFloat("_DissolveValue", v);
-  })
+  engine::tw::Float(1, 0, 1,
+                    [gunRef](float v) {
+                      if (engine::Renderer* r = gunRef.Get())
+                        if (engine::Material* m = r->material()) m->SetFloat("_DissolveValue", v);
+                    })
       ->SetDelay(delay)
       .OnComplete([self] {
         if (engine::GameObject* go = self.Get()) engine::Object::Destroy(go);

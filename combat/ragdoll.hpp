@@ -58,7 +58,8 @@ class Ragdoll : public engine::Behaviour {
     // Caps the body's angular speed at the squared length of the torque, then applies it in the given mode.
     void AddTorque(engine::Vec3 torque, engine::ForceMode mode);
     // A copy of item held by the bone at the given local pose.
-    engine::GameObject* TakeItem(const engine::GameObject& item, engine::Vec3 localPosition, engine::Quat localRotation);
+    engine::GameObject* TakeItem(const engine::GameObject& item, engine::Vec3 localPosition,
+                                 engine::Quat localRotation);
     // Lets go of the held item where it is in the world.
     engine::GameObject* DropItem();
 

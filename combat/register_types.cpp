@@ -11,8 +11,8 @@
 #include "combat/ragdoll.hpp"
 #include "combat/skin.hpp"
 #include "combat/super_punch_meter.hpp"
-#include "combat/weapon_hooks.hpp"
 #include "combat/toss_attack.hpp"
+#include "combat/weapon_hooks.hpp"
 
 void RegisterCombatTypes(engine::TypeRegistry& r) {
   using namespace Zolt::RuntimeFlow;

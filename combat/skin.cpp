@@ -26,8 +26,8 @@ engine::Transform& BoneOrBody(Ragdoll& body, BoneType type) {
 // ---------------------------------------------------------------- accessories
 
 std::vector<engine::Ref<engine::Transform>> SkinAttachedObject::PlaceAttachedObject(
-    const std::vector<engine::Ref<engine::Transform>>& previous, const std::vector<engine::Ref<engine::GameObject>>& templates,
-    Ragdoll& body, const std::string& layer) {
+    const std::vector<engine::Ref<engine::Transform>>& previous,
+    const std::vector<engine::Ref<engine::GameObject>>& templates, Ragdoll& body, const std::string& layer) {
   for (const auto& t : previous)
     if (engine::Transform* old = t.Get()) engine::Object::Destroy(&old->gameObject());
   const int layerIndex = engine::LayerMask::NameToLayer(layer);
@@ -36,7 +36,8 @@ std::vector<engine::Ref<engine::Transform>> SkinAttachedObject::PlaceAttachedObj
     const engine::GameObject* tmpl = ref.Get();
     const SkinAttachedObject* settings = tmpl ? tmpl->GetComponent<SkinAttachedObject>() : nullptr;
     if (!settings) {
-      engine::Log::Error("skin accessory " + (tmpl ? tmpl->Name() : std::string("<none>")) + " has no SkinAttachedObject");
+      engine::Log::Error("skin accessory " + (tmpl ? tmpl->Name() : std::string("<none>")) +
+                         " has no SkinAttachedObject");
       continue;
     }
     engine::GameObject* copy = engine::Object::Instantiate(*tmpl, &BoneOrBody(body, settings->bone), false);
@@ -84,7 +85,8 @@ void Skin::RendererContainer::SetActive(bool active) {
 void Skin::RendererContainer::RandomMaterial() {
   engine::Renderer* r = _renderer.Get();
   if (!r || _materials.empty()) return;
-  r->SetSharedMaterial(_materials[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(_materials.size())))].Get());
+  r->SetSharedMaterial(
+      _materials[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(_materials.size())))].Get());
 }
 
 void Skin::SetActive(bool active) {
@@ -126,7 +128,9 @@ void HeroSkin::Apply(const Zolt::Data::SkinData* row, engine::SkinnedMeshRendere
     for (const auto& m : row->materials) materials.push_back(dynamic_cast<engine::Material*>(m.Get()));
     mesh->SetSharedMaterials(std::move(materials));
   }
-  if (body) attachedObjects = SkinAttachedObject::PlaceAttachedObject(attachedObjects, row->attachedObjects, *body, "Character");
+  if (body)
+    attachedObjects =
+        SkinAttachedObject::PlaceAttachedObject(attachedObjects, row->attachedObjects, *body, "Character");
 }
 
 void HeroSkin::SetAccessoriesActive(const std::vector<engine::Ref<engine::Transform>>& attachedObjects, bool active) {

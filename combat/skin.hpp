@@ -35,8 +35,8 @@ class SkinAttachedObject : public engine::Behaviour {
   // Destroys the previous accessories and places a copy of each template on its bone of body, moved with everything
   // below it to the named render layer; returns the new accessories in template order.
   static std::vector<engine::Ref<engine::Transform>> PlaceAttachedObject(
-      const std::vector<engine::Ref<engine::Transform>>& previous, const std::vector<engine::Ref<engine::GameObject>>& templates,
-      Ragdoll& body, const std::string& layer);
+      const std::vector<engine::Ref<engine::Transform>>& previous,
+      const std::vector<engine::Ref<engine::GameObject>>& templates, Ragdoll& body, const std::string& layer);
 };
 
 // An accessory with several faces shown in turn, each for its own time (game time).

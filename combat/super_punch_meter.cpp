@@ -39,9 +39,12 @@ void SuperPunchMeter::UpdateMeter(bool isCrit, bool isFinisher, bool isAnyDead) 
   const float punch = settings ? settings->punchFill : 0.1f;
   const float finisher = settings ? settings->finisherPunchFill : 0.15f;
   float amount = punch;
-  if (isCrit && isFinisher) amount = criticalFinisherPunchFill;
-  else if (isCrit) amount = criticalPunchFill;
-  else if (isFinisher) amount = finisher;
+  if (isCrit && isFinisher)
+    amount = criticalFinisherPunchFill;
+  else if (isCrit)
+    amount = criticalPunchFill;
+  else if (isFinisher)
+    amount = finisher;
   Fill(amount);
 }
 
@@ -55,8 +58,10 @@ void SuperPunchMeter::Fill(float by) {
   }
   const bool tutorialDone = TutorialDone();
   float step = by;
-  if (!tutorialDone) step = ftueFillPerHit;
-  else if (booster != 0) step = (booster / 100 + 1) * by;
+  if (!tutorialDone)
+    step = ftueFillPerHit;
+  else if (booster != 0)
+    step = (booster / 100 + 1) * by;
   nextFill = std::clamp(nextFill + step, 0.0f, 1.0f);
   if (!tutorialDone) {
     const float d = static_cast<float>(ftueDeathEnemy);
@@ -77,8 +82,9 @@ void SuperPunchMeter::Update() {
   idleTimer = std::max(0.0f, idleTimer - Runtime::Instance()->DeltaTime());
   if (idleTimer == 0 && fill > 0 && fill < 1 && !depleteTween) {
     depleteTween = engine::tw::Value([this] { return fill; }, [this](float v) { fill = v; }, 0.0f, depleteSpeed);
-    depleteTween->SetSpeedBased(true).SetEase(depleteEase).SetUpdate(true).SetTarget(this).OnUpdate(
-        [this] { nextFill = fill; });
+    depleteTween->SetSpeedBased(true).SetEase(depleteEase).SetUpdate(true).SetTarget(this).OnUpdate([this] {
+      nextFill = fill;
+    });
     // A finished drain stays held until the next hit, so no second drain starts from 0.
     depleteTween->SetAutoKill(false);
   }

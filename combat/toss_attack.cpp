@@ -47,8 +47,10 @@ void TossAttack::Launch(Character& character) {
   };
   TossableObject* prop = character.CurrentTossable();
   Eye::FocusTweener* focus = nullptr;
-  if (prop) focus = Eye::Instance()->TossFocus(&prop->transform(), endShield);
-  else endShield();
+  if (prop)
+    focus = Eye::Instance()->TossFocus(&prop->transform(), endShield);
+  else
+    endShield();
   if (focus) focus->Play(1);
   if (prop) {
     prop->Toss(character, focus);

@@ -151,8 +151,8 @@ void TossableObject::Update() {
       }
       transform().Rotate(tossDirection > 0 ? rotateDirVec : -rotateDirVec, engine::Space::World);
       const float s = xCurve.Evaluate(flyTime > 0 ? passedFlyTime / flyTime : 1);
-      transform().SetPosition({startTossPos.x + s * xDistance * tossDirection, yCurve.Evaluate(passedFlyTime) + addedPosY,
-                               startTossPos.z});
+      transform().SetPosition(
+          {startTossPos.x + s * xDistance * tossDirection, yCurve.Evaluate(passedFlyTime) + addedPosY, startTossPos.z});
       passedFlyTime += GameStep();
       break;
     }
@@ -245,9 +245,15 @@ void TossableObject::DamageBig(Enemy& enemy) {
 
 void TossableObject::HitByKind(Enemy& enemy) {
   switch (typeToss) {
-    case TypeToss::Standard: Damage(enemy); break;
-    case TypeToss::Explosive: DamageExp(enemy); break;
-    case TypeToss::Big: DamageBig(enemy); break;
+    case TypeToss::Standard:
+      Damage(enemy);
+      break;
+    case TypeToss::Explosive:
+      DamageExp(enemy);
+      break;
+    case TypeToss::Big:
+      DamageBig(enemy);
+      break;
   }
 }
 

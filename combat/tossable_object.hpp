@@ -33,7 +33,9 @@ class CharacterLayer;
 class InteractiveGroup;
 }  // namespace Zolt::RuntimeFlow
 
-class TossableObject : public engine::Behaviour, public Zolt::RuntimeFlow::IAttacker, public Zolt::RuntimeFlow::IFlyingBody {
+class TossableObject : public engine::Behaviour,
+                       public Zolt::RuntimeFlow::IAttacker,
+                       public Zolt::RuntimeFlow::IFlyingBody {
   ENGINE_TYPE(TossableObject, engine::Behaviour, "TossableObject")
 
  public:
@@ -124,4 +126,5 @@ class TossableObject : public engine::Behaviour, public Zolt::RuntimeFlow::IAtta
 };
 
 ENGINE_ENUM(TossableObject::TypeToss, (Standard, 0), (Explosive, 1), (Big, 2));
-ENGINE_ENUM(TossableObject::State, (None, 0), (OnGround, 1), (Falling, 2), (Tossed, 3), (FallOnGround, 4), (InTornado, 5));
+ENGINE_ENUM(TossableObject::State, (None, 0), (OnGround, 1), (Falling, 2), (Tossed, 3), (FallOnGround, 4),
+            (InTornado, 5));

@@ -23,7 +23,9 @@ struct BaseData {
   engine::Ref<engine::Asset> so;
 
   std::string Title() const { return title.empty() ? std::string("[Title not filled]") : title; }
-  std::string Description() const { return description.empty() ? std::string("[Description not filled]") : description; }
+  std::string Description() const {
+    return description.empty() ? std::string("[Description not filled]") : description;
+  }
   // The sprite, or the built-in fallback sprite when it is absent.
   engine::Object* Icon() const { return icon ? icon.Get() : engine::Resources::Load<engine::Object>(kIconNotFound); }
   engine::Object* Icon_Inactive() const {

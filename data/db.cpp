@@ -6,7 +6,8 @@ namespace Zolt::Data {
 
 const DB::ABGroup& DB::GetGroup() const {
   if (Group < 0 || static_cast<size_t>(Group) >= A_B_Groups.size())
-    throw std::runtime_error(engine::text::Format("DB: group {0} does not exist ({1} groups)", Group, A_B_Groups.size()));
+    throw std::runtime_error(
+        engine::text::Format("DB: group {0} does not exist ({1} groups)", Group, A_B_Groups.size()));
   return A_B_Groups[static_cast<size_t>(Group)];
 }
 

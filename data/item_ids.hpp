@@ -131,7 +131,16 @@ enum class EnemyItemID : int32_t {
   None = 1000,
 };
 
-enum class EnemySkinPart : int32_t { Body = 0, Weapon = 1, Hat = 2, Hair = 3, Backpack = 4, HandLeft = 5, HandRight = 6, Belt = 7 };
+enum class EnemySkinPart : int32_t {
+  Body = 0,
+  Weapon = 1,
+  Hat = 2,
+  Hair = 3,
+  Backpack = 4,
+  HandLeft = 5,
+  HandRight = 6,
+  Belt = 7
+};
 
 enum class LocationItemID : int32_t {
   LOCATION_1 = 0,
@@ -144,7 +153,14 @@ enum class LocationItemID : int32_t {
 
 enum class LaboratoryItemID : int32_t { HEARTS = 0, BERSERK = 1, TOSSABLES = 2, WEAPONS = 3, NONE = 777 };
 
-enum class BoosterItemID : int32_t { DAMAGE_ENEMIES = 0, SUPERPOWER_FILL = 10, REWARD = 20, SHIELD = 30, ABILITY = 40, NONE = 1000 };
+enum class BoosterItemID : int32_t {
+  DAMAGE_ENEMIES = 0,
+  SUPERPOWER_FILL = 10,
+  REWARD = 20,
+  SHIELD = 30,
+  ABILITY = 40,
+  NONE = 1000
+};
 
 enum class DamageItemID : int32_t {
   PUNCH_0 = 0,
@@ -207,19 +223,19 @@ ENGINE_ENUM(Zolt::Data::AbilityItemID, (DOT_FIRE, 4), (WARLORD, 30), (FORCE_WAVE
             (VIP_LIGHTS_OF_MAGIC, 301), (VIP_FORCE_WAVE, 302), (VIP_COMBO_BREAKER, 303), (VIP_WARLORD, 304),
             (VIP_PIZZA_PELMORA_PUNCH, 305), (SUPER_PUNCH, 100), (MORVATH_GAUNTLET, 101), (DEEP_FREEZE, 102),
             (LASER_EYES, 103), (TORNADO, 104), (SPACE_DUNK, 110), (TSUNAMI, 120), (BLINK, 132), (VIP_HAND_OF_GOD, 400),
-            (VIP_DEEP_FREEZE, 401), (VIP_TORNADO, 402), (ABSORBING_SHIELD, 40), (ATTACK_DRONE, 25),
-            (COMBO_COUNTER, 24), (SHIELD_STEALTHY, 36), (SHIELD_REVIVE, 23), (NONE, 777));
+            (VIP_DEEP_FREEZE, 401), (VIP_TORNADO, 402), (ABSORBING_SHIELD, 40), (ATTACK_DRONE, 25), (COMBO_COUNTER, 24),
+            (SHIELD_STEALTHY, 36), (SHIELD_REVIVE, 23), (NONE, 777));
 ENGINE_ENUM(Zolt::Data::SuperpowerItemID, (DEBRIS, 1), (GAUNTLET, 2), (LASER_EYES, 3), (DEEP_FREEZE, 4), (TORNADO, 5),
             (TSUNAMI, 8), (SPACE_DUNK, 10), (BLINK, 24), (VIP_HAND_OF_GOD, 400), (VIP_DEEP_FREEZE, 401),
             (VIP_TORNADO, 402), (NONE, 777));
 ENGINE_ENUM(Zolt::Data::TalentItemID, (HEALTH, 0), (DAMAGE, 1), (ATTACK_SPEED, 2));
 ENGINE_ENUM(Zolt::Data::SkinItemID, (STANDARD, 0), (EL_BURRITO, 90), (HITMAN, 100), (STREET_FIGHTER, 60), (COWBOY, 210),
             (FLARENTH, 120), (ZARVIK, 140), (BRIMLOK, 230), (BLACK, 20), (CYCLOPS, 30), (TORVELLE, 280),
-            (LUMBERJACK, 80), (QUATERBACK, 160), (SCORPION, 150), (THOR, 250), (KUNG_FU_FIGHTER, 240),
-            (KESTRAVAN, 130), (PIPPOLO, 70), (CHROMAVEL, 40), (SKELDRIN, 220), (BASKETBALL_PLAYER, 260), (NINJA, 200),
-            (GRIMMOLT, 170), (METALHEAD, 50), (RUSSIAN, 180), (VALORIQ, 270), (DOCTOR, 110), (GAMBIT, 190),
-            (VIP_CYBER_BRAIN, 700), (VIP_MONKEY_FIGHTER, 701), (VIP_SAMURAI_NOCTHRAX, 702), (VIP_TV_MAN, 703),
-            (VIP_DEAD_ASTRONAUT, 704), (VIP_ROBOT, 705), (VIP_WOLF, 706), (VIP_NINJA_QUORTLE, 707));
+            (LUMBERJACK, 80), (QUATERBACK, 160), (SCORPION, 150), (THOR, 250), (KUNG_FU_FIGHTER, 240), (KESTRAVAN, 130),
+            (PIPPOLO, 70), (CHROMAVEL, 40), (SKELDRIN, 220), (BASKETBALL_PLAYER, 260), (NINJA, 200), (GRIMMOLT, 170),
+            (METALHEAD, 50), (RUSSIAN, 180), (VALORIQ, 270), (DOCTOR, 110), (GAMBIT, 190), (VIP_CYBER_BRAIN, 700),
+            (VIP_MONKEY_FIGHTER, 701), (VIP_SAMURAI_NOCTHRAX, 702), (VIP_TV_MAN, 703), (VIP_DEAD_ASTRONAUT, 704),
+            (VIP_ROBOT, 705), (VIP_WOLF, 706), (VIP_NINJA_QUORTLE, 707));
 ENGINE_ENUM(Zolt::Data::SkinRarity, (COMMON, 0), (RARE, 10), (EPIC, 20), (VIP, 30));
 ENGINE_ENUM(Zolt::Data::EnemyItemID, (Fighter, 0), (Archer, 1), (BigFighter, 2), (MiddleFighter, 3),
             (GrenadeThrower1, 4), (GrenadeThrower3, 5), (Ninja, 6), (ArmoredThug, 7), (RocketThug1, 8),
@@ -233,8 +249,8 @@ ENGINE_ENUM(Zolt::Data::LocationItemID, (LOCATION_1, 0), (LOCATION_2, 1), (LOCAT
 ENGINE_ENUM(Zolt::Data::LaboratoryItemID, (HEARTS, 0), (BERSERK, 1), (TOSSABLES, 2), (WEAPONS, 3), (NONE, 777));
 ENGINE_ENUM(Zolt::Data::BoosterItemID, (DAMAGE_ENEMIES, 0), (SUPERPOWER_FILL, 10), (REWARD, 20), (SHIELD, 30),
             (ABILITY, 40), (NONE, 1000));
-ENGINE_ENUM(Zolt::Data::DamageItemID, (PUNCH_0, 0), (PUNCH_1, 1), (PUNCH_2, 2), (PUNCH_3, 3), (PUNCH_4, 4), (PUNCH_5, 5),
-            (TOSS, 6), (PUNCH_NONE, 99));
+ENGINE_ENUM(Zolt::Data::DamageItemID, (PUNCH_0, 0), (PUNCH_1, 1), (PUNCH_2, 2), (PUNCH_3, 3), (PUNCH_4, 4),
+            (PUNCH_5, 5), (TOSS, 6), (PUNCH_NONE, 99));
 ENGINE_ENUM(Zolt::Data::EquipmentItemID, (SOME_EQUIPMENT_1, 0), (SOME_EQUIPMENT_2, 1));
 ENGINE_ENUM(Zolt::Data::PurchaseKey, (NO_ADS, 0), (STARTER_PACK, 1), (HERO1_BUNDLE, 2), (HERO2_BUNDLE, 3),
             (HERO3_BUNDLE, 4), (HERO4_BUNDLE, 5), (HERO5_BUNDLE, 6), (HERO6_BUNDLE, 7), (WEEKEND_OFFER_BUNDLE1, 8),

@@ -37,7 +37,13 @@ enum class BoneType : int32_t {
 
 namespace Zolt::UI {
 // Kinds of world-anchored bars.
-enum class WorldUIKey : int32_t { None = 0, PlayerBar = 1, EnemyBar = 2, AbsorbingShieldPlayerBar = 3, PlayerCounter = 4 };
+enum class WorldUIKey : int32_t {
+  None = 0,
+  PlayerBar = 1,
+  EnemyBar = 2,
+  AbsorbingShieldPlayerBar = 3,
+  PlayerCounter = 4
+};
 }  // namespace Zolt::UI
 
 namespace Zolt::RuntimeFlow {

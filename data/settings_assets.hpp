@@ -53,13 +53,13 @@ class SharedGameData : public engine::Asset {
   std::vector<std::string> rareIdleAnimNames{"UpKick", "Uppercut", "TreeShotCombo", "HeroBase_Hearts"};
 
   ENGINE_FIELDS(damageColorCurve, damageColorDuration, damageColor, damageTrimmer, levelShowRate, reserveLevelShowRate,
-                levelStartTalentRV, levelStartRV, levelStartInter, interCooldown, delayBetweenWaves,
-                characterFlyDelay, boosterBox, boosterOffset, boosterAngle, tossableRadius, monetaryEventLevelPeriod,
+                levelStartTalentRV, levelStartRV, levelStartInter, interCooldown, delayBetweenWaves, characterFlyDelay,
+                boosterBox, boosterOffset, boosterAngle, tossableRadius, monetaryEventLevelPeriod,
                 startTossablesAtLevel, tossRemoveArea, startVerticalizationAtLevel, labTokenDistToCamera,
                 arcadeTokenDistToCamera, questDistToCamera, shopStarterTokenDistToCamera, mainNavBarUnlockLevel,
                 ftuiAttackTimeOut, ftueProgressWidgetTiming, ftueToolTipShowTime, ftueToolTipHideTime,
-                ftueToolTipShowCurve, ftueToolTipHideCurve, ftueAbilityLevelText, ftueBossLevelText,
-                ftueBonusLevelText, grayColor, maxIdle0RepeatTimes, idle0AnimName, rareIdleAnimNames)
+                ftueToolTipShowCurve, ftueToolTipHideCurve, ftueAbilityLevelText, ftueBossLevelText, ftueBonusLevelText,
+                grayColor, maxIdle0RepeatTimes, idle0AnimName, rareIdleAnimNames)
 };
 
 // The hero's jump-spot settings.

@@ -24,12 +24,14 @@ concept CoreParam = requires(const TItem& row) {
 
 template <class TKey>
 std::string KeyText(TKey key) {
-  if constexpr (engine::ReflectedEnum<TKey>) return engine::EnumText(key);
-  else return std::to_string(static_cast<long long>(key));
+  if constexpr (engine::ReflectedEnum<TKey>)
+    return engine::EnumText(key);
+  else
+    return std::to_string(static_cast<long long>(key));
 }
 
 template <class TKey, class TItem>
-  requires CoreParam<TItem, TKey>
+requires CoreParam<TItem, TKey>
 class Table : public engine::Asset {
   ENGINE_TYPE(Table, engine::Asset, "Zolt.Data.Table")
 

@@ -27,8 +27,10 @@ const TableTalents& DatabaseTalents() {
 
 int TableGamePlus::Talent::CalculateMaxLevel(int maxLevel) const {
   switch (typeProgression) {
-    case Type::Steped: return INT_MAX;
-    case Type::Liniar: return maxLevel + maxAdditiveLevel;
+    case Type::Steped:
+      return INT_MAX;
+    case Type::Liniar:
+      return maxLevel + maxAdditiveLevel;
   }
   return maxLevel;
 }
@@ -95,9 +97,10 @@ bool TableGamePlus::GetTalentValue(TalentItemID id, float lastValue, int maxLeve
       break;
     case Talent::Type::Liniar: {
       // No extra levels means the last value is reached at once.
-      const float share = t->maxAdditiveLevel > 0
-                              ? std::clamp(static_cast<float>(*gp) / static_cast<float>(t->maxAdditiveLevel), 0.0f, 1.0f)
-                              : 1.0f;
+      const float share =
+          t->maxAdditiveLevel > 0
+              ? std::clamp(static_cast<float>(*gp) / static_cast<float>(t->maxAdditiveLevel), 0.0f, 1.0f)
+              : 1.0f;
       value = lastValue + (t->maxValue - lastValue) * share;
       break;
     }

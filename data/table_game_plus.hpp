@@ -30,7 +30,9 @@ class TableGamePlus : public TableGamePlusRows {
     float multiplier = 1;
     float step = 0.2f;
     // (multiplier + step x (level - 1)) x value.
-    float CalculateValue(float value, int level) const { return (multiplier + step * static_cast<float>(level - 1)) * value; }
+    float CalculateValue(float value, int level) const {
+      return (multiplier + step * static_cast<float>(level - 1)) * value;
+    }
     ENGINE_STRUCT_FIELDS(multiplier, step)
   };
 
@@ -59,7 +61,9 @@ class TableGamePlus : public TableGamePlusRows {
   MultiplierAndStep arkadeTokensReward;
   std::vector<Talent> talents;
 
-  static float CalculateProgression(float value, float step, int level) { return static_cast<float>(level - 1) * step + value; }
+  static float CalculateProgression(float value, float step, int level) {
+    return static_cast<float>(level - 1) * step + value;
+  }
 
   // The per-cycle multiplier of an overridden enemy stat at a location; false without a row, entry or stat.
   bool GetEnemyModify(LocationItemID location, EnemyItemID enemy, ParametrType parametr, int levelProgresion,
@@ -67,7 +71,8 @@ class TableGamePlus : public TableGamePlusRows {
   // maxLevel is the talent's number of progression entries.
   int GetTalentMaxLevel(TalentItemID id, int maxLevel) const;
   // False (the caller uses the authored price) inside the authored progression or without rows.
-  bool GetTalentCost(TalentItemID id, float lastCost, int currentLevel, int& cost, const TableTalents& talentsTable) const;
+  bool GetTalentCost(TalentItemID id, float lastCost, int currentLevel, int& cost,
+                     const TableTalents& talentsTable) const;
   bool GetTalentCost(TalentItemID id, float lastCost, int currentLevel, int& cost) const;
   // False (the caller uses the progression entry) inside the authored progression or without rows.
   bool GetTalentValue(TalentItemID id, float lastValue, int maxLevel, int currentLevel, float& value,

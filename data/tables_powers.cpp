@@ -39,7 +39,8 @@ std::optional<std::string> TableAbilities::GetAddSoundByAbilityItemID(AbilityIte
   return std::nullopt;
 }
 
-std::vector<std::optional<std::string>> TableAbilities::AbilitiesNamesForIDs(const std::vector<AbilityItemID>& ids) const {
+std::vector<std::optional<std::string>> TableAbilities::AbilitiesNamesForIDs(
+    const std::vector<AbilityItemID>& ids) const {
   std::vector<std::optional<std::string>> names;
   for (AbilityItemID id : ids) {
     std::optional<std::string> name;
@@ -75,7 +76,9 @@ int TableSuperpowers::GetFirstSuperpowerUnlockLevel(const TableProgression& prog
   return FirstLevelOfType(progression, LevelType::Boss);
 }
 
-int TableSuperpowers::GetFirstSuperpowerUnlockLevel() const { return GetFirstSuperpowerUnlockLevel(DatabaseProgression()); }
+int TableSuperpowers::GetFirstSuperpowerUnlockLevel() const {
+  return GetFirstSuperpowerUnlockLevel(DatabaseProgression());
+}
 
 std::vector<int> TableSuperpowers::GetSuperpowersDeltas() const {
   if (superpowerProgressions.empty()) throw std::runtime_error("superpowers table " + Name() + " has no milestones");
@@ -161,10 +164,14 @@ int TableSkins::GetFirstSkinUnlockLevel() const {
 
 FX::FXType TableSkins::GetAppropriateRarityVfx(const SkinData& skin) {
   switch (skin.rarity) {
-    case SkinRarity::COMMON: return FX::FXType::SkinRegular;
-    case SkinRarity::RARE: return FX::FXType::SkinRare;
-    case SkinRarity::EPIC: return FX::FXType::SkinLegendary;
-    case SkinRarity::VIP: return FX::FXType::SkinVIP;
+    case SkinRarity::COMMON:
+      return FX::FXType::SkinRegular;
+    case SkinRarity::RARE:
+      return FX::FXType::SkinRare;
+    case SkinRarity::EPIC:
+      return FX::FXType::SkinLegendary;
+    case SkinRarity::VIP:
+      return FX::FXType::SkinVIP;
   }
   engine::Log::Error(engine::text::Format("Unknown skin rarity {0}", skin.rarity));
   return FX::FXType::None;

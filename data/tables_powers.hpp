@@ -25,7 +25,7 @@ struct AbilityData {
   ItemID itemId = ItemID::NONE;
   std::string Title;
   engine::Ref<engine::Asset> so;  // the power asset (an Ability)
-  std::string soundName;  // played when the ability is added or stacked; empty for none
+  std::string soundName;          // played when the ability is added or stacked; empty for none
   int levelToUnlock = 0;
   int adsToUnlock = 0;
   int coinsToUnlock = 0;

@@ -147,7 +147,9 @@ const LaboratoryItemProgression& TableLaboratory::GetCurrentLevelItemData(Labora
 
 // ---------------------------------------------------------------- purchases
 
-Purchasing::PurchaseObject* TablePurchases::GetPurchaseObject(PurchaseKey key) const { return GetItem(key).purchase.Get(); }
+Purchasing::PurchaseObject* TablePurchases::GetPurchaseObject(PurchaseKey key) const {
+  return GetItem(key).purchase.Get();
+}
 
 Purchasing::BundlePurchaseObject* TablePurchases::GetBundlePurchaseObject(PurchaseKey key) const {
   return dynamic_cast<Purchasing::BundlePurchaseObject*>(GetPurchaseObject(key));

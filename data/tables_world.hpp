@@ -263,10 +263,10 @@ class TableBoosters : public TableBoostersRows {
   std::set<AbilityItemID> boosterAbilities;
   std::set<AbilityItemID> blockingAbilities;
   std::map<BoosterItemID, std::string> boosterNames{{BoosterItemID::ABILITY, "add_abitity"},
-                                                   {BoosterItemID::DAMAGE_ENEMIES, "all_damage"},
-                                                   {BoosterItemID::REWARD, "more_money"},
-                                                   {BoosterItemID::SHIELD, "shield"},
-                                                   {BoosterItemID::SUPERPOWER_FILL, "super_power"}};
+                                                    {BoosterItemID::DAMAGE_ENEMIES, "all_damage"},
+                                                    {BoosterItemID::REWARD, "more_money"},
+                                                    {BoosterItemID::SHIELD, "shield"},
+                                                    {BoosterItemID::SUPERPOWER_FILL, "super_power"}};
 
   ENGINE_FIELDS(boosterAbilities, blockingAbilities)
 };

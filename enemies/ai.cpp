@@ -215,8 +215,10 @@ bool AI::MoveToTarget(float offset) {
         if (spot) {
           activeTall = tall;
           activeSpot = spot;
-          if (self->OnGround) JumpToTallObject(nullptr);
-          else JumpToGround(nullptr);
+          if (self->OnGround)
+            JumpToTallObject(nullptr);
+          else
+            JumpToGround(nullptr);
           jumped = true;
         }
       }
@@ -300,8 +302,10 @@ void AI::UpdatePosition(float lerpTime) {
   float b = p.x;
   const int side = self->EnemyLayer ? self->EnemyLayer->direction : 0;
   const float tx = target->Position().x;
-  if (side > 0) b = std::max(b, tx + need);
-  else if (side < 0) b = std::min(b, tx - need);
+  if (side > 0)
+    b = std::max(b, tx + need);
+  else if (side < 0)
+    b = std::min(b, tx - need);
   if (lerpTime != 0) b = engine::math::Lerp(p.x, b, std::min(1.0f, engine::Time::deltaTime * lerpTime));
   const float c = b - p.x;
   if (c == 0) return;

@@ -174,7 +174,7 @@ class AI : public engine::Behaviour {
   bool _jumpFroze = false;
 };
 
-ENGINE_ENUM(AI::State, (FindTarget, 0), (Move, 1), (Charge, 2), (Attack, 3), (SuperAttack, 4), (Cooldown, 5),
-            (Wait, 6), (FirstAttack, 7), (WaitLanding, 8), (Landing, 9), (RecoverAfterLanding, 10),
-            (ChangingSide, 11), (Appear, 12), (Appearing, 13), (Disappear, 14), (Armor, 15), (ArmorTransition, 16),
-            (FlyUp, 17), (FlyDown, 18));
+ENGINE_ENUM(AI::State, (FindTarget, 0), (Move, 1), (Charge, 2), (Attack, 3), (SuperAttack, 4), (Cooldown, 5), (Wait, 6),
+            (FirstAttack, 7), (WaitLanding, 8), (Landing, 9), (RecoverAfterLanding, 10), (ChangingSide, 11),
+            (Appear, 12), (Appearing, 13), (Disappear, 14), (Armor, 15), (ArmorTransition, 16), (FlyUp, 17),
+            (FlyDown, 18));

@@ -70,10 +70,12 @@ void AI::StartJump(JumpWay way, PunchAttack* punchAttack) {
     std::vector<engine::Vec3> points = getPathPoints(*tall, *spot);
     if (!up) std::reverse(points.begin(), points.end());
     float duration = 0;
-    if (punchAttack) duration = punchAttack->flyDuration;
-    else duration = up ? enemySpotJumpSettings->AnimationJumpSpeed : enemySpotJumpSettings->AnimationToGroundSpeed;
-    auto tween = engine::tw::Path(transform(), points, duration, engine::PathType::CatmullRom,
-                                  engine::PathMode::Full3D, 10);
+    if (punchAttack)
+      duration = punchAttack->flyDuration;
+    else
+      duration = up ? enemySpotJumpSettings->AnimationJumpSpeed : enemySpotJumpSettings->AnimationToGroundSpeed;
+    auto tween =
+        engine::tw::Path(transform(), points, duration, engine::PathType::CatmullRom, engine::PathMode::Full3D, 10);
     if (punchAttack) {
       engine::Ref<PunchAttack> punch(punchAttack);
       tween->SetEase([punch](float, float) { return punch ? punch->evulateFly : 1.0f; });
@@ -238,8 +240,10 @@ void AI::CompleteCancelFly(Spot* spot) {
   self->RemoveFromCharacterLayer();
   self->AddToCharacterLayer();
   if (spot) {
-    if (self->OnGround) spot->groundSpotEnemy = self;
-    else spot->upperSpotEnemy = self;
+    if (self->OnGround)
+      spot->groundSpotEnemy = self;
+    else
+      spot->upperSpotEnemy = self;
   }
   if (jumpTweener) jumpTweener->Kill();
   jumpTweener = nullptr;

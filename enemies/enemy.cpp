@@ -43,9 +43,8 @@ Enemy::~Enemy() = default;
 const engine::MethodTable& Enemy::StaticMethods() {
   static const engine::MethodTable table = [] {
     engine::MethodTable t(&Super::StaticMethods());
-    t.Add("TransitionToAnimation", [](engine::Object* self, const engine::MessageArg&) {
-      static_cast<Enemy*>(self)->TransitionToAnimation();
-    });
+    t.Add("TransitionToAnimation",
+          [](engine::Object* self, const engine::MessageArg&) { static_cast<Enemy*>(self)->TransitionToAnimation(); });
     return t;
   }();
   return table;
@@ -129,7 +128,8 @@ void Enemy::Setup(::Location* location, ItemID key, int layer, Zolt::RuntimeFlow
   // The enemy-damage booster takes its share of the starting health. A booster table without the row is bad data,
   // not a reason to leave a half-made enemy in the level.
   try {
-    const float v = Inventory::Instance()->boosterStatus.Value().GetValue(Zolt::Data::BoosterItemID::DAMAGE_ENEMIES, -1);
+    const float v =
+        Inventory::Instance()->boosterStatus.Value().GetValue(Zolt::Data::BoosterItemID::DAMAGE_ENEMIES, -1);
     if (v != 0) _health.SetCurrentValue(_health.CurrentValue() - _health.CurrentValue() * v / 100);
   } catch (const std::exception& e) {
     engine::Log::Exception(e);

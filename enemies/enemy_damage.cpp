@@ -123,8 +123,10 @@ void Enemy::Die(bool autodestroy) {
     if (!OverrideMoneyDrop) MoneyPacksCount = -1;
     const bool golden = loc && loc->isBonus;
     SafeDrop([&](Drop& drop) {
-      if (_isBoss || isGoldMoney) drop.DropBossMoney(point);
-      else drop.DropMoney(point, golden, MoneyPacksCount);
+      if (_isBoss || isGoldMoney)
+        drop.DropBossMoney(point);
+      else
+        drop.DropMoney(point, golden, MoneyPacksCount);
     });
   }
   if (IsDropTokens) SafeDrop([&](Drop& drop) { drop.DropTokens(point, 1); });
@@ -234,8 +236,8 @@ void Enemy::AddForce(engine::Vec3 direction, float force, BoneType bone, IAttack
 
 void Enemy::DoFactorDeltaTime(float target, float duration) {
   if (_factorDeltaTimeTweener) _factorDeltaTimeTweener->Kill();
-  _factorDeltaTimeTweener = engine::tw::Value([this] { return FactorDeltaTime; },
-                                              [this](float v) { FactorDeltaTime = v; }, target, duration);
+  _factorDeltaTimeTweener =
+      engine::tw::Value([this] { return FactorDeltaTime; }, [this](float v) { FactorDeltaTime = v; }, target, duration);
   _factorDeltaTimeTweener->SetTarget(this);
 }
 

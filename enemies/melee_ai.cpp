@@ -33,7 +33,8 @@ void MeleeAI::CheckAuthoredValues(std::vector<std::string>& problems) const {
   AI::CheckAuthoredValues(problems);
   // The hit's progress is timer / _durationAttack, and the damage lands once that passes _normalizeDamage.
   if (!(_durationAttack > 0))
-    problems.push_back(engine::text::Format("_durationAttack is {0}; the hit's progress divides by it", _durationAttack));
+    problems.push_back(
+        engine::text::Format("_durationAttack is {0}; the hit's progress divides by it", _durationAttack));
   if (!(_normalizeDamage >= 0 && _normalizeDamage < 1))
     problems.push_back(
         engine::text::Format("_normalizeDamage is {0}; outside [0, 1) the hit never lands", _normalizeDamage));
@@ -58,9 +59,12 @@ void MeleeAI::RegisterRange() {
   Zolt::RuntimeFlow::Character* hero = Hero();
   if (!hero) return;
   const float x = transform().position().x;
-  if (!_rules.rangeOnHeroSideOnly) _tossRange = engine::Vec2(x - _distanceAttack, x + _distanceAttack);
-  else if (hero->Position().x < x) _tossRange = engine::Vec2(x - _distanceAttack, x);
-  else _tossRange = engine::Vec2(x, x + _distanceAttack);
+  if (!_rules.rangeOnHeroSideOnly)
+    _tossRange = engine::Vec2(x - _distanceAttack, x + _distanceAttack);
+  else if (hero->Position().x < x)
+    _tossRange = engine::Vec2(x - _distanceAttack, x);
+  else
+    _tossRange = engine::Vec2(x, x + _distanceAttack);
   hero->SetTossForbidden(gameObject(), _tossRange->x, _tossRange->y);
 }
 
@@ -73,8 +77,10 @@ void MeleeAI::ShowState(const char* state, float normalizedTime) {
   ::Enemy* self = Enemy();
   engine::Animator* a = self ? self->Animator() : nullptr;
   if (!a) return;
-  if (_rules.showsStateAtTime) a->Play(state, 0, normalizedTime);
-  else a->CrossFade(state, 0.1f, 0, normalizedTime);
+  if (_rules.showsStateAtTime)
+    a->Play(state, 0, normalizedTime);
+  else
+    a->CrossFade(state, 0.1f, 0, normalizedTime);
 }
 
 // ---------------------------------------------------------------- hooks
@@ -159,8 +165,10 @@ void MeleeAI::Update() {
       break;
     case State::Cooldown:
       MoveToTarget(0.01f);
-      if (_timer > self->DelayAttack().Value()) ChangeState(State::FindTarget);
-      else _timer += self->DeltaTime();
+      if (_timer > self->DelayAttack().Value())
+        ChangeState(State::FindTarget);
+      else
+        _timer += self->DeltaTime();
       break;
     case State::Wait: {
       ITarget* target = Target();
@@ -246,8 +254,7 @@ void MeleeAI::StepAttack() {
     auto* damageable = dynamic_cast<Zolt::RuntimeFlow::IDamageable*>(target);
     const bool inReach = damageable && self->DistanceTo(target) < _distanceAttack - self->Radius();
     OnHitMoment();
-    if (inReach)
-      damageable->AddDamage(self->Damage().Value(), self, Zolt::RuntimeFlow::AttackType::NORMAL, true, true);
+    if (inReach) damageable->AddDamage(self->Damage().Value(), self, Zolt::RuntimeFlow::AttackType::NORMAL, true, true);
     OnHitMade();
     _isAttackDone = true;
     if (inReach || _rules.rangeRemovedOnMiss) RemoveRange();

@@ -26,7 +26,7 @@ class MeleeAI : public AI {
   ENGINE_TYPE(MeleeAI, AI, "MeleeAI")
 
  public:
-  float _distanceAttack = 1;    // reach of the hit, and the width of the no-throw range
+  float _distanceAttack = 1;      // reach of the hit, and the width of the no-throw range
   float _durationCharger = 0.2f;  // length of the wind-up in timer units; a file must give more than 0
   float _durationAttack = 0.2f;
   float _normalizeDamage = 0.5f;  // fraction of the hit at which the damage lands
@@ -47,15 +47,15 @@ class MeleeAI : public AI {
 
   // How a brain of the family departs from the thug's loop.
   struct Rules {
-    bool arrivalNeedsFreeMove;     // arriving at the hero also needs Enemy.FreezeMove clear
-    bool rangeOnHeroSideOnly;      // no-throw range [x - reach, x] or [x, x + reach] instead of [x - reach, x + reach]
-    bool renewRangeInWindUp;       // the range is registered again on every wind-up step
-    bool rangeWithoutWindUp;       // a hit without wind-up registers the range too
-    bool walksBehindEnemyItself;   // behind another enemy it walks on its own instead of through MoveToTarget(0)
-    bool showsStateAtTime;         // shows the wind-up and hit states at their time instead of cross-fading
-    bool attackRunsWhileFrozen;    // under FreezeAttack the hit runs on and only its damage is skipped
-    bool firstPauseOnEnemyTime;    // the first-attack pause counts enemy time instead of engine frame time
-    bool rangeRemovedOnMiss;       // the range goes when the hit is made, also when it misses
+    bool arrivalNeedsFreeMove;    // arriving at the hero also needs Enemy.FreezeMove clear
+    bool rangeOnHeroSideOnly;     // no-throw range [x - reach, x] or [x, x + reach] instead of [x - reach, x + reach]
+    bool renewRangeInWindUp;      // the range is registered again on every wind-up step
+    bool rangeWithoutWindUp;      // a hit without wind-up registers the range too
+    bool walksBehindEnemyItself;  // behind another enemy it walks on its own instead of through MoveToTarget(0)
+    bool showsStateAtTime;        // shows the wind-up and hit states at their time instead of cross-fading
+    bool attackRunsWhileFrozen;   // under FreezeAttack the hit runs on and only its damage is skipped
+    bool firstPauseOnEnemyTime;   // the first-attack pause counts enemy time instead of engine frame time
+    bool rangeRemovedOnMiss;      // the range goes when the hit is made, also when it misses
     bool rangeRemovedOnRagdoll;
   };
 

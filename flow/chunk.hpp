@@ -11,7 +11,6 @@
 #include "flow/world_domain.hpp"
 #include "fx/pool.hpp"
 
-
 // A box in the chunk's own space (an editor aid: the wire box drawn around a selected chunk).
 struct ChunkBounds {
   engine::Vec3 center{0};

@@ -31,10 +31,14 @@ int InteractiveGroup::InventoryTossableLevel() {
 
 InteractiveGroup::ListIds* InteractiveGroup::CurrentLayout() {
   switch (InventoryTossableLevel()) {
-    case 1: return &firstLevel;
-    case 2: return &secondLevel;
-    case 3: return &thirdLevel;
-    default: return nullptr;
+    case 1:
+      return &firstLevel;
+    case 2:
+      return &secondLevel;
+    case 3:
+      return &thirdLevel;
+    default:
+      return nullptr;
   }
 }
 

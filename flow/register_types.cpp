@@ -1,8 +1,7 @@
 #include "flow/register_types.hpp"
 
-#include "flow/ftue_utility.hpp"
-#include "flow/location.hpp"
 #include "flow/booster_box.hpp"
+#include "flow/ftue_utility.hpp"
 #include "flow/launch_location.hpp"
 #include "flow/loading_screen.hpp"
 #include "flow/location.hpp"

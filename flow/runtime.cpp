@@ -188,4 +188,3 @@ void Runtime::Update() {
   TimeScale = TimeManager::Instance()->TimeScale();
   engine::Time::timeScale = TimeScale;
 }
-

@@ -85,9 +85,8 @@ bool World::Stream() {
   for (int k = -1; k <= 1; ++k) {
     const int index = idx + k;
     wanted[static_cast<size_t>(k + 1)] = index;
-    const bool live = std::any_of(_enviroments.begin(), _enviroments.end(), [index](const auto& e) {
-      return e && e->PositionIndex() == index;
-    });
+    const bool live = std::any_of(_enviroments.begin(), _enviroments.end(),
+                                  [index](const auto& e) { return e && e->PositionIndex() == index; });
     if (live) continue;
     // Neighbours sit one width to either side of the camera's chunk. Rounding camera x +- width on its own would
     // put two chunks on one place (and leave a hole) whenever the camera stands exactly halfway between centres.
@@ -97,8 +96,8 @@ bool World::Stream() {
     EnvironmentPiece* piece = CreateEnvitoment(*tmpl, {x, 0, 0}, index);
     if (!piece) continue;
     created = true;
-    const bool listed = std::any_of(_enviroments.begin(), _enviroments.end(),
-                                    [piece](const auto& e) { return e.Get() == piece; });
+    const bool listed =
+        std::any_of(_enviroments.begin(), _enviroments.end(), [piece](const auto& e) { return e.Get() == piece; });
     if (!listed) _enviroments.emplace_back(piece);
   }
   if (!created) return false;
@@ -233,8 +232,8 @@ int World::GenerateInteractiveIndex(const std::vector<engine::Ref<EnvironmentPie
   while (true) {
     // The draw spans the first to the last remaining candidate, so it may land on one taken out before.
     const int c = engine::Random::Range(candidates.front(), candidates.back() + 1);
-    const bool used = std::any_of(pieces.begin(), pieces.end(),
-                                  [c](const auto& p) { return p && p->interactiveGroupIndex == c; });
+    const bool used =
+        std::any_of(pieces.begin(), pieces.end(), [c](const auto& p) { return p && p->interactiveGroupIndex == c; });
     if (!used) return c;
     std::erase(candidates, c);
     if (candidates.empty()) return c;

@@ -20,8 +20,8 @@
 #include "engine/routine/routine.hpp"
 #include "engine/serial/serial.hpp"
 #include "flow/chunk.hpp"
-#include "flow/tall_object.hpp"
 #include "flow/prop_group.hpp"
+#include "flow/tall_object.hpp"
 #include "flow/world_domain.hpp"
 
 class Location;

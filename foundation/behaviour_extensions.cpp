@@ -67,7 +67,8 @@ Waiter BehaviourExtensions::Wait(engine::Behaviour& owner, float delay, std::fun
   return w;
 }
 
-Waiter BehaviourExtensions::WaitFor(engine::Behaviour& owner, Getter<bool> canContinue, std::function<void()> onComplete) {
+Waiter BehaviourExtensions::WaitFor(engine::Behaviour& owner, Getter<bool> canContinue,
+                                    std::function<void()> onComplete) {
   Waiter w;
   w.owner = &owner;
   w.current = owner.StartRoutine(WaitForRoutine(std::move(canContinue), std::move(onComplete)));
@@ -75,7 +76,8 @@ Waiter BehaviourExtensions::WaitFor(engine::Behaviour& owner, Getter<bool> canCo
 }
 
 std::shared_ptr<Lerper> BehaviourExtensions::Lerp(engine::Behaviour& owner, Getter<float> getter,
-                                                  std::function<void(float)> setter, float targetValue, float duration) {
+                                                  std::function<void(float)> setter, float targetValue,
+                                                  float duration) {
   auto l = std::make_shared<Lerper>();
   l->owner = &owner;
   l->getter = std::move(getter);

@@ -12,6 +12,8 @@ engine::DateTime DateTimeExtensions::DayOfCurrentWeek(const engine::DateTime&, D
   return monday.AddDays(day == DayOfWeek::Sunday ? 6 : static_cast<int>(day) - 1);
 }
 
-int DateTimeExtensions::DayOfWeekIndex(DayOfWeek day) { return day == DayOfWeek::Sunday ? 6 : static_cast<int>(day) - 1; }
+int DateTimeExtensions::DayOfWeekIndex(DayOfWeek day) {
+  return day == DayOfWeek::Sunday ? 6 : static_cast<int>(day) - 1;
+}
 
 }  // namespace Zolt

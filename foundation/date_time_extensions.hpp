@@ -8,7 +8,15 @@
 namespace Zolt {
 
 // Numbered as the calendar's weekday (Sunday 0).
-enum class DayOfWeek : int32_t { Sunday = 0, Monday = 1, Tuesday = 2, Wednesday = 3, Thursday = 4, Friday = 5, Saturday = 6 };
+enum class DayOfWeek : int32_t {
+  Sunday = 0,
+  Monday = 1,
+  Tuesday = 2,
+  Wednesday = 3,
+  Thursday = 4,
+  Friday = 5,
+  Saturday = 6
+};
 
 struct DateTimeExtensions {
   // Midnight of the first day of date's week, weeks starting on startDay.

@@ -65,13 +65,13 @@ class ResourcesSingleton : public engine::Behaviour {
     if (T* live = _instance.Get()) return live;
     const std::string shortName(T::StaticType().ShortName());
     auto* tmpl = engine::Resources::Load<engine::GameObject>("Services/[" + shortName + "]");
-    if (!tmpl) throw std::runtime_error(engine::text::Format("service {0} not found in resources", T::StaticType().name));
+    if (!tmpl)
+      throw std::runtime_error(engine::text::Format("service {0} not found in resources", T::StaticType().name));
     engine::GameObject* copy = engine::Object::Instantiate(*tmpl);
     T* instance = copy->GetComponent<T>();
     if (!instance) {
       engine::Object::Destroy(copy);
-      throw std::runtime_error(
-          engine::text::Format("service {0} template has no {0} component", T::StaticType().name));
+      throw std::runtime_error(engine::text::Format("service {0} template has no {0} component", T::StaticType().name));
     }
     _instance = instance;
     copy->SetName("[" + shortName + "]");

@@ -28,7 +28,8 @@ engine::Quat EffectRotation(const Zolt::FX::TranslateContainer& translate, const
 
 // The per-step update of an effect in World space: placed at its anchor plus the offset, turned as in Local space.
 engine::TweenRef FollowAnchor(const engine::Ref<FXItem>& ref, engine::Transform* parent, float playTime,
-                              const Zolt::FX::TranslateContainer& translate, const Zolt::FX::RotateContainer* rotation) {
+                              const Zolt::FX::TranslateContainer& translate,
+                              const Zolt::FX::RotateContainer* rotation) {
   engine::Ref<engine::Transform> anchor(parent);
   const uint64_t activation = ref.Get()->Activation();
   const Zolt::FX::TranslateContainer t = translate;

@@ -317,7 +317,8 @@ void Inventory::Migrate() {
   SaveVersion.Save();
   int stored = SaveVersion.Value();
   // Checked before anything was written (WaitAndSetup); kept here for a version that only this read sees.
-  if (stored > Migration::saveVersion) throw SaveLoadError(Format("Cannot migrate {0}->{1}", stored, Migration::saveVersion));
+  if (stored > Migration::saveVersion)
+    throw SaveLoadError(Format("Cannot migrate {0}->{1}", stored, Migration::saveVersion));
   engine::Log::Info(Format("STARTING VERSION MIGRATION: {0}->{1}", stored, Migration::saveVersion));
   while (SaveVersion.Value() < Migration::saveVersion) {
     Migration::Step(SaveVersion.Value(), *this);
@@ -460,11 +461,20 @@ bool Inventory::ShowAnnouncer(LocationID forLocation) {
 
 void Migration::Step(int fromVersion, Inventory& inventory) {
   switch (fromVersion) {
-    case 0: From_0_to_1(inventory); break;
-    case 1: From_1_to_2(inventory); break;
-    case 2: From_2_to_3(inventory); break;
-    case 3: From_3_to_4(inventory); break;
-    default: break;
+    case 0:
+      From_0_to_1(inventory);
+      break;
+    case 1:
+      From_1_to_2(inventory);
+      break;
+    case 2:
+      From_2_to_3(inventory);
+      break;
+    case 3:
+      From_3_to_4(inventory);
+      break;
+    default:
+      break;
   }
 }
 

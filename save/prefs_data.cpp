@@ -73,9 +73,12 @@ std::optional<engine::json> ParseWrapper(const std::string& text, std::string& r
 
 bool ParseFlag(std::string_view text, bool& out) {
   std::string lower = engine::text::ToLower(text);
-  if (lower == "true") out = true;
-  else if (lower == "false") out = false;
-  else return false;
+  if (lower == "true")
+    out = true;
+  else if (lower == "false")
+    out = false;
+  else
+    return false;
   return true;
 }
 

@@ -18,10 +18,12 @@ namespace save_detail {
 
 template <class T>
 std::string PlainText(const T& v) {
-  if constexpr (std::is_same_v<T, std::string>) return v;
+  if constexpr (std::is_same_v<T, std::string>)
+    return v;
   else if constexpr (std::is_same_v<T, bool> || std::is_floating_point_v<T> || std::is_integral_v<T>)
     return engine::text::ToText(v);
-  else static_assert(sizeof(T) == 0, "PrefsProperty holds flags, numbers and texts");
+  else
+    static_assert(sizeof(T) == 0, "PrefsProperty holds flags, numbers and texts");
 }
 
 bool ParseFlag(std::string_view text, bool& out);  // "True"/"False", letter case ignored
@@ -97,9 +99,12 @@ class PrefsProperty {
 
  private:
   static std::string TypeLabel() {
-    if constexpr (std::is_same_v<T, bool>) return "flag";
-    else if constexpr (std::is_integral_v<T>) return "whole number";
-    else return "number";
+    if constexpr (std::is_same_v<T, bool>)
+      return "flag";
+    else if constexpr (std::is_integral_v<T>)
+      return "whole number";
+    else
+      return "number";
   }
   T m_Value{};
   std::string m_Key;

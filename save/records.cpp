@@ -134,7 +134,8 @@ int InventoryRecords::LaboratoryStatus::GetSumItemLevel() const {
 }
 
 int InventoryRecords::LaboratoryStatus::GetItemsCount() const {
-  return static_cast<int>(std::count_if(_itemStatuses.begin(), _itemStatuses.end(), [](const auto& s) { return s.level > 0; }));
+  return static_cast<int>(
+      std::count_if(_itemStatuses.begin(), _itemStatuses.end(), [](const auto& s) { return s.level > 0; }));
 }
 
 // ---------------------------------------------------------------- weekend offer
@@ -178,7 +179,8 @@ int64_t InventoryRecords::WeekendOfferStatus::GetRemainingTime() const {
   engine::DateTime now = engine::WallClock::LocalNow();
   int sinceMonday = (now.dayOfWeek - 1 + 7) % 7;
   engine::DateTime end = now.Date().AddDays(-sinceMonday).AddDays(6).AddSeconds(23 * 3600 + 59 * 60 + 59);
-  double left = static_cast<double>(end.ToUnix(engine::WallClock::UtcOffsetMinutes())) - engine::WallClock::UtcNowUnixPrecise();
+  double left =
+      static_cast<double>(end.ToUnix(engine::WallClock::UtcOffsetMinutes())) - engine::WallClock::UtcNowUnixPrecise();
   return static_cast<int64_t>(left);
 }
 

@@ -217,9 +217,9 @@ ENGINE_RECORD(InventoryRecords::AudioStatus, isSoundMuted, isMusicMuted)
 ENGINE_RECORD(InventoryRecords::Booster, level, boosterId)
 ENGINE_RECORD(InventoryRecords::BoostersStatus, boosters, lastBoosterAbility, receivedCoinsOnLvls)
 // currentLevelReceivedEnemies is left out on purpose: it counts the running level only.
-ENGINE_RECORD(InventoryRecords::Analytics, lastLevelAnalyticsSent, lastLocationAnalyticsSent, loseCount,
-              globalEarned, receivedEnemies, receivedLevelsWin, receivedLevelsLose, receivedAdWin, receivedAdLose,
-              receivedBoosters, receivedArcade, spentSkins, spentTalents, spentAbilities, allSpent)
+ENGINE_RECORD(InventoryRecords::Analytics, lastLevelAnalyticsSent, lastLocationAnalyticsSent, loseCount, globalEarned,
+              receivedEnemies, receivedLevelsWin, receivedLevelsLose, receivedAdWin, receivedAdLose, receivedBoosters,
+              receivedArcade, spentSkins, spentTalents, spentAbilities, allSpent)
 ENGINE_RECORD(InventoryRecords::LaboratoryItemStatus, _itemId, level, _tokensInvested)
 ENGINE_RECORD(InventoryRecords::LaboratoryStatus::DropLevelCount, level, count)
 ENGINE_RECORD(InventoryRecords::LaboratoryStatus, _itemStatuses, receivedDropOnLvls, _openedLocks, _laboratoryVisited,
@@ -233,10 +233,10 @@ struct RuntimeSkinStatus {
   explicit RuntimeSkinStatus(SkinID skinId) : skinId(skinId) {}
 
   SkinID skinId = SkinID::STANDARD;
-  bool found = false;     // revealed to the player
-  bool unlocked = false;  // owned
-  bool seen = false;      // looked at since revealed or unlocked
-  bool selected = false;  // worn
+  bool found = false;       // revealed to the player
+  bool unlocked = false;    // owned
+  bool seen = false;        // looked at since revealed or unlocked
+  bool selected = false;    // worn
   bool previewing = false;  // tried on in the skins screen; not saved
   int adsWatched = 0;
 

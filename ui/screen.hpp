@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "data/screen_type.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/tween/ease.hpp"
-#include "data/screen_type.hpp"
 
 namespace engine {
 class Button;

@@ -4,7 +4,6 @@
 
 #include "data/db.hpp"
 #include "engine/assets/instantiate.hpp"
-#include "powers/ability_combo_counter.hpp"
 #include "engine/core/application.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/input/input.hpp"
@@ -12,6 +11,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/ui_tweens.hpp"
 #include "foundation/behaviour_extensions.hpp"
+#include "powers/ability_combo_counter.hpp"
 #include "save/inventory.hpp"
 #include "services/ads_manager_new.hpp"
 #include "services/ui_public_controller.hpp"

@@ -11,6 +11,7 @@
 #include "combat/hud.hpp"
 #include "data/item_ids.hpp"
 #include "data/neighbour_types.hpp"
+#include "data/screen_type.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/log/log.hpp"
@@ -26,10 +27,9 @@
 #include "ui/hp_overlay.hpp"
 #include "ui/low_hp_indicator.hpp"
 #include "ui/notifications.hpp"
-#include "ui/up_bar_counter.hpp"
 #include "ui/popup.hpp"
 #include "ui/screen.hpp"
-#include "data/screen_type.hpp"
+#include "ui/up_bar_counter.hpp"
 
 class Parametr;
 class Health;

@@ -45,7 +45,8 @@ const Tables& ShippedTables() {
     t.restoreOneEnergySeconds = db->energy()->restoreOneEnergySeconds;
     t.maxEnergy = db->energy()->maxEnergy;
     auto* purchases = db->purchases();
-    if (auto* pack = purchases->GetStarterPackPurchaseObject(purchases->starterPack)) t.starterPackLifeTime = pack->lifeTime;
+    if (auto* pack = purchases->GetStarterPackPurchaseObject(purchases->starterPack))
+      t.starterPackLifeTime = pack->lifeTime;
     return t;
   }();
   return tables;
@@ -177,7 +178,8 @@ TEST_F(HeadlessSaveTest, VersionTwoMovesTheStarterPackStart) {
   const Tables& t = ShippedTables();
   ASSERT_GT(t.starterPackLifeTime, 0) << "the shipped purchases need a starter pack";
   const int64_t started = kEpoch - 3600;
-  Seed({{"SAVE_VERSION", "2"}, {"starterPackStartedTime", std::to_string(started)}, {"starterPackLastChanceTime", "5"}});
+  Seed(
+      {{"SAVE_VERSION", "2"}, {"starterPackStartedTime", std::to_string(started)}, {"starterPackLastChanceTime", "5"}});
   RunResult r = Headless();
   ASSERT_EQ(r.exitCode, 0) << r.err;
   int64_t moved = started + static_cast<int64_t>(t.starterPackLifeTime) * 60 - 2592000;
@@ -187,7 +189,9 @@ TEST_F(HeadlessSaveTest, VersionTwoMovesTheStarterPackStart) {
 }
 
 TEST_F(HeadlessSaveTest, NewerSaveIsLeftUntouchedAndTheRunFails) {
-  Seed({{"SAVE_VERSION", "4"}, {"ENERGY", "15"}, {"UNIX_TIME", std::to_string(kEpoch - 1000)},
+  Seed({{"SAVE_VERSION", "4"},
+        {"ENERGY", "15"},
+        {"UNIX_TIME", std::to_string(kEpoch - 1000)},
         {"SKINS_STATUS", R"([{"skinId":999,"found":true}])"}});
   std::string bytesBefore = ReadFile(store_);
   auto before = Contents();

@@ -239,7 +239,8 @@ void AnimationSystem::Run() {
     const Entry e = live_[i];
     if (!e.behaviour || e.behaviour->IsDestroying()) continue;
     if (e.animator) {
-      float delta = e.animator->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime;
+      float delta =
+          e.animator->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime;
       Guarded("animator step", [&] { e.animator->Step(delta, true); });
     } else {
       Guarded("animation step", [&] { e.animation->Step(Time::deltaTime); });

@@ -17,10 +17,14 @@ bool IsKeep(float t) { return std::isinf(t) && t < 0; }
 
 const char* TypeLabel(AnimatorParameterType t) {
   switch (t) {
-    case AnimatorParameterType::Float: return "float";
-    case AnimatorParameterType::Int: return "int";
-    case AnimatorParameterType::Bool: return "bool";
-    case AnimatorParameterType::Trigger: return "trigger";
+    case AnimatorParameterType::Float:
+      return "float";
+    case AnimatorParameterType::Int:
+      return "int";
+    case AnimatorParameterType::Bool:
+      return "bool";
+    case AnimatorParameterType::Trigger:
+      return "trigger";
   }
   return "?";
 }
@@ -55,7 +59,8 @@ void Animator::Awake() {
   bones_.clear();
   detail::PreOrder(transform(), true, [this](GameObject& go) {
     Transform& t = go.transform();
-    if (&t != &transform()) bones_.push_back({Ref<Transform>(&t), t.localPosition(), t.localRotation(), t.localScale()});
+    if (&t != &transform())
+      bones_.push_back({Ref<Transform>(&t), t.localPosition(), t.localRotation(), t.localScale()});
     return true;
   });
   Sync();
@@ -198,7 +203,8 @@ bool Animator::GetTrigger(std::string_view name) const {
 void Animator::Enqueue(int stateHash, std::string_view label, int layer, Request r) {
   Sync();
   if (!bound_) {
-    Log::Warning(text::Format("Animator {0}: state '{1}' could not be found: no controller", Name(), std::string(label)));
+    Log::Warning(
+        text::Format("Animator {0}: state '{1}' could not be found: no controller", Name(), std::string(label)));
     return;
   }
   const auto& layers = bound_->layers();
@@ -518,21 +524,41 @@ bool Animator::Conditions(const AnimatorTransition& t) const {
     if (type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger) {
       const bool want = c.threshold != 0;
       switch (c.mode) {
-        case AnimatorConditionMode::If: ok = v.b; break;
-        case AnimatorConditionMode::IfNot: ok = !v.b; break;
-        case AnimatorConditionMode::Equals: ok = v.b == want; break;
-        case AnimatorConditionMode::NotEqual: ok = v.b != want; break;
-        default: ok = false; break;
+        case AnimatorConditionMode::If:
+          ok = v.b;
+          break;
+        case AnimatorConditionMode::IfNot:
+          ok = !v.b;
+          break;
+        case AnimatorConditionMode::Equals:
+          ok = v.b == want;
+          break;
+        case AnimatorConditionMode::NotEqual:
+          ok = v.b != want;
+          break;
+        default:
+          ok = false;
+          break;
       }
     } else {
       const double x = type == AnimatorParameterType::Int ? static_cast<double>(v.i) : static_cast<double>(v.f);
       const double th = c.threshold;
       switch (c.mode) {
-        case AnimatorConditionMode::Greater: ok = x > th; break;
-        case AnimatorConditionMode::Less: ok = x < th; break;
-        case AnimatorConditionMode::Equals: ok = x == th; break;
-        case AnimatorConditionMode::NotEqual: ok = x != th; break;
-        default: ok = false; break;
+        case AnimatorConditionMode::Greater:
+          ok = x > th;
+          break;
+        case AnimatorConditionMode::Less:
+          ok = x < th;
+          break;
+        case AnimatorConditionMode::Equals:
+          ok = x == th;
+          break;
+        case AnimatorConditionMode::NotEqual:
+          ok = x != th;
+          break;
+        default:
+          ok = false;
+          break;
       }
     }
     if (!ok) return false;

@@ -47,7 +47,8 @@ void AnimationClip::ReadInline(const json& j, ReadContext& ctx, const std::strin
 
 void AnimationClip::Validate(const std::string& file, const std::string& where) {
   if (!(length >= 0)) throw AssetError(file, where + ".length", "must not be negative");
-  std::stable_sort(events.begin(), events.end(), [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
   for (size_t i = 0; i < events.size(); ++i) {
     const auto& e = events[i];
     if (e.function.empty()) throw AssetError(file, where + ".events", "an event needs a function name");
@@ -105,8 +106,10 @@ bool ForEachPassedEvent(const AnimationClip& clip, double from, double to, bool 
   int64_t lo = static_cast<int64_t>(std::floor(std::min(from, to) / len));
   int64_t hi = static_cast<int64_t>(std::floor(std::max(from, to) / len));
   if (hi - lo > kMaxCycles) {
-    if (forward) lo = hi - kMaxCycles;
-    else hi = lo + kMaxCycles;
+    if (forward)
+      lo = hi - kMaxCycles;
+    else
+      hi = lo + kMaxCycles;
   }
   if (forward) {
     for (int64_t k = lo; k <= hi; ++k)
@@ -140,8 +143,8 @@ void SendClipEvent(GameObject& go, const AnimationClip& clip, const ClipEvent& e
         [&] { fn(c, e.arg); });
   }
   if (!any)
-    Log::Warning(text::Format("Animation event {0} of clip {1} has no receiver on {2}", e.function, clip.Name(),
-                              go.Name()));
+    Log::Warning(
+        text::Format("Animation event {0} of clip {1} has no receiver on {2}", e.function, clip.Name(), go.Name()));
 }
 
 }  // namespace detail

@@ -133,11 +133,16 @@ void AnimatorController::LoadDocument(const json& doc, ReadContext& ctx) {
     if (FindParameter(out.name) >= 0) r.Fail(where, "duplicate parameter name '" + out.name + "'");
     out.nameHash = AnimatorHash(out.name);
     std::string type = Lower(r.String(p, "type", where, true));
-    if (type == "float") out.type = AnimatorParameterType::Float;
-    else if (type == "int" || type == "integer") out.type = AnimatorParameterType::Int;
-    else if (type == "bool") out.type = AnimatorParameterType::Bool;
-    else if (type == "trigger") out.type = AnimatorParameterType::Trigger;
-    else r.Fail(At(where, "type"), "unknown parameter type '" + type + "' (bool, int, float or trigger)");
+    if (type == "float")
+      out.type = AnimatorParameterType::Float;
+    else if (type == "int" || type == "integer")
+      out.type = AnimatorParameterType::Int;
+    else if (type == "bool")
+      out.type = AnimatorParameterType::Bool;
+    else if (type == "trigger")
+      out.type = AnimatorParameterType::Trigger;
+    else
+      r.Fail(At(where, "type"), "unknown parameter type '" + type + "' (bool, int, float or trigger)");
     if (auto d = p.find("default"); d != p.end() && !d->is_null()) {
       if (out.type == AnimatorParameterType::Float) {
         if (!d->is_number()) r.Fail(At(where, "default"), "must be a number");
@@ -197,8 +202,7 @@ void AnimatorController::LoadDocument(const json& doc, ReadContext& ctx) {
       AnimatorState st;
       st.name = r.String(s, "name", swhere, true);
       st.nameHash = AnimatorHash(st.name);
-      if (byName(st.name) >= 0)
-        r.Fail(swhere, "duplicate state name '" + st.name + "' in layer " + layer.name);
+      if (byName(st.name) >= 0) r.Fail(swhere, "duplicate state name '" + st.name + "' in layer " + layer.name);
       st.fullPathHash = AnimatorHash(layer.name + "." + st.name);
       st.tag = r.String(s, "tag", swhere, false);
       st.tagHash = AnimatorHash(st.tag);
@@ -221,7 +225,8 @@ void AnimatorController::LoadDocument(const json& doc, ReadContext& ctx) {
         std::string type = r.String(b, "type", bwhere, true);
         auto made = Engine::Types().Create(type);
         auto* smb = dynamic_cast<StateMachineBehaviour*>(made.get());
-        if (!smb) r.Fail(At(bwhere, "type"), made ? type + " is not a state machine behaviour" : "unknown type " + type);
+        if (!smb)
+          r.Fail(At(bwhere, "type"), made ? type + " is not a state machine behaviour" : "unknown type " + type);
         made.release();
         std::unique_ptr<StateMachineBehaviour> owned(smb);
         owned->SetName(type);
@@ -272,13 +277,20 @@ void AnimatorController::LoadDocument(const json& doc, ReadContext& ctx) {
         cond.parameter = FindParameter(param.get<std::string>());
         if (cond.parameter < 0) r.Fail(cwhere, "unknown parameter '" + param.get<std::string>() + "'");
         std::string m = Lower(mode.get<std::string>());
-        if (m == "if" || m == "true") cond.mode = AnimatorConditionMode::If;
-        else if (m == "ifnot" || m == "false") cond.mode = AnimatorConditionMode::IfNot;
-        else if (m == "greater" || m == ">") cond.mode = AnimatorConditionMode::Greater;
-        else if (m == "less" || m == "<") cond.mode = AnimatorConditionMode::Less;
-        else if (m == "equals" || m == "==") cond.mode = AnimatorConditionMode::Equals;
-        else if (m == "notequal" || m == "!=") cond.mode = AnimatorConditionMode::NotEqual;
-        else r.Fail(cwhere, "unknown condition mode '" + mode.get<std::string>() + "'");
+        if (m == "if" || m == "true")
+          cond.mode = AnimatorConditionMode::If;
+        else if (m == "ifnot" || m == "false")
+          cond.mode = AnimatorConditionMode::IfNot;
+        else if (m == "greater" || m == ">")
+          cond.mode = AnimatorConditionMode::Greater;
+        else if (m == "less" || m == "<")
+          cond.mode = AnimatorConditionMode::Less;
+        else if (m == "equals" || m == "==")
+          cond.mode = AnimatorConditionMode::Equals;
+        else if (m == "notequal" || m == "!=")
+          cond.mode = AnimatorConditionMode::NotEqual;
+        else
+          r.Fail(cwhere, "unknown condition mode '" + mode.get<std::string>() + "'");
         auto type = parameters_[cond.parameter].type;
         bool isIf = cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
         bool isOrder = cond.mode == AnimatorConditionMode::Greater || cond.mode == AnimatorConditionMode::Less;
@@ -288,10 +300,14 @@ void AnimatorController::LoadDocument(const json& doc, ReadContext& ctx) {
         if (!fits)
           r.Fail(cwhere, "mode '" + mode.get<std::string>() + "' does not apply to parameter '" +
                              param.get<std::string>() + "'");
-        if (threshold.is_boolean()) cond.threshold = threshold.get<bool>() ? 1.0f : 0.0f;
-        else if (threshold.is_number()) cond.threshold = static_cast<float>(threshold.get<double>());
-        else if (!threshold.is_null()) r.Fail(cwhere, "the threshold must be a number or true/false");
-        else if (!isIf) r.Fail(cwhere, "mode '" + mode.get<std::string>() + "' needs a threshold");
+        if (threshold.is_boolean())
+          cond.threshold = threshold.get<bool>() ? 1.0f : 0.0f;
+        else if (threshold.is_number())
+          cond.threshold = static_cast<float>(threshold.get<double>());
+        else if (!threshold.is_null())
+          r.Fail(cwhere, "the threshold must be a number or true/false");
+        else if (!isIf)
+          r.Fail(cwhere, "mode '" + mode.get<std::string>() + "' needs a threshold");
         out.conditions.push_back(cond);
       }
       out.hasExitTime = r.Bool(t, "hasExitTime", where, false);
@@ -310,7 +326,8 @@ void AnimatorController::LoadDocument(const json& doc, ReadContext& ctx) {
         layer.states[si].transitions.push_back(readTransition(ts[ti], At(swhere, "transitions", ti)));
     }
     const json& any = r.Array(l, "anyState", lwhere);
-    for (size_t ti = 0; ti < any.size(); ++ti) layer.anyState.push_back(readTransition(any[ti], At(lwhere, "anyState", ti)));
+    for (size_t ti = 0; ti < any.size(); ++ti)
+      layer.anyState.push_back(readTransition(any[ti], At(lwhere, "anyState", ti)));
 
     std::string def = r.String(l, "default", lwhere, false);
     if (!def.empty()) {

@@ -130,7 +130,8 @@ void Place(GameObject* go, GameObject* parent, const BuildTarget& target, std::v
     SceneBuildAccess::SetParent(go->transform(), &parent->transform());
   } else {
     roots.push_back(go);
-    if (!target.isTemplate) engine.Scenes().AddRoot(go, target.sceneHandle);
+    if (!target.isTemplate)
+      engine.Scenes().AddRoot(go, target.sceneHandle);
     else
       SetSceneBelow(*go, kTemplateScene);
   }

@@ -54,7 +54,7 @@ struct BehaviourList {
 
 struct Engine::Impl {
   std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> gameObjects;
-  std::unordered_map<const Object*, std::unique_ptr<Object>> looseObjects;  // instantiated assets and others
+  std::unordered_map<const Object*, std::unique_ptr<Object>> looseObjects;          // instantiated assets and others
   BehaviourList lists[3] = {BehaviourList(0), BehaviourList(1), BehaviourList(2)};  // Update, FixedUpdate, LateUpdate
   uint64_t enableSeq = 0;
   std::vector<std::pair<Behaviour*, std::shared_ptr<detail::Life>>> startQueue;

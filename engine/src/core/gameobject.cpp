@@ -12,8 +12,10 @@ namespace engine {
 Transform& Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::Name() const { return gameObject_ ? gameObject_->Name() : name_; }
 void Component::SetName(std::string name) {
-  if (gameObject_) gameObject_->SetName(std::move(name));
-  else name_ = std::move(name);
+  if (gameObject_)
+    gameObject_->SetName(std::move(name));
+  else
+    name_ = std::move(name);
 }
 bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
 void Component::SendMessage(std::string_view method, MessageArg arg, bool requireReceiver) const {
@@ -23,8 +25,10 @@ void Component::SendMessage(std::string_view method, MessageArg arg, bool requir
 void Component::RefreshEnabledState() {
   if (!gameObject_ || gameObject_->isTemplate_) return;
   bool should = !destroying_ && awakened_ && gameObject_->activeInHierarchy_ && SelfEnabled();
-  if (should && !enabledNotified_) Lifecycle::NotifyEnable(*this);
-  else if (!should && enabledNotified_) Lifecycle::NotifyDisable(*this);
+  if (should && !enabledNotified_)
+    Lifecycle::NotifyEnable(*this);
+  else if (!should && enabledNotified_)
+    Lifecycle::NotifyDisable(*this);
 }
 
 // ---------------------------------------------------------------- Behaviour
@@ -133,8 +137,10 @@ Vec3 Transform::position() const {
 }
 
 void Transform::SetPosition(Vec3 p) {
-  if (parent_) SetLocalPosition(parent_->InverseTransformPoint(p));
-  else SetLocalPosition(p);
+  if (parent_)
+    SetLocalPosition(parent_->InverseTransformPoint(p));
+  else
+    SetLocalPosition(p);
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -149,8 +155,10 @@ Quat Transform::rotation() const {
 }
 
 void Transform::SetRotation(Quat q) {
-  if (parent_) SetLocalRotation(glm::normalize(math::Inverse(parent_->rotation()) * q));
-  else SetLocalRotation(q);
+  if (parent_)
+    SetLocalRotation(glm::normalize(math::Inverse(parent_->rotation()) * q));
+  else
+    SetLocalRotation(q);
 }
 
 void Transform::SetLocalRotation(Quat q) {
@@ -326,13 +334,17 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
 
 void Transform::Rotate(Vec3 euler, Space space) {
   Quat q = math::Euler(euler);
-  if (space == Space::Self) SetLocalRotation(localRotation_ * q);
-  else SetRotation(q * rotation());
+  if (space == Space::Self)
+    SetLocalRotation(localRotation_ * q);
+  else
+    SetRotation(q * rotation());
 }
 
 void Transform::Rotate(Vec3 axis, float degrees, Space space) {
-  if (space == Space::Self) SetLocalRotation(localRotation_ * math::AngleAxis(degrees, axis));
-  else SetRotation(math::AngleAxis(degrees, axis) * rotation());
+  if (space == Space::Self)
+    SetLocalRotation(localRotation_ * math::AngleAxis(degrees, axis));
+  else
+    SetRotation(math::AngleAxis(degrees, axis) * rotation());
 }
 
 void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
@@ -343,8 +355,10 @@ void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
 }
 
 void Transform::Translate(Vec3 d, Space space) {
-  if (space == Space::Self) SetPosition(position() + TransformDirection(d));
-  else SetPosition(position() + d);
+  if (space == Space::Self)
+    SetPosition(position() + TransformDirection(d));
+  else
+    SetPosition(position() + d);
 }
 
 void Transform::WriteFields(json& out, WriteContext& ctx) const {
@@ -535,8 +549,7 @@ void GameObject::SendMessage(std::string_view method, MessageArg arg, bool requi
       fn(c, arg);
     }
   }
-  if (!any && requireReceiver)
-    Log::Error(text::Format("SendMessage {0} has no receiver!", method));
+  if (!any && requireReceiver) Log::Error(text::Format("SendMessage {0} has no receiver!", method));
 }
 
 void GameObject::BroadcastMessage(std::string_view method, MessageArg arg) {

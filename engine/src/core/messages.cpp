@@ -79,20 +79,29 @@ void EngineWrite(json& j, const MessageArg& a, WriteContext& ctx) {
   std::visit(
       [&](const auto& v) {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, std::monostate>) j = nullptr;
-        else if constexpr (std::is_same_v<V, float>) j = json{{"float", detail::FloatToJsonDouble(v)}};
-        else WriteValue(j, v, ctx);
+        if constexpr (std::is_same_v<V, std::monostate>)
+          j = nullptr;
+        else if constexpr (std::is_same_v<V, float>)
+          j = json{{"float", detail::FloatToJsonDouble(v)}};
+        else
+          WriteValue(j, v, ctx);
       },
       a);
 }
 
 void EngineRead(const json& j, MessageArg& a, ReadContext& ctx) {
-  if (j.is_null()) a = std::monostate{};
-  else if (j.is_boolean()) a = j.get<bool>();
-  else if (j.is_number_integer()) a = j.get<int>();
-  else if (j.is_number_float()) a = static_cast<float>(j.get<double>());
-  else if (j.is_string()) a = j.get<std::string>();
-  else if (j.is_object() && j.contains("float")) a = static_cast<float>(j["float"].get<double>());
+  if (j.is_null())
+    a = std::monostate{};
+  else if (j.is_boolean())
+    a = j.get<bool>();
+  else if (j.is_number_integer())
+    a = j.get<int>();
+  else if (j.is_number_float())
+    a = static_cast<float>(j.get<double>());
+  else if (j.is_string())
+    a = j.get<std::string>();
+  else if (j.is_object() && j.contains("float"))
+    a = static_cast<float>(j["float"].get<double>());
   else if (j.is_object()) {
     a = Ref<Object>();
     ReadValue(j, std::get<Ref<Object>>(a), ctx);

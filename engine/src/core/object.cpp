@@ -28,7 +28,7 @@ const TypeInfo& StoreTypeInfo(std::unique_ptr<TypeInfo> info) {
 }  // namespace detail
 
 const TypeInfo& Serializable::StaticType() {
-  static const TypeInfo& info = [] () -> const TypeInfo& {
+  static const TypeInfo& info = []() -> const TypeInfo& {
     auto t = std::make_unique<TypeInfo>();
     t->name = "engine.Serializable";
     t->cpp = typeid(Serializable);
@@ -39,7 +39,7 @@ const TypeInfo& Serializable::StaticType() {
 }
 
 const TypeInfo& Object::StaticType() {
-  static const TypeInfo& info = [] () -> const TypeInfo& {
+  static const TypeInfo& info = []() -> const TypeInfo& {
     auto t = std::make_unique<TypeInfo>();
     t->name = "engine.Object";
     t->parent = &Serializable::StaticType();

@@ -108,8 +108,8 @@ void FlowGraph::LoadDocument(const json& doc, ReadContext& ctx) {
     std::string where = "values[" + std::to_string(i) + "]";
     const json& v = vals[i];
     if (!v.is_object()) throw AssetError(file, where, "expected an object");
-    Value entry{RequireInt(v, "node", file, where), RequireString(v, "in", file, where), json(json::value_t::discarded),
-                {}};
+    Value entry{
+        RequireInt(v, "node", file, where), RequireString(v, "in", file, where), json(json::value_t::discarded), {}};
     if (auto it = v.find("value"); it != v.end()) entry.value = *it;
     if (auto it = v.find("variable"); it != v.end()) entry.variable = RequireString(v, "variable", file, where);
     if (entry.value.is_discarded() && entry.variable.empty())
@@ -167,13 +167,13 @@ void FlowGraph::Bind(bool strict, const std::string& file) {
     } else if (ValueOutputBase* vout = from->FindValueOutput(c.out)) {
       ValueInputBase* vin = to->FindValueInput(c.in);
       if (!vin) {
-        fail(where, NodeLabel(*to) + " has no value input " + c.in +
-                        (to->FindFlowInput(c.in) ? " (it is a flow input)" : ""));
+        fail(where,
+             NodeLabel(*to) + " has no value input " + c.in + (to->FindFlowInput(c.in) ? " (it is a flow input)" : ""));
         continue;
       }
       if (vin->type() != vout->type() && !(vin->arithmetic() && vout->arithmetic())) {
-        fail(where, "value output " + c.out + " of " + NodeLabel(*from) + " does not fit value input " + c.in +
-                        " of " + NodeLabel(*to));
+        fail(where, "value output " + c.out + " of " + NodeLabel(*from) + " does not fit value input " + c.in + " of " +
+                        NodeLabel(*to));
         continue;
       }
       if (vin->source_) {

@@ -37,7 +37,8 @@ void EffectsWorld::Compact(std::vector<T*>& list) {
 template <class T>
 void EffectsWorld::RemoveFrom(std::vector<T*>& list, T* item) {
   int i = item->worldIndex_;
-  if (i >= 0 && i < static_cast<int>(list.size()) && list[static_cast<size_t>(i)] == item) list[static_cast<size_t>(i)] = nullptr;
+  if (i >= 0 && i < static_cast<int>(list.size()) && list[static_cast<size_t>(i)] == item)
+    list[static_cast<size_t>(i)] = nullptr;
   item->worldIndex_ = -1;
 }
 
@@ -87,9 +88,14 @@ void EffectsWorld::Step() {
 void EffectsWorld::RunStopAction(ParticleSystem& s) {
   GameObject& go = s.gameObject();
   switch (s.main_.stopAction) {
-    case ParticleSystemStopAction::None: return;
-    case ParticleSystemStopAction::Disable: go.SetActive(false); return;
-    case ParticleSystemStopAction::Destroy: Object::Destroy(&go); return;
+    case ParticleSystemStopAction::None:
+      return;
+    case ParticleSystemStopAction::Disable:
+      go.SetActive(false);
+      return;
+    case ParticleSystemStopAction::Destroy:
+      Object::Destroy(&go);
+      return;
     case ParticleSystemStopAction::Callback: {
       std::vector<Ref<Behaviour>> receivers;
       for (auto& c : go.components())

@@ -35,8 +35,10 @@ float MinMaxCurve::Evaluate(float random01) const {
 }
 
 void EngineWrite(json& j, const MinMaxCurve& c, WriteContext& ctx) {
-  if (c.mode == MinMaxCurve::Mode::Constant) WriteValue(j, c.constant, ctx);
-  else j = json::array({detail::FloatToJsonDouble(c.constantMin), detail::FloatToJsonDouble(c.constantMax)});
+  if (c.mode == MinMaxCurve::Mode::Constant)
+    WriteValue(j, c.constant, ctx);
+  else
+    j = json::array({detail::FloatToJsonDouble(c.constantMin), detail::FloatToJsonDouble(c.constantMax)});
 }
 
 void EngineRead(const json& j, MinMaxCurve& c, ReadContext& ctx) {
@@ -59,16 +61,21 @@ void EngineRead(const json& j, MinMaxCurve& c, ReadContext& ctx) {
 
 Color MinMaxGradient::Evaluate(float time, float random01) const {
   switch (mode) {
-    case Mode::Color: return color;
-    case Mode::TwoColors: return Color::LerpUnclamped(colorMin, colorMax, random01);
-    case Mode::Gradient: return gradient.Evaluate(time);
+    case Mode::Color:
+      return color;
+    case Mode::TwoColors:
+      return Color::LerpUnclamped(colorMin, colorMax, random01);
+    case Mode::Gradient:
+      return gradient.Evaluate(time);
   }
   return color;
 }
 
 void EngineWrite(json& j, const MinMaxGradient& g, WriteContext& ctx) {
   switch (g.mode) {
-    case MinMaxGradient::Mode::Color: WriteValue(j, g.color, ctx); return;
+    case MinMaxGradient::Mode::Color:
+      WriteValue(j, g.color, ctx);
+      return;
     case MinMaxGradient::Mode::TwoColors:
       j = json::object();
       WriteField(j, "min", g.colorMin, ctx);
@@ -139,8 +146,10 @@ void ParticleSystem::PlaySelf() {
   }
   if (state_ == State::Playing && emitting_) return;
   if (state_ == State::Stopped) {
-    if (!useAutoRandomSeed) rng_ = SeedFrom(randomSeed, 0);
-    else if (rng_ == 0) rng_ = SeedFrom(Engine::Current().Config().seed, static_cast<uint64_t>(GetInstanceID()));
+    if (!useAutoRandomSeed)
+      rng_ = SeedFrom(randomSeed, 0);
+    else if (rng_ == 0)
+      rng_ = SeedFrom(Engine::Current().Config().seed, static_cast<uint64_t>(GetInstanceID()));
   }
   state_ = State::Playing;
   RestartCycle();
@@ -217,11 +226,13 @@ float ParticleSystem::NextRandom() {
 
 const Transform* ParticleSystem::SimulationTransform() const {
   switch (main_.simulationSpace) {
-    case ParticleSystemSimulationSpace::World: return nullptr;
+    case ParticleSystemSimulationSpace::World:
+      return nullptr;
     case ParticleSystemSimulationSpace::Custom:
       if (Transform* c = main_.customSimulationSpace.Get()) return c;
       return &transform();
-    case ParticleSystemSimulationSpace::Local: break;
+    case ParticleSystemSimulationSpace::Local:
+      break;
   }
   return &transform();
 }
@@ -411,8 +422,10 @@ Bounds ParticleSystemRenderer::bounds() const {
   bool first = true;
   for (const Particle& p : ps->particles()) {
     Bounds b(ps->WorldPosition(p), Vec3(p.startSize));
-    if (first) out = b;
-    else out.Encapsulate(b);
+    if (first)
+      out = b;
+    else
+      out.Encapsulate(b);
     first = false;
   }
   return out;

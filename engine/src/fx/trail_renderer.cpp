@@ -22,7 +22,8 @@ void TrailRenderer::OnDisable() {
 
 Vec3 TrailRenderer::GetPosition(int index) const {
   if (index < 0 || index >= positionCount())
-    throw std::runtime_error(text::Format("trail position {0} is out of range ({1} positions)", index, positionCount()));
+    throw std::runtime_error(
+        text::Format("trail position {0} is out of range ({1} positions)", index, positionCount()));
   return points_[static_cast<size_t>(index)].position;
 }
 
@@ -40,7 +41,8 @@ void TrailRenderer::Step(double now) {
   std::erase_if(points_, [&](const Point& p) { return now - p.born >= life - 1e-9; });
   if (!emitting) return;
   Vec3 here = transform().position();
-  if (points_.empty() || glm::distance(points_.back().position, here) >= minVertexDistance) points_.push_back({here, now});
+  if (points_.empty() || glm::distance(points_.back().position, here) >= minVertexDistance)
+    points_.push_back({here, now});
 }
 
 Bounds TrailRenderer::bounds() const {

@@ -136,7 +136,8 @@ void FrameInput::Begin(int finger, Vec2 position) {
   t.position = position;
   t.phase = TouchPhase::Began;
   t.tapCount = 1;
-  if (lastTapEnd_ >= 0 && now - lastTapEnd_ <= kMultiTapSeconds && glm::distance(position, lastTapPosition_) <= kMultiTapPixels)
+  if (lastTapEnd_ >= 0 && now - lastTapEnd_ <= kMultiTapSeconds &&
+      glm::distance(position, lastTapPosition_) <= kMultiTapPixels)
     t.tapCount = lastTapCount_ + 1;
   touches_.push_back(t);
   TouchExtra x;
@@ -309,7 +310,8 @@ int Input::touchCount() {
 
 Touch Input::GetTouch(int index) {
   if (index < 0 || index >= touchCount())
-    throw std::out_of_range("touch index " + std::to_string(index) + " out of range (" + std::to_string(touchCount()) + " touches)");
+    throw std::out_of_range("touch index " + std::to_string(index) + " out of range (" + std::to_string(touchCount()) +
+                            " touches)");
   return Frame().touches()[static_cast<size_t>(index)];
 }
 

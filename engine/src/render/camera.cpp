@@ -93,9 +93,7 @@ float Camera::FrustumHeightAtDistance(float distance) const {
 
 // ---------------------------------------------------------------- matrices
 
-Mat4 Camera::cameraToWorldMatrix() const {
-  return math::TRS(transform().position(), transform().rotation(), Vec3(1));
-}
+Mat4 Camera::cameraToWorldMatrix() const { return math::TRS(transform().position(), transform().rotation(), Vec3(1)); }
 
 Mat4 Camera::worldToCameraMatrix() const { return glm::inverse(cameraToWorldMatrix()); }
 
@@ -123,7 +121,8 @@ Mat4 Camera::projectionMatrix() const {
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
   Vec3 c = math::MultiplyPoint3x4(worldToCameraMatrix(), world);
   Vec2 e = HalfExtents();
-  Vec2 ndc = orthographic ? Vec2(c.x / e.x, c.y / e.y) : Vec2(c.x / (SafeDepth(c.z) * e.x), c.y / (SafeDepth(c.z) * e.y));
+  Vec2 ndc =
+      orthographic ? Vec2(c.x / e.x, c.y / e.y) : Vec2(c.x / (SafeDepth(c.z) * e.x), c.y / (SafeDepth(c.z) * e.y));
   return {(ndc.x + 1) * 0.5f, (ndc.y + 1) * 0.5f, c.z};
 }
 

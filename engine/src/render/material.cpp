@@ -16,7 +16,9 @@ int Material::MainTexId() {
   return id;
 }
 
-bool Material::HasProperty(int id) const { return std::find(declared_.begin(), declared_.end(), id) != declared_.end(); }
+bool Material::HasProperty(int id) const {
+  return std::find(declared_.begin(), declared_.end(), id) != declared_.end();
+}
 
 void Material::SetTextureOffset(int id, Vec2 offset) { values_.Slot(id, ShaderPropertyType::Texture).offset = offset; }
 void Material::SetTextureScale(int id, Vec2 scale) { values_.Slot(id, ShaderPropertyType::Texture).scale = scale; }

@@ -39,8 +39,10 @@ void Renderer::OnDisable() {
 }
 
 void Renderer::SetSharedMaterial(Material* m) {
-  if (materials_.empty()) materials_.push_back(m);
-  else materials_[0] = m;
+  if (materials_.empty())
+    materials_.push_back(m);
+  else
+    materials_[0] = m;
   HoldCopies();
 }
 
@@ -142,7 +144,8 @@ void SkinnedMeshRenderer::CheckBlendShape(int index, const char* what) const {
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
   CheckBlendShape(index, "SetBlendShapeWeight");
-  if (blendShapeWeights.size() <= static_cast<size_t>(index)) blendShapeWeights.resize(static_cast<size_t>(index) + 1, 0.0f);
+  if (blendShapeWeights.size() <= static_cast<size_t>(index))
+    blendShapeWeights.resize(static_cast<size_t>(index) + 1, 0.0f);
   blendShapeWeights[static_cast<size_t>(index)] = weight;
 }
 

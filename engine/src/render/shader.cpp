@@ -49,7 +49,9 @@ bool ShaderValueTable::Erase(int id) {
   return std::erase_if(entries_, [id](const auto& e) { return e.first == id; }) > 0;
 }
 
-void ShaderValueTable::SetTexture(int id, Texture* t) { Slot(id, ShaderPropertyType::Texture).texture = Ref<Texture>(t); }
+void ShaderValueTable::SetTexture(int id, Texture* t) {
+  Slot(id, ShaderPropertyType::Texture).texture = Ref<Texture>(t);
+}
 
 float ShaderValueTable::GetFloat(int id) const {
   const ShaderValue* v = Find(id);

@@ -7,11 +7,13 @@
 namespace engine {
 
 Vec2 Texture::texelSize() const {
-  return {width_ > 0 ? 1.0f / static_cast<float>(width_) : 0.0f, height_ > 0 ? 1.0f / static_cast<float>(height_) : 0.0f};
+  return {width_ > 0 ? 1.0f / static_cast<float>(width_) : 0.0f,
+          height_ > 0 ? 1.0f / static_cast<float>(height_) : 0.0f};
 }
 
 Texture2D::Texture2D(int width, int height) {
-  if (width < 0 || height < 0) throw std::runtime_error(text::Format("Texture2D size {0}x{1} is negative", width, height));
+  if (width < 0 || height < 0)
+    throw std::runtime_error(text::Format("Texture2D size {0}x{1} is negative", width, height));
   width_ = width;
   height_ = height;
 }
@@ -71,7 +73,8 @@ void RenderTexture::SetSize(int width, int height) {
 bool RenderTexture::Create() {
   if (created_) return true;
   if (width_ <= 0 || height_ <= 0) {
-    Log::Error(text::Format("RenderTexture.Create failed: width and height must be larger than 0 ({0}x{1})", width_, height_));
+    Log::Error(
+        text::Format("RenderTexture.Create failed: width and height must be larger than 0 ({0}x{1})", width_, height_));
     return false;
   }
   created_ = true;

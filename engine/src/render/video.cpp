@@ -33,7 +33,8 @@ void VideoClip::ReadFields(const json& in, ReadContext& ctx) {
   ReadField(in, "frameRate", frameRate_, ctx);
   if (length_ < 0 || frameRate_ <= 0 || width_ < 0 || height_ < 0) {
     ctx.path = "length";
-    throw SerializationError("a video clip needs a length of at least 0, a positive frame rate and a size of at least 0");
+    throw SerializationError(
+        "a video clip needs a length of at least 0, a positive frame rate and a size of at least 0");
   }
 }
 

@@ -14,8 +14,10 @@ Routine RoutinePromise::get_return_object() {
 }
 
 void RoutinePromise::unhandled_exception() {
-  if (state) state->error = std::current_exception();
-  else throw;
+  if (state)
+    state->error = std::current_exception();
+  else
+    throw;
 }
 
 std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept {
@@ -142,12 +144,20 @@ void Scheduler::Resume(const std::shared_ptr<detail::RoutineState>& s) {
 void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s, const Awaitable& a) {
   ++s->waitToken;
   if (a.kind == WaitKind::Until || a.kind == WaitKind::While) s->predicate = a.predicate;
-  double start = a.kind == WaitKind::Seconds ? Time::timeAsDouble : a.kind == WaitKind::RealSeconds ? Time::realtimeAsDouble : 0;
+  double start = a.kind == WaitKind::Seconds       ? Time::timeAsDouble
+                 : a.kind == WaitKind::RealSeconds ? Time::realtimeAsDouble
+                                                   : 0;
   Entry e{s, s->waitToken, start, a.amount, Time::frameCount, a.kind};
   switch (a.kind) {
-    case WaitKind::FixedStep: fixed_.push_back(std::move(e)); break;
-    case WaitKind::EndOfFrame: endOfFrame_.push_back(std::move(e)); break;
-    default: update_.push_back(std::move(e)); break;
+    case WaitKind::FixedStep:
+      fixed_.push_back(std::move(e));
+      break;
+    case WaitKind::EndOfFrame:
+      endOfFrame_.push_back(std::move(e));
+      break;
+    default:
+      update_.push_back(std::move(e));
+      break;
   }
 }
 
@@ -208,11 +218,15 @@ void Scheduler::ResumeUpdate() {
     }
     bool ready = false;
     switch (e.kind) {
-      case WaitKind::Seconds: ready = Time::frameCount > e.frame && Time::timeAsDouble - e.start >= e.amount - 1e-7; break;
+      case WaitKind::Seconds:
+        ready = Time::frameCount > e.frame && Time::timeAsDouble - e.start >= e.amount - 1e-7;
+        break;
       case WaitKind::RealSeconds:
         ready = Time::frameCount > e.frame && Time::realtimeAsDouble - e.start >= e.amount - 1e-7;
         break;
-      case WaitKind::NextFrame: ready = Time::frameCount > e.frame; break;
+      case WaitKind::NextFrame:
+        ready = Time::frameCount > e.frame;
+        break;
       case WaitKind::Until:
       case WaitKind::While: {
         // The condition may read the object whose member the routine is: test it only while that object lives.
@@ -229,10 +243,13 @@ void Scheduler::ResumeUpdate() {
         ready = e.kind == WaitKind::Until ? holds : !holds;
         break;
       }
-      default: break;
+      default:
+        break;
     }
-    if (ready) Resume(e.state);
-    else keep.push_back(std::move(e));
+    if (ready)
+      Resume(e.state);
+    else
+      keep.push_back(std::move(e));
   }
   // keep suspension order: survivors first, then entries added during this pass
   for (auto& e : update_) keep.push_back(std::move(e));

@@ -26,8 +26,10 @@ std::vector<SceneSystem::SceneData*> SceneSystem::LoadedInFindOrder() {
   SceneData* d = nullptr;
   for (auto& s : scenes_) {
     if (!s.loaded) continue;  // still being built
-    if (s.handle == ddol_) d = &s;
-    else out.push_back(&s);
+    if (s.handle == ddol_)
+      d = &s;
+    else
+      out.push_back(&s);
   }
   if (d) out.push_back(d);
   return out;
@@ -83,8 +85,9 @@ int SceneSystem::LoadNow(std::string_view name, LoadSceneMode mode) {
   std::string path = "scenes/" + std::string(name);
   const json* doc = engine.Assets().Document(path);
   if (!doc)
-    throw AssetError(engine.Assets().FileOf(path).string(), "",
-                     text::Format("Scene '{0}' couldn't be loaded because it is not in the build settings or the assets", name));
+    throw AssetError(
+        engine.Assets().FileOf(path).string(), "",
+        text::Format("Scene '{0}' couldn't be loaded because it is not in the build settings or the assets", name));
   // Built whole before anything of the loaded scenes goes, and kept out of finds and activation meanwhile: a file
   // that fails to build leaves the loaded scenes as they were. No callback runs while building.
   int handle = nextHandle_++;

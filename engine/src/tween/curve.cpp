@@ -46,8 +46,8 @@ void Curve::SortKeys() {
 }
 
 int Curve::AddKey(Keyframe k) {
-  auto it = std::upper_bound(keys.begin(), keys.end(), k.time,
-                             [](float t, const Keyframe& key) { return t < key.time; });
+  auto it =
+      std::upper_bound(keys.begin(), keys.end(), k.time, [](float t, const Keyframe& key) { return t < key.time; });
   it = keys.insert(it, k);
   return static_cast<int>(it - keys.begin());
 }
@@ -60,9 +60,12 @@ void Curve::RemoveKey(int index) {
 namespace {
 float Wrap(float t, float start, float duration, WrapMode mode) {
   switch (mode) {
-    case WrapMode::Loop: return start + math::Repeat(t - start, duration);
-    case WrapMode::PingPong: return start + math::PingPong(t - start, duration);
-    case WrapMode::Clamp: break;
+    case WrapMode::Loop:
+      return start + math::Repeat(t - start, duration);
+    case WrapMode::PingPong:
+      return start + math::PingPong(t - start, duration);
+    case WrapMode::Clamp:
+      break;
   }
   return std::clamp(t, start, start + duration);
 }
@@ -121,9 +124,7 @@ Gradient::Gradient(std::vector<GradientColorKey> colours, std::vector<GradientAl
   SetKeys(std::move(colours), std::move(alphas));
 }
 
-Gradient Gradient::TwoColor(Color a, Color b) {
-  return Gradient({{a, 0}, {b, 1}}, {{a.a, 0}, {b.a, 1}});
-}
+Gradient Gradient::TwoColor(Color a, Color b) { return Gradient({{a, 0}, {b, 1}}, {{a.a, 0}, {b.a, 1}}); }
 
 void Gradient::SetKeys(std::vector<GradientColorKey> colours, std::vector<GradientAlphaKey> alphas) {
   colorKeys = std::move(colours);

@@ -61,8 +61,8 @@ Vec3 PathTween::PointAtFraction(float fraction) const {
   if (table_.size() < 2 || fraction <= 0) return points_.front();
   if (fraction >= 1) return points_.back();
   float want = fraction * table_.back().length;
-  auto hi = std::lower_bound(table_.begin(), table_.end(), want,
-                             [](const Sample& a, float len) { return a.length < len; });
+  auto hi =
+      std::lower_bound(table_.begin(), table_.end(), want, [](const Sample& a, float len) { return a.length < len; });
   if (hi == table_.begin()) return points_.front();
   if (hi == table_.end()) return points_.back();
   const Sample& a = *(hi - 1);
@@ -74,8 +74,10 @@ void PathTween::Apply(float e, int loop) {
   Vec3 p = PointAtFraction(e);
   if (loop > 0 && loopType() == LoopType::Incremental && !points_.empty())
     p += (points_.back() - points_.front()) * static_cast<float>(loop);
-  if (local_) transform_->SetLocalPosition(p);
-  else transform_->SetPosition(p);
+  if (local_)
+    transform_->SetLocalPosition(p);
+  else
+    transform_->SetPosition(p);
   if (lookAhead_ <= 0 || mode_ == PathMode::Ignore) return;
   Vec3 dir = e + lookAhead_ <= 1 ? PointAtFraction(e + lookAhead_) - PointAtFraction(e)
                                  : PointAtFraction(1) - PointAtFraction(1 - lookAhead_);
@@ -84,8 +86,10 @@ void PathTween::Apply(float e, int loop) {
   if (glm::length(dir) < 1e-6f) return;
   Quat q = mode_ == PathMode::Sidescroller2D ? math::FromToRotation(Vec3(1, 0, 0), math::Normalized(dir))
                                              : math::LookRotation(math::Normalized(dir));
-  if (local_) transform_->SetLocalRotation(q);
-  else transform_->SetRotation(q);
+  if (local_)
+    transform_->SetLocalRotation(q);
+  else
+    transform_->SetRotation(q);
 }
 
 }  // namespace engine

@@ -12,16 +12,13 @@ namespace engine {
 
 TweenRunner::TweenRunner() {
   auto& e = Engine::Current();
-  hooks_[0] = e.AddPhaseHook(Phase::Tweens, [this] {
-    Update(UpdateType::Normal, Time::deltaTime, Time::unscaledDeltaTime);
-  });
-  hooks_[1] = e.AddPhaseHook(Phase::LateTweens, [this] {
-    Update(UpdateType::Late, Time::deltaTime, Time::unscaledDeltaTime);
-  });
+  hooks_[0] =
+      e.AddPhaseHook(Phase::Tweens, [this] { Update(UpdateType::Normal, Time::deltaTime, Time::unscaledDeltaTime); });
+  hooks_[1] =
+      e.AddPhaseHook(Phase::LateTweens, [this] { Update(UpdateType::Late, Time::deltaTime, Time::unscaledDeltaTime); });
   // Inside the fixed step deltaTime is the fixed delta; no fixed step runs at time scale 0.
-  hooks_[2] = e.AddPhaseHook(Phase::FixedTweens, [this] {
-    Update(UpdateType::Fixed, Time::fixedDeltaTime, Time::fixedDeltaTime);
-  });
+  hooks_[2] = e.AddPhaseHook(Phase::FixedTweens,
+                             [this] { Update(UpdateType::Fixed, Time::fixedDeltaTime, Time::fixedDeltaTime); });
 }
 
 TweenRunner::~TweenRunner() {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "tween_cold.hpp"
-
 #include "engine/log/log.hpp"
 #include "engine/tween/runner.hpp"
+#include "tween_cold.hpp"
 
 namespace engine {
 
@@ -16,13 +15,20 @@ Sequence::Sequence() {
 
 bool Sequence::Adoptable(const TweenRef& t, const char* verb) {
   const char* why = nullptr;
-  if (!IsActive()) why = "the sequence has been killed";
-  else if (IsStarted()) why = "the sequence has started";
-  else if (!t) why = "no tween given";
-  else if (t.get() == this) why = "a sequence cannot contain itself";
-  else if (!t->IsActive()) why = "the tween has been killed";
-  else if (t->nested_) why = "the tween is already in a sequence";
-  else if (t->IsStarted()) why = "the tween has started";
+  if (!IsActive())
+    why = "the sequence has been killed";
+  else if (IsStarted())
+    why = "the sequence has started";
+  else if (!t)
+    why = "no tween given";
+  else if (t.get() == this)
+    why = "a sequence cannot contain itself";
+  else if (!t->IsActive())
+    why = "the tween has been killed";
+  else if (t->nested_)
+    why = "the tween is already in a sequence";
+  else if (t->IsStarted())
+    why = "the tween has started";
   if (!why) return true;
   Log::Warning(std::string("Sequence::") + verb + " ignored: " + why);
   return false;

@@ -55,9 +55,12 @@ class RotateTween final : public Tween {
   }
   float Distance() const override {
     switch (mode_) {
-      case RotateMode::Fast: return math::Angle(startQ_, endQ_);
-      case RotateMode::FastBeyond360: return glm::length(endE_ - startE_);
-      default: return glm::length(euler_);
+      case RotateMode::Fast:
+        return math::Angle(startQ_, endQ_);
+      case RotateMode::FastBeyond360:
+        return glm::length(endE_ - startE_);
+      default:
+        return glm::length(euler_);
     }
   }
   void Apply(float e, int loop) override {
@@ -71,8 +74,12 @@ class RotateTween final : public Tween {
       case RotateMode::FastBeyond360:
         q = e == 1 && k == 0 ? endQ_ : math::Euler(startE_ + (endE_ - startE_) * (e + k));
         break;
-      case RotateMode::WorldAxisAdd: q = math::Euler(euler_ * (e + k)) * startQ_; break;
-      case RotateMode::LocalAxisAdd: q = startQ_ * math::Euler(euler_ * (e + k)); break;
+      case RotateMode::WorldAxisAdd:
+        q = math::Euler(euler_ * (e + k)) * startQ_;
+        break;
+      case RotateMode::LocalAxisAdd:
+        q = startQ_ * math::Euler(euler_ * (e + k));
+        break;
     }
     SetRotation(*transform_, local_, q);
   }
@@ -89,9 +96,11 @@ class RotateTween final : public Tween {
 class LookAtTween final : public ValueTween<Quat> {
  public:
   LookAtTween(Transform& t, Vec3 point, Vec3 up, float duration)
-      : ValueTween<Quat>([p = &t] { return p->rotation(); }, [p = &t](Quat q) { p->SetRotation(q); },
-                         math::Identity(), duration),
-        transform_(&t), point_(point), up_(up) {}
+      : ValueTween<Quat>([p = &t] { return p->rotation(); }, [p = &t](Quat q) { p->SetRotation(q); }, math::Identity(),
+                         duration),
+        transform_(&t),
+        point_(point),
+        up_(up) {}
 
  protected:
   void Startup() override {
@@ -120,12 +129,16 @@ class BlendableTween final : public Tween {
     float total = e + (loopType() == LoopType::Incremental ? static_cast<float>(loop) : 0.0f);
     if (rotation_) {
       Quat now = math::Euler(amount_ * total), before = math::Euler(amount_ * applied_);
-      if (local_) transform_->SetLocalRotation(transform_->localRotation() * (math::Inverse(before) * now));
-      else transform_->SetRotation((now * math::Inverse(before)) * transform_->rotation());
+      if (local_)
+        transform_->SetLocalRotation(transform_->localRotation() * (math::Inverse(before) * now));
+      else
+        transform_->SetRotation((now * math::Inverse(before)) * transform_->rotation());
     } else {
       Vec3 delta = amount_ * (total - applied_);
-      if (local_) transform_->SetLocalPosition(transform_->localPosition() + delta);
-      else transform_->SetPosition(transform_->position() + delta);
+      if (local_)
+        transform_->SetLocalPosition(transform_->localPosition() + delta);
+      else
+        transform_->SetPosition(transform_->position() + delta);
     }
     applied_ = total;
   }
@@ -176,9 +189,15 @@ class OffsetTween : public Tween {
  private:
   void Write(Vec3 offset, bool exactStart) {
     switch (kind_) {
-      case kPosition: transform_->SetLocalPosition(exactStart ? startV_ : startV_ + offset); break;
-      case kScale: transform_->SetLocalScale(exactStart ? startV_ : startV_ + offset); break;
-      default: transform_->SetLocalRotation(exactStart ? startQ_ : startQ_ * math::Euler(offset)); break;
+      case kPosition:
+        transform_->SetLocalPosition(exactStart ? startV_ : startV_ + offset);
+        break;
+      case kScale:
+        transform_->SetLocalScale(exactStart ? startV_ : startV_ + offset);
+        break;
+      default:
+        transform_->SetLocalRotation(exactStart ? startQ_ : startQ_ * math::Euler(offset));
+        break;
     }
   }
   Transform* transform_;
@@ -252,7 +271,8 @@ class ShakeTween final : public OffsetTween {
 
 TweenRef Move(Transform& t, Vec3 to, float d) {
   Transform* p = &t;
-  return Targeted<Vec3>(t, [p] { return p->position(); }, [p](Vec3 v) { p->SetPosition(v); }, to, d);
+  return Targeted<Vec3>(
+      t, [p] { return p->position(); }, [p](Vec3 v) { p->SetPosition(v); }, to, d);
 }
 TweenRef MoveX(Transform& t, float to, float d) { return Axis(t, 0, to, d, kPos, kSetPos); }
 TweenRef MoveY(Transform& t, float to, float d) { return Axis(t, 1, to, d, kPos, kSetPos); }
@@ -260,7 +280,8 @@ TweenRef MoveZ(Transform& t, float to, float d) { return Axis(t, 2, to, d, kPos,
 
 TweenRef LocalMove(Transform& t, Vec3 to, float d) {
   Transform* p = &t;
-  return Targeted<Vec3>(t, [p] { return p->localPosition(); }, [p](Vec3 v) { p->SetLocalPosition(v); }, to, d);
+  return Targeted<Vec3>(
+      t, [p] { return p->localPosition(); }, [p](Vec3 v) { p->SetLocalPosition(v); }, to, d);
 }
 TweenRef LocalMoveX(Transform& t, float to, float d) { return Axis(t, 0, to, d, kLocalPos, kSetLocalPos); }
 TweenRef LocalMoveY(Transform& t, float to, float d) { return Axis(t, 1, to, d, kLocalPos, kSetLocalPos); }
@@ -268,7 +289,8 @@ TweenRef LocalMoveZ(Transform& t, float to, float d) { return Axis(t, 2, to, d, 
 
 TweenRef Scale(Transform& t, Vec3 to, float d) {
   Transform* p = &t;
-  return Targeted<Vec3>(t, [p] { return p->localScale(); }, [p](Vec3 v) { p->SetLocalScale(v); }, to, d);
+  return Targeted<Vec3>(
+      t, [p] { return p->localScale(); }, [p](Vec3 v) { p->SetLocalScale(v); }, to, d);
 }
 TweenRef Scale(Transform& t, float to, float d) { return Scale(t, Vec3(to), d); }
 TweenRef ScaleX(Transform& t, float to, float d) { return Axis(t, 0, to, d, kScale, kSetScale); }
@@ -287,11 +309,13 @@ TweenRef LocalRotate(Transform& t, Vec3 euler, float d, RotateMode mode) {
 }
 TweenRef RotateQuaternion(Transform& t, Quat to, float d) {
   Transform* p = &t;
-  return Targeted<Quat>(t, [p] { return p->rotation(); }, [p](Quat q) { p->SetRotation(q); }, to, d);
+  return Targeted<Quat>(
+      t, [p] { return p->rotation(); }, [p](Quat q) { p->SetRotation(q); }, to, d);
 }
 TweenRef LocalRotateQuaternion(Transform& t, Quat to, float d) {
   Transform* p = &t;
-  return Targeted<Quat>(t, [p] { return p->localRotation(); }, [p](Quat q) { p->SetLocalRotation(q); }, to, d);
+  return Targeted<Quat>(
+      t, [p] { return p->localRotation(); }, [p](Quat q) { p->SetLocalRotation(q); }, to, d);
 }
 
 TweenRef BlendableRotateBy(Transform& t, Vec3 euler, float d, bool local) {

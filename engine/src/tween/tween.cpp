@@ -186,8 +186,10 @@ float Tween::EasedAt(float position, int loop) const {
 void Tween::Render(float position, int loop) { Apply(EasedAt(position, loop), loop); }
 
 void Tween::RenderCurrent() {
-  if (complete_) Render(duration_, std::max(0, completedLoops_ - 1));
-  else Render(position_, completedLoops_);
+  if (complete_)
+    Render(duration_, std::max(0, completedLoops_ - 1));
+  else
+    Render(position_, completedLoops_);
 }
 
 void Tween::SetStateAt(float t) {
@@ -369,8 +371,10 @@ void Tween::JumpToEnd(bool fireComplete) {
   if (killed_) return;
   delayDone_ = true;
   backwards_ = false;
-  if (cold_->loops < 0) ++completedLoops_;
-  else completedLoops_ = cold_->loops;
+  if (cold_->loops < 0)
+    ++completedLoops_;
+  else
+    completedLoops_ = cold_->loops;
   position_ = duration_;
   complete_ = true;
   RenderCurrent();

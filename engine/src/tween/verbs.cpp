@@ -15,8 +15,10 @@ void ResetFromProject() {
   defaultEase = Ease::OutQuad;
   const std::string& name = Engine::Current().Project().defaultEase;
   if (name.empty()) return;
-  if (auto e = EnumParse<Ease>(name)) defaultEase = *e;
-  else Log::Warning(text::Format("project.json: unknown tween.defaultEase {0}; using OutQuad", name));
+  if (auto e = EnumParse<Ease>(name))
+    defaultEase = *e;
+  else
+    Log::Warning(text::Format("project.json: unknown tween.defaultEase {0}; using OutQuad", name));
 }
 }  // namespace
 ENGINE_ON_BOOT(ResetFromProject);

@@ -194,15 +194,18 @@ void EventSystem::ProcessPress(PointerEventData& data, GameObject* over) {
   GameObject* pressed = ui::ExecuteHierarchy<IPointerDownHandler>(over, data, &IPointerDownHandler::OnPointerDown);
   if (!pressed) pressed = ui::GetEventHandler<IPointerClickHandler>(over);
   float now = Time::unscaledTime;
-  if (pressed && pressed == data.lastPress.Get() && now - data.clickTime < kMultiClickSeconds) ++data.clickCount;
-  else data.clickCount = 1;
+  if (pressed && pressed == data.lastPress.Get() && now - data.clickTime < kMultiClickSeconds)
+    ++data.clickCount;
+  else
+    data.clickCount = 1;
   data.clickTime = now;
   data.pointerPress = pressed;
   data.lastPress = pressed;
   data.rawPointerPress = over;
   data.pointerDrag = ui::GetEventHandler<IDragHandler>(over);
   if (GameObject* drag = data.pointerDrag.Get())
-    ui::Execute<IInitializePotentialDragHandler>(drag, data, &IInitializePotentialDragHandler::OnInitializePotentialDrag);
+    ui::Execute<IInitializePotentialDragHandler>(drag, data,
+                                                 &IInitializePotentialDragHandler::OnInitializePotentialDrag);
 }
 
 void EventSystem::ProcessRelease(PointerEventData& data, GameObject* over, bool canceled) {

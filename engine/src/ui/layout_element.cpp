@@ -6,12 +6,18 @@ namespace engine {
 
 float LayoutElement::LayoutValue(LayoutProperty p) const {
   switch (p) {
-    case LayoutProperty::MinWidth: return minWidth;
-    case LayoutProperty::PreferredWidth: return preferredWidth;
-    case LayoutProperty::FlexibleWidth: return flexibleWidth;
-    case LayoutProperty::MinHeight: return minHeight;
-    case LayoutProperty::PreferredHeight: return preferredHeight;
-    case LayoutProperty::FlexibleHeight: return flexibleHeight;
+    case LayoutProperty::MinWidth:
+      return minWidth;
+    case LayoutProperty::PreferredWidth:
+      return preferredWidth;
+    case LayoutProperty::FlexibleWidth:
+      return flexibleWidth;
+    case LayoutProperty::MinHeight:
+      return minHeight;
+    case LayoutProperty::PreferredHeight:
+      return preferredHeight;
+    case LayoutProperty::FlexibleHeight:
+      return flexibleHeight;
   }
   return -1;
 }

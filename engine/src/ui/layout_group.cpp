@@ -34,12 +34,18 @@ void LayoutGroup::CalculateLayoutInputHorizontal() {
 
 float LayoutGroup::LayoutValue(LayoutProperty p) const {
   switch (p) {
-    case LayoutProperty::MinWidth: return totalMin_.x;
-    case LayoutProperty::PreferredWidth: return totalPreferred_.x;
-    case LayoutProperty::FlexibleWidth: return totalFlexible_.x;
-    case LayoutProperty::MinHeight: return totalMin_.y;
-    case LayoutProperty::PreferredHeight: return totalPreferred_.y;
-    case LayoutProperty::FlexibleHeight: return totalFlexible_.y;
+    case LayoutProperty::MinWidth:
+      return totalMin_.x;
+    case LayoutProperty::PreferredWidth:
+      return totalPreferred_.x;
+    case LayoutProperty::FlexibleWidth:
+      return totalFlexible_.x;
+    case LayoutProperty::MinHeight:
+      return totalMin_.y;
+    case LayoutProperty::PreferredHeight:
+      return totalPreferred_.y;
+    case LayoutProperty::FlexibleHeight:
+      return totalFlexible_.y;
   }
   return -1;
 }
@@ -69,7 +75,8 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-  float required = requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+  float required =
+      requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
   float available = rectTransform().rect().size()[axis];
   float surplus = available - required;
   return static_cast<float>(axis == 0 ? padding.left : padding.top) + surplus * GetAlignmentOnAxis(axis);
@@ -239,11 +246,13 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
     minRows = count;
   } else {
     float width = rectTransform().rect().width;
-    int cellCountX = std::max(1, static_cast<int>(std::floor((width - static_cast<float>(padding.horizontal()) +
-                                                              spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+    int cellCountX = std::max(
+        1, static_cast<int>(std::floor((width - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) /
+                                       (cellSize.x + spacing.x))));
     minRows = (n + cellCountX - 1) / cellCountX;
   }
-  float space = static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(minRows) - spacing.y;
+  float space =
+      static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(minRows) - spacing.y;
   SetLayoutInputForAxis(space, space, -1, 1);
 }
 
@@ -317,7 +326,8 @@ void ContentSizeFitter::Fit(int axis) {
   if (mode == FitMode::Unconstrained) return;
   auto* rt = dynamic_cast<RectTransform*>(&transform());
   if (!rt) return;
-  float size = mode == FitMode::MinSize ? LayoutUtility::GetMinSize(*rt, axis) : LayoutUtility::GetPreferredSize(*rt, axis);
+  float size =
+      mode == FitMode::MinSize ? LayoutUtility::GetMinSize(*rt, axis) : LayoutUtility::GetPreferredSize(*rt, axis);
   rt->SetSizeWithCurrentAnchors(axis == 0 ? Axis::Horizontal : Axis::Vertical, size);
 }
 

@@ -61,13 +61,17 @@ Vec2 ScrollRect::CalculateOffset(Vec2 delta) const {
   Vec2 min = contentBounds_.min + delta, max = contentBounds_.max + delta;
   if (horizontal) {
     float maxOffset = viewBounds_.max.x - max.x, minOffset = viewBounds_.min.x - min.x;
-    if (minOffset < -0.001f) offset.x = minOffset;
-    else if (maxOffset > 0.001f) offset.x = maxOffset;
+    if (minOffset < -0.001f)
+      offset.x = minOffset;
+    else if (maxOffset > 0.001f)
+      offset.x = maxOffset;
   }
   if (vertical) {
     float maxOffset = viewBounds_.max.y - max.y, minOffset = viewBounds_.min.y - min.y;
-    if (maxOffset > 0.001f) offset.y = maxOffset;
-    else if (minOffset < -0.001f) offset.y = minOffset;
+    if (maxOffset > 0.001f)
+      offset.y = maxOffset;
+    else if (minOffset < -0.001f)
+      offset.y = minOffset;
   }
   return offset;
 }
@@ -129,7 +133,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& data) {
 void ScrollRect::OnDrag(PointerEventData& data) {
   if (!dragging_ || !isActiveAndEnabled() || !content) return;
   Vec2 local;
-  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), data.position, data.pressEventCamera(), local))
+  if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(viewRect(), data.position, data.pressEventCamera(),
+                                                                local))
     return;
   UpdateBounds();
   Vec2 position = contentStartPosition_ + (local - pointerStartLocal_);

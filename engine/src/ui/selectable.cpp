@@ -24,10 +24,18 @@ void Selectable::ApplyTint(SelectionState s, bool instant) {
   if (!g) return;
   Color c = colors.normalColor;
   switch (s) {
-    case SelectionState::Normal: c = colors.normalColor; break;
-    case SelectionState::Highlighted: c = colors.highlightedColor; break;
-    case SelectionState::Pressed: c = colors.pressedColor; break;
-    case SelectionState::Disabled: c = colors.disabledColor; break;
+    case SelectionState::Normal:
+      c = colors.normalColor;
+      break;
+    case SelectionState::Highlighted:
+      c = colors.highlightedColor;
+      break;
+    case SelectionState::Pressed:
+      c = colors.pressedColor;
+      break;
+    case SelectionState::Disabled:
+      c = colors.disabledColor;
+      break;
   }
   g->CrossFadeColor(c * colors.colorMultiplier, instant ? 0 : colors.fadeDuration, true, true);
 }
@@ -188,8 +196,10 @@ void ToggleGroup::NotifyToggleOn(Toggle& toggle, bool sendCallback) {
   auto copy = toggles_;
   for (Toggle* t : copy) {
     if (t == &toggle) continue;
-    if (sendCallback) t->SetIsOn(false);
-    else t->SetIsOnWithoutNotify(false);
+    if (sendCallback)
+      t->SetIsOn(false);
+    else
+      t->SetIsOnWithoutNotify(false);
   }
 }
 
@@ -198,8 +208,10 @@ void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
   allowSwitchOff = true;
   auto copy = toggles_;
   for (Toggle* t : copy) {
-    if (sendCallback) t->SetIsOn(false);
-    else t->SetIsOnWithoutNotify(false);
+    if (sendCallback)
+      t->SetIsOn(false);
+    else
+      t->SetIsOnWithoutNotify(false);
   }
   allowSwitchOff = keep;
 }

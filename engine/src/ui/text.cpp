@@ -61,12 +61,12 @@ bool ParseColor(std::string_view v, Color& out) {
   static const struct {
     const char* name;
     const char* hex;
-  } named[] = {{"aqua", "#00ffff"},      {"black", "#000000"},   {"blue", "#0000ff"},    {"brown", "#a52a2a"},
-               {"cyan", "#00ffff"},      {"darkblue", "#0000a0"}, {"fuchsia", "#ff00ff"}, {"green", "#008000"},
-               {"grey", "#808080"},      {"gray", "#808080"},    {"lightblue", "#add8e6"}, {"lime", "#00ff00"},
-               {"magenta", "#ff00ff"},   {"maroon", "#800000"},  {"navy", "#000080"},    {"olive", "#808000"},
-               {"orange", "#ffa500"},    {"purple", "#800080"},  {"red", "#ff0000"},     {"silver", "#c0c0c0"},
-               {"teal", "#008080"},      {"white", "#ffffff"},   {"yellow", "#ffff00"}};
+  } named[] = {{"aqua", "#00ffff"},    {"black", "#000000"},    {"blue", "#0000ff"},      {"brown", "#a52a2a"},
+               {"cyan", "#00ffff"},    {"darkblue", "#0000a0"}, {"fuchsia", "#ff00ff"},   {"green", "#008000"},
+               {"grey", "#808080"},    {"gray", "#808080"},     {"lightblue", "#add8e6"}, {"lime", "#00ff00"},
+               {"magenta", "#ff00ff"}, {"maroon", "#800000"},   {"navy", "#000080"},      {"olive", "#808000"},
+               {"orange", "#ffa500"},  {"purple", "#800080"},   {"red", "#ff0000"},       {"silver", "#c0c0c0"},
+               {"teal", "#008080"},    {"white", "#ffffff"},    {"yellow", "#ffff00"}};
   for (auto& n : named)
     if (v == n.name) return ParseHexColor(n.hex, out);
   return false;
@@ -116,11 +116,16 @@ std::vector<TextRun> ParseRuns(const Text& t) {
           std::string_view name = tag.substr(1);
           TagKind kind{};
           bool known = true;
-          if (name == "b") kind = TagKind::Bold;
-          else if (name == "i") kind = TagKind::Italic;
-          else if (name == "size") kind = TagKind::Size;
-          else if (name == "color") kind = TagKind::Color;
-          else known = false;
+          if (name == "b")
+            kind = TagKind::Bold;
+          else if (name == "i")
+            kind = TagKind::Italic;
+          else if (name == "size")
+            kind = TagKind::Size;
+          else if (name == "color")
+            kind = TagKind::Color;
+          else
+            known = false;
           // Only the innermost open tag can be closed; anything else is text.
           if (known && !open.empty() && open.back().first == kind) {
             flush();

@@ -51,8 +51,10 @@ void Calculate(RectTransform& rt, int axis) {
   for (auto& c : rt.gameObject().components())
     if (auto* e = dynamic_cast<ILayoutElement*>(c.get()); e && ComponentActive(*c)) elements.push_back(e);
   for (auto* e : elements) {
-    if (axis == 0) e->CalculateLayoutInputHorizontal();
-    else e->CalculateLayoutInputVertical();
+    if (axis == 0)
+      e->CalculateLayoutInputHorizontal();
+    else
+      e->CalculateLayoutInputVertical();
   }
 }
 
@@ -66,8 +68,10 @@ void Control(RectTransform& rt, int axis) {
   // A fitter sizes its rect before a group on the same object lays the children out in it.
   for (auto* v : {&self, &groups})
     for (auto* ctl : *v) {
-      if (axis == 0) ctl->SetLayoutHorizontal();
-      else ctl->SetLayoutVertical();
+      if (axis == 0)
+        ctl->SetLayoutHorizontal();
+      else
+        ctl->SetLayoutVertical();
     }
   ForEachActiveRectChild(rt, [&](RectTransform& c) { Control(c, axis); });
 }
@@ -148,7 +152,8 @@ void UiService::UpdateLayout() {
   // Outer roots first; a root inside another one is rebuilt with it.
   std::vector<RectTransform*> live;
   for (auto& r : roots)
-    if (RectTransform* rt = r.Get(); rt && !rt->IsDestroying() && rt->gameObject().activeInHierarchy()) live.push_back(rt);
+    if (RectTransform* rt = r.Get(); rt && !rt->IsDestroying() && rt->gameObject().activeInHierarchy())
+      live.push_back(rt);
   for (RectTransform* rt : live) {
     bool inside = false;
     for (RectTransform* other : live)

@@ -25,28 +25,32 @@ TweenRef AnchorAxis(RectTransform& rect, int axis, float to, float duration) {
 
 TweenRef Fade(CanvasGroup& group, float alpha, float duration) {
   CanvasGroup* g = &group;
-  return On<float>(group, [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, alpha, duration);
+  return On<float>(
+      group, [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, alpha, duration);
 }
 
 TweenRef Fade(Graphic& graphic, float alpha, float duration) {
   Graphic* g = &graphic;
-  return On<float>(graphic, [g] { return g->color.a; }, [g](float a) { g->color.a = a; }, alpha, duration);
+  return On<float>(
+      graphic, [g] { return g->color.a; }, [g](float a) { g->color.a = a; }, alpha, duration);
 }
 
 TweenRef Color(Graphic& graphic, engine::Color to, float duration) {
   Graphic* g = &graphic;
-  return On<engine::Color>(graphic, [g] { return g->color; }, [g](engine::Color c) { g->color = c; }, to, duration);
+  return On<engine::Color>(
+      graphic, [g] { return g->color; }, [g](engine::Color c) { g->color = c; }, to, duration);
 }
 
 TweenRef FillAmount(Image& image, float to, float duration) {
   Image* i = &image;
-  return On<float>(image, [i] { return i->fillAmount; }, [i](float v) { i->fillAmount = v; }, to, duration);
+  return On<float>(
+      image, [i] { return i->fillAmount; }, [i](float v) { i->fillAmount = v; }, to, duration);
 }
 
 TweenRef AnchorPos(RectTransform& rect, Vec2 to, float duration) {
   RectTransform* r = &rect;
-  return On<Vec2>(rect, [r] { return r->anchoredPosition(); }, [r](Vec2 v) { r->SetAnchoredPosition(v); }, to,
-                  duration);
+  return On<Vec2>(
+      rect, [r] { return r->anchoredPosition(); }, [r](Vec2 v) { r->SetAnchoredPosition(v); }, to, duration);
 }
 
 TweenRef AnchorPosX(RectTransform& rect, float to, float duration) { return AnchorAxis(rect, 0, to, duration); }
@@ -54,7 +58,8 @@ TweenRef AnchorPosY(RectTransform& rect, float to, float duration) { return Anch
 
 TweenRef SizeDelta(RectTransform& rect, Vec2 to, float duration) {
   RectTransform* r = &rect;
-  return On<Vec2>(rect, [r] { return r->sizeDelta(); }, [r](Vec2 v) { r->SetSizeDelta(v); }, to, duration);
+  return On<Vec2>(
+      rect, [r] { return r->sizeDelta(); }, [r](Vec2 v) { r->SetSizeDelta(v); }, to, duration);
 }
 
 }  // namespace engine::tw

@@ -12,20 +12,21 @@ class LegacyAnimation : public AnimFixture {
   void SetUp() override {
     AnimFixture::SetUp();
     // "Open" is named in its fields; "spin" takes its file's name.
-    AddAsset("clips/door_open",
-             {{"format", "zolt-asset/1"},
-              {"type", "engine.AnimationClip"},
-              {"fields", {{"name", "Open"},
-                          {"length", 0.5},
-                          {"events", json::array({{{"time", 0.5}, {"function", "OnOpened"}},
-                                                  {{"time", 0}, {"function", "OnHit"}, {"arg", 1}}})}}}});
+    AddAsset("clips/door_open", {{"format", "zolt-asset/1"},
+                                 {"type", "engine.AnimationClip"},
+                                 {"fields",
+                                  {{"name", "Open"},
+                                   {"length", 0.5},
+                                   {"events", json::array({{{"time", 0.5}, {"function", "OnOpened"}},
+                                                           {{"time", 0}, {"function", "OnHit"}, {"arg", 1}}})}}}});
     AddAsset("clips/spin",
              {{"format", "zolt-asset/1"},
               {"type", "engine.AnimationClip"},
-              {"fields", {{"length", 1.0},
-                          {"loop", true},
-                          {"parameterCurves",
-                           {{"glow", {{"keys", json::array({json::array({0, 0, 1, 1}), json::array({1, 1, 1, 1})})}}}}}}}});
+              {"fields",
+               {{"length", 1.0},
+                {"loop", true},
+                {"parameterCurves",
+                 {{"glow", {{"keys", json::array({json::array({0, 0, 1, 1}), json::array({1, 1, 1, 1})})}}}}}}}});
     open = engine().Assets().Load<AnimationClip>("clips/door_open");
     spin = engine().Assets().Load<AnimationClip>("clips/spin");
   }

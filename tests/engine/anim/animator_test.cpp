@@ -20,25 +20,25 @@ json Basic() {
                    {{"name", "Attack"}, {"type", "trigger"}},
                    {{"name", "Hit"}, {"type", "trigger"}},
                    {{"name", "Speed"}, {"type", "float"}, {"default", 1.5}}}),
-      json::array({Clip("Idle", 1.0f, true), Clip("Run", 0.5f, true), Clip("Attack", 0.5f, false),
-                   Clip("Hit", 0.25f, false)}),
-      json::array({{{"name", "Base"},
-                    {"default", "Idle"},
-                    {"states",
-                     json::array({State("Idle",
-                                        json::array({{{"to", "Run"},
-                                                      {"conditions", json::array({json::array({"Running", "if"})})},
-                                                      {"duration", 0.5}},
-                                                     {{"to", "Attack"},
-                                                      {"conditions", json::array({json::array({"Attack", "if"})})}}}),
-                                        {{"tag", "Calm"}}),
-                                  State("Run", json::array({{{"to", "Idle"},
-                                                             {"conditions", json::array({json::array({"Running", "ifNot"})})},
-                                                             {"duration", 0.25}}})),
-                                  State("Attack", json::array({attackToCombo, attackEnd})),
-                                  State("Combo", json::array(), {{"clip", "Attack"}}), State("Hit")})},
-                    {"anyState", json::array({{{"to", "Hit"},
-                                               {"conditions", json::array({json::array({"Hit", "if"})})}}})}}}));
+      json::array(
+          {Clip("Idle", 1.0f, true), Clip("Run", 0.5f, true), Clip("Attack", 0.5f, false), Clip("Hit", 0.25f, false)}),
+      json::array(
+          {{{"name", "Base"},
+            {"default", "Idle"},
+            {"states",
+             json::array(
+                 {State("Idle",
+                        json::array({{{"to", "Run"},
+                                      {"conditions", json::array({json::array({"Running", "if"})})},
+                                      {"duration", 0.5}},
+                                     {{"to", "Attack"}, {"conditions", json::array({json::array({"Attack", "if"})})}}}),
+                        {{"tag", "Calm"}}),
+                  State("Run", json::array({{{"to", "Idle"},
+                                             {"conditions", json::array({json::array({"Running", "ifNot"})})},
+                                             {"duration", 0.25}}})),
+                  State("Attack", json::array({attackToCombo, attackEnd})),
+                  State("Combo", json::array(), {{"clip", "Attack"}}), State("Hit")})},
+            {"anyState", json::array({{{"to", "Hit"}, {"conditions", json::array({json::array({"Hit", "if"})})}}})}}}));
 }
 
 class AnimatorTest : public AnimFixture {
@@ -192,10 +192,10 @@ TEST_F(AnimatorTest, CrossFadesRunForTheirNormalisedOrFixedDuration) {
 }
 
 TEST_F(AnimatorTest, NormalisedTimeGrowsPastOneOnANonLoopingState) {
-  json doc = Controller(json::array(),
-                        json::array({Clip("Fall", 0.5f, false,
-                                          {{"events", json::array({{{"time", 0.5}, {"function", "OnLanded"}}})}})}),
-                        json::array({{{"name", "Base"}, {"states", json::array({State("Fall")})}}}));
+  json doc = Controller(
+      json::array(),
+      json::array({Clip("Fall", 0.5f, false, {{"events", json::array({{{"time", 0.5}, {"function", "OnLanded"}}})}})}),
+      json::array({{{"name", "Base"}, {"states", json::array({State("Fall")})}}}));
   Animator* a = MakeAnimator(LoadController("animators/fall", doc));
   auto* rec = a->gameObject().AddComponent<Recorder>();
   Frames(1 + 60);  // entry, then one second
@@ -218,13 +218,16 @@ TEST_F(AnimatorTest, ExitTimesWaitForTheSourceTime) {
   // A looping state offers an exit time below 1 once per loop: a condition that turns true later waits for
   // the next loop's crossing.
   json doc = Controller(
-      json::array({{{"name", "Go"}, {"type", "bool"}}}), json::array({Clip("Loop", 1.0f, true), Clip("Next", 1.0f, true)}),
-      json::array({{{"name", "Base"},
-                    {"states", json::array({State("Loop", json::array({{{"to", "Next"},
-                                                                       {"hasExitTime", true},
-                                                                       {"exitTime", 0.5},
-                                                                       {"conditions", json::array({json::array({"Go", "if"})})}}})),
-                                            State("Next")})}}}));
+      json::array({{{"name", "Go"}, {"type", "bool"}}}),
+      json::array({Clip("Loop", 1.0f, true), Clip("Next", 1.0f, true)}),
+      json::array(
+          {{{"name", "Base"},
+            {"states",
+             json::array({State("Loop", json::array({{{"to", "Next"},
+                                                      {"hasExitTime", true},
+                                                      {"exitTime", 0.5},
+                                                      {"conditions", json::array({json::array({"Go", "if"})})}}})),
+                          State("Next")})}}}));
   Animator* b = MakeAnimator(LoadController("animators/loop_exit", doc), "Looper");
   Frames(1 + 42);  // normalised 0.7
   b->SetBool("Go", true);
@@ -235,22 +238,25 @@ TEST_F(AnimatorTest, ExitTimesWaitForTheSourceTime) {
 }
 
 TEST_F(AnimatorTest, ClipEventsCallTheirMethodOnEveryComponentAcrossLoopWraps) {
-  json doc = Controller(json::array(),
-                        json::array({Clip("Swing", 0.5f, true,
-                                          {{"events", json::array({{{"time", 0.4}, {"function", "OnTrail"}, {"arg", "left"}},
-                                                                   {{"time", 0.1}, {"function", "OnHit"}, {"arg", 3}},
-                                                                   {{"time", 0.2}, {"function", "Nobody"}},
-                                                                   {{"time", 0.3}, {"function", "Boom"}}})}})}),
-                        json::array({{{"name", "Base"}, {"states", json::array({State("Swing")})}}}));
+  json doc =
+      Controller(json::array(),
+                 json::array({Clip("Swing", 0.5f, true,
+                                   {{"events", json::array({{{"time", 0.4}, {"function", "OnTrail"}, {"arg", "left"}},
+                                                            {{"time", 0.1}, {"function", "OnHit"}, {"arg", 3}},
+                                                            {{"time", 0.2}, {"function", "Nobody"}},
+                                                            {{"time", 0.3}, {"function", "Boom"}}})}})}),
+                 json::array({{{"name", "Base"}, {"states", json::array({State("Swing")})}}}));
   AddAsset("animators/swing", doc);
-  json scene = {{"format", "zolt-scene/1"},
-                {"objects", json::array({{{"id", 1},
-                                          {"name", "Hero"},
-                                          {"components", json::array({{{"id", 2},
-                                                                       {"type", "engine.Animator"},
-                                                                       {"fields", {{"controller", {{"$asset", "animators/swing"}}}}}},
-                                                                      {{"id", 3}, {"type", "Test.Recorder"}},
-                                                                      {{"id", 4}, {"type", "Test.Recorder"}}})}}})}};
+  json scene = {
+      {"format", "zolt-scene/1"},
+      {"objects",
+       json::array({{{"id", 1},
+                     {"name", "Hero"},
+                     {"components", json::array({{{"id", 2},
+                                                  {"type", "engine.Animator"},
+                                                  {"fields", {{"controller", {{"$asset", "animators/swing"}}}}}},
+                                                 {{"id", 3}, {"type", "Test.Recorder"}},
+                                                 {{"id", 4}, {"type", "Test.Recorder"}}})}}})}};
   LoadTestScene("Swing", scene);
   auto recs = GameObject::Find("Hero")->GetComponents<Recorder>();
   ASSERT_EQ(recs.size(), 2u);
@@ -274,11 +280,12 @@ TEST_F(AnimatorTest, ControllerSwapKeepsParametersOfEqualNameAndType) {
   a->SetFloat("Speed", 4);
   a->Play("Attack");
   Frames(1);
-  json other = Controller(json::array({{{"name", "Speed"}, {"type", "float"}},
-                                       {{"name", "Running"}, {"type", "int"}},
-                                       {{"name", "Fresh"}, {"type", "int"}, {"default", 7}}}),
-                          json::array({Clip("Stand", 1.0f, true), Clip("Walk", 1.0f, true)}),
-                          json::array({{{"name", "Base"}, {"default", "Walk"}, {"states", json::array({State("Stand"), State("Walk")})}}}));
+  json other = Controller(
+      json::array({{{"name", "Speed"}, {"type", "float"}},
+                   {{"name", "Running"}, {"type", "int"}},
+                   {{"name", "Fresh"}, {"type", "int"}, {"default", 7}}}),
+      json::array({Clip("Stand", 1.0f, true), Clip("Walk", 1.0f, true)}),
+      json::array({{{"name", "Base"}, {"default", "Walk"}, {"states", json::array({State("Stand"), State("Walk")})}}}));
   Calls().clear();
   a->SetController(LoadController("animators/other", other));
   EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 4.0f);
@@ -337,9 +344,11 @@ TEST_F(AnimatorTest, DisablingFreezesAndReenablingRebindsTheBones) {
 }
 
 TEST_F(AnimatorTest, PlayFindsTheLayerAndKeepsTimeOnlyWhenAskedTo) {
-  json doc = Controller(json::array(), json::array({Clip("Idle", 1.0f, true), Clip("Wave", 1.0f, true)}),
-                        json::array({{{"name", "Base"}, {"states", json::array({State("Idle")})}},
-                                     {{"name", "Upper"}, {"states", json::array({State("Rest", {}, {{"clip", "Idle"}}), State("Wave")})}}}));
+  json doc = Controller(
+      json::array(), json::array({Clip("Idle", 1.0f, true), Clip("Wave", 1.0f, true)}),
+      json::array(
+          {{{"name", "Base"}, {"states", json::array({State("Idle")})}},
+           {{"name", "Upper"}, {"states", json::array({State("Rest", {}, {{"clip", "Idle"}}), State("Wave")})}}}));
   Animator* a = MakeAnimator(LoadController("animators/layers", doc));
   EXPECT_EQ(a->GetLayerIndex("Upper"), 1);
   EXPECT_TRUE(a->HasState(1, Animator::StringToHash("Upper.Wave")));
@@ -369,9 +378,11 @@ TEST_F(AnimatorTest, PlayFindsTheLayerAndKeepsTimeOnlyWhenAskedTo) {
 TEST_F(AnimatorTest, ParameterCurvesWriteFloatParametersAndDriveStateSpeed) {
   json doc = Controller(
       json::array({{{"name", "speedMP"}, {"type", "float"}}, {{"name", "Mult"}, {"type", "float"}, {"default", 0.5}}}),
-      json::array({Clip("Combo", 1.0f, false,
-                        {{"parameterCurves", {{"speedMP", {{"keys", json::array({json::array({0, 1, 0.5, 0.5}),
-                                                                                   json::array({1, 1.5, 0.5, 0.5})})}}}}}})}),
+      json::array(
+          {Clip("Combo", 1.0f, false,
+                {{"parameterCurves",
+                  {{"speedMP",
+                    {{"keys", json::array({json::array({0, 1, 0.5, 0.5}), json::array({1, 1.5, 0.5, 0.5})})}}}}}})}),
       json::array({{{"name", "Base"}, {"states", json::array({State("Combo", {}, {{"speedParameter", "Mult"}})})}}}));
   Animator* a = MakeAnimator(LoadController("animators/combo", doc));
   Frames(1);

@@ -13,18 +13,22 @@ json Valid() {
   return Controller(
       json::array({{{"name", "Running"}, {"type", "bool"}}, {{"name", "Level"}, {"type", "int"}, {"default", 2}}}),
       json::array({Clip("Idle", 1.2f, true), Clip("Run", 0.6f, true)}),
-      json::array({{{"name", "Base"},
-                    {"default", "Run"},
-                    {"states", json::array({State("Idle", json::array({{{"to", "Run"},
-                                                                       {"conditions", json::array({json::array({"Running", "if"}),
-                                                                                                   json::array({"Level", "greater", 1})})}}})),
-                                            State("Run")})}}}));
+      json::array(
+          {{{"name", "Base"},
+            {"default", "Run"},
+            {"states",
+             json::array(
+                 {State("Idle", json::array({{{"to", "Run"},
+                                              {"conditions", json::array({json::array({"Running", "if"}),
+                                                                          json::array({"Level", "greater", 1})})}}})),
+                  State("Run")})}}}));
 }
 
 TEST_F(ControllerLoad, ReadsParametersClipsAndStates) {
-  AddAsset("clips/shared", {{"format", "zolt-asset/1"},
-                            {"type", "engine.AnimationClip"},
-                            {"fields", {{"length", 0.75}, {"events", json::array({{{"time", 0.5}, {"function", "OnHit"}}})}}}});
+  AddAsset("clips/shared",
+           {{"format", "zolt-asset/1"},
+            {"type", "engine.AnimationClip"},
+            {"fields", {{"length", 0.75}, {"events", json::array({{{"time", 0.5}, {"function", "OnHit"}}})}}}});
   json doc = Valid();
   doc["clips"].push_back({{"$asset", "clips/shared"}});
   auto* c = LoadController("animators/hero", doc);
@@ -75,7 +79,10 @@ TEST_F(ControllerLoad, RejectsBrokenDocumentsNamingFilePlaceAndReason) {
        "duplicate state name 'Idle' in layer Base"},
       {"duplicate clip", [](json& d) { d["clips"].push_back(Clip("Run", 1, false)); }, "clips[2]",
        "duplicate clip name 'Run'"},
-      {"duplicate parameter", [](json& d) { d["parameters"].push_back({{"name", "Level"}, {"type", "float"}}); },
+      {"duplicate parameter",
+       [](json& d) {
+         d["parameters"].push_back({{"name", "Level"}, {"type", "float"}});
+       },
        "parameters[2]", "duplicate parameter name 'Level'"},
       {"unknown clip", [](json& d) { d["layers"][0]["states"][1]["clip"] = "Nope"; }, "layers[0].states[1].clip",
        "unknown clip 'Nope'"},
@@ -85,20 +92,27 @@ TEST_F(ControllerLoad, RejectsBrokenDocumentsNamingFilePlaceAndReason) {
        [](json& d) { d["layers"][0]["states"][0]["transitions"][0]["conditions"][0][0] = "Ghost"; },
        "layers[0].states[0].transitions[0].conditions[0]", "unknown parameter 'Ghost'"},
       {"mode of another type",
-       [](json& d) { d["layers"][0]["states"][0]["transitions"][0]["conditions"][0] = json::array({"Running", "greater", 1}); },
+       [](json& d) {
+         d["layers"][0]["states"][0]["transitions"][0]["conditions"][0] = json::array({"Running", "greater", 1});
+       },
        "layers[0].states[0].transitions[0].conditions[0]", "mode 'greater' does not apply to parameter 'Running'"},
       {"comparison without threshold",
-       [](json& d) { d["layers"][0]["states"][0]["transitions"][0]["conditions"][1] = json::array({"Level", "less"}); },
+       [](json& d) {
+         d["layers"][0]["states"][0]["transitions"][0]["conditions"][1] = json::array({"Level", "less"});
+       },
        "layers[0].states[0].transitions[0].conditions[1]", "mode 'less' needs a threshold"},
       {"unknown behaviour", [](json& d) { d["layers"][0]["states"][1]["behaviours"][0]["type"] = "Test.Missing"; },
        "layers[0].states[1].behaviours[0].type", "unknown type Test.Missing"},
-      {"behaviour of another kind", [](json& d) { d["layers"][0]["states"][1]["behaviours"][0]["type"] = "Test.Recorder"; },
+      {"behaviour of another kind",
+       [](json& d) { d["layers"][0]["states"][1]["behaviours"][0]["type"] = "Test.Recorder"; },
        "layers[0].states[1].behaviours[0].type", "Test.Recorder is not a state machine behaviour"},
       {"unknown default", [](json& d) { d["layers"][0]["default"] = "Sleep"; }, "layers[0].default",
        "unknown state 'Sleep'"},
       {"event outside its clip",
-       [](json& d) { d["clips"][0]["events"] = json::array({{{"time", 2}, {"function", "OnHit"}}}); }, "clips[0].events",
-       "event OnHit at 2 lies outside the clip (length 1.2)"},
+       [](json& d) {
+         d["clips"][0]["events"] = json::array({{{"time", 2}, {"function", "OnHit"}}});
+       },
+       "clips[0].events", "event OnHit at 2 lies outside the clip (length 1.2)"},
       {"wrongly typed field", [](json& d) { d["clips"][1]["length"] = "long"; }, "clips[1].length",
        "expected number, got \"long\""},
       {"no layers", [](json& d) { d["layers"] = json::array(); }, "layers", "a controller needs at least one layer"},

@@ -21,9 +21,12 @@ class LifecycleOrder : public engine::testing::EngineFixture {
     Calls().clear();
   }
   static json ProbeObject(int id, const char* label, int parent = 0, bool active = true, bool enabled = true) {
-    json o = {{"id", id}, {"name", label}, {"active", active},
-              {"components", json::array({{{"id", id * 10}, {"type", "Test.Probe"}, {"enabled", enabled},
-                                           {"fields", {{"label", label}}}}})}};
+    json o = {{"id", id},
+              {"name", label},
+              {"active", active},
+              {"components",
+               json::array(
+                   {{{"id", id * 10}, {"type", "Test.Probe"}, {"enabled", enabled}, {"fields", {{"label", label}}}}})}};
     if (parent) o["parent"] = parent;
     return o;
   }
@@ -35,7 +38,7 @@ TEST_F(LifecycleOrder, SceneLoadAwakesEveryObjectBeforeStartInPreOrder) {
                                        ProbeObject(4, "Off", 0, false), ProbeObject(5, "Disabled", 0, true, false)})}};
   LoadTestScene("Probe", doc);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"A.Awake", "A.OnEnable", "A1.Awake", "A1.OnEnable", "B.Awake",
-                                                "B.OnEnable", "Disabled.Awake"}));
+                                               "B.OnEnable", "Disabled.Awake"}));
   Calls().clear();
   Frames(1);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"A.Start", "A1.Start", "B.Start"}));

@@ -147,7 +147,9 @@ class Counted : public FlowNode {
   }
   Counted() { ++Live(); }
   ~Counted() override { --Live(); }
-  void RegisterPorts() override { AddFlowInput("In", [](Flow) {}); }
+  void RegisterPorts() override {
+    AddFlowInput("In", [](Flow) {});
+  }
   void OnGraphStarted() override { Trace().push_back("counted started"); }
 };
 

@@ -17,9 +17,10 @@ json Link(int from, const char* out, int to, const char* in) {
 class FlowTest : public FlowFixture {};
 
 TEST_F(FlowTest, StartRunsEveryStartHookInFileOrder) {
-  auto* g = Graph("order", {{"nodes",
-                             {Node(5, "Test.Recorder", {{"label", "five"}}), Node(2, "Test.Recorder", {{"label", "two"}}),
-                              Node(9, "Test.Recorder", {{"label", "nine"}})}}});
+  auto* g =
+      Graph("order", {{"nodes",
+                       {Node(5, "Test.Recorder", {{"label", "five"}}), Node(2, "Test.Recorder", {{"label", "two"}}),
+                        Node(9, "Test.Recorder", {{"label", "nine"}})}}});
   ASSERT_NE(g, nullptr);
   EXPECT_FALSE(g->isRunning());
   g->StartGraph(nullptr, nullptr);
@@ -33,14 +34,15 @@ TEST_F(FlowTest, StartRunsEveryStartHookInFileOrder) {
 }
 
 TEST_F(FlowTest, OutputsReachConnectedInputsSynchronouslyInConnectionOrder) {
-  auto* g = Graph("fanout", {{"nodes",
-                              {Node(1, "Test.Source"), Node(2, "Test.Recorder", {{"label", "b"}}),
-                               Node(3, "Test.Recorder", {{"label", "c"}}), Node(4, "Test.Recorder", {{"label", "d"}})}},
-                             {"connections", {Link(1, "Out", 3, "In"), Link(1, "Out", 2, "In"), Link(3, "Out", 4, "In")}}});
+  auto* g =
+      Graph("fanout", {{"nodes",
+                        {Node(1, "Test.Source"), Node(2, "Test.Recorder", {{"label", "b"}}),
+                         Node(3, "Test.Recorder", {{"label", "c"}}), Node(4, "Test.Recorder", {{"label", "d"}})}},
+                       {"connections", {Link(1, "Out", 3, "In"), Link(1, "Out", 2, "In"), Link(3, "Out", 4, "In")}}});
   g->StartGraph(nullptr, nullptr);
   // c runs (and passes on to d) before b, all inside the source's call; "Alternative" is unconnected.
-  EXPECT_EQ(Trace(), (Lines{"source calls", "c in", "d in", "b in", "source got 0", "b started", "c started",
-                            "d started"}));
+  EXPECT_EQ(Trace(),
+            (Lines{"source calls", "c in", "d in", "b in", "source got 0", "b started", "c started", "d started"}));
   std::vector<FlowNode*> targets = g->FindNode(1)->OutConnectedNodes();
   EXPECT_EQ(targets, (std::vector<FlowNode*>{g->FindNode(3), g->FindNode(2)}));
   EXPECT_TRUE(g->FindNode(4)->OutConnectedNodes().empty());
@@ -56,8 +58,9 @@ TEST_F(FlowTest, ConnectionsNamePortIdsNotNames) {
 }
 
 TEST_F(FlowTest, ParameterWrittenDownstreamIsSeenUpstream) {
-  auto* g = Graph("params", {{"nodes", {Node(1, "Test.Source"), Node(2, "Test.Recorder", {{"label", "pass"}}),
-                                        Node(3, "Test.Answer", {{"answer", 7}})}},
+  auto* g = Graph("params", {{"nodes",
+                              {Node(1, "Test.Source"), Node(2, "Test.Recorder", {{"label", "pass"}}),
+                               Node(3, "Test.Answer", {{"answer", 7}})}},
                              {"connections", {Link(1, "Out", 2, "In"), Link(2, "Out", 3, "In")}}});
   g->StartGraph(nullptr, nullptr);
   EXPECT_EQ(Trace(), (Lines{"source calls", "pass in", "answer sees source", "source got 7", "pass started"}));
@@ -75,15 +78,16 @@ TEST_F(FlowTest, ParameterWrittenDownstreamIsSeenUpstream) {
 }
 
 TEST_F(FlowTest, ValueInputReadsConnectionElseLiteralElseBlackboard) {
-  auto* g = Graph("values", {{"nodes",
-                              {Node(1, "Test.Constant", {{"number", 7}}), Node(2, "Test.Reader", {{"label", "wired"}}),
-                               Node(3, "Test.Reader", {{"label", "literal"}}), Node(4, "Test.Reader", {{"label", "board"}}),
-                               Node(5, "Test.Reader", {{"label", "named"}}), Node(6, "Test.Reader", {{"label", "none"}})}},
-                             {"connections", {Link(1, "Value", 2, "Index")}},
-                             {"values",
-                              {{{"node", 2}, {"in", "Index"}, {"value", 99}},
-                               {{"node", 3}, {"in", "Index"}, {"value", 3}},
-                               {{"node", 5}, {"in", "Index"}, {"variable", "level"}}}}});
+  auto* g =
+      Graph("values", {{"nodes",
+                        {Node(1, "Test.Constant", {{"number", 7}}), Node(2, "Test.Reader", {{"label", "wired"}}),
+                         Node(3, "Test.Reader", {{"label", "literal"}}), Node(4, "Test.Reader", {{"label", "board"}}),
+                         Node(5, "Test.Reader", {{"label", "named"}}), Node(6, "Test.Reader", {{"label", "none"}})}},
+                       {"connections", {Link(1, "Value", 2, "Index")}},
+                       {"values",
+                        {{{"node", 2}, {"in", "Index"}, {"value", 99}},
+                         {{"node", 3}, {"in", "Index"}, {"value", 3}},
+                         {{"node", 5}, {"in", "Index"}, {"variable", "level"}}}}});
   Blackboard bb;
   bb.Set("Value", 11);  // the port's name is the variable by default
   bb.Set("level", 5.0f);
@@ -150,9 +154,10 @@ TEST_F(FlowTest, UpdaterIsMadeOnDemandAndItsDestructionEndsRoutines) {
 }
 
 TEST_F(FlowTest, TwoOwnersOfOneAssetEachGetFreshGraphState) {
-  auto* asset = Graph<TestGraph>("owned", {{"type", "Test.Graph"},
-                                           {"fields", {{"waves", 3}}},
-                                           {"nodes", {Node(1, "Test.Ticker"), Node(2, "Test.Answer", {{"answer", 5}})}}});
+  auto* asset =
+      Graph<TestGraph>("owned", {{"type", "Test.Graph"},
+                                 {"fields", {{"waves", 3}}},
+                                 {"nodes", {Node(1, "Test.Ticker"), Node(2, "Test.Answer", {{"answer", 5}})}}});
   ASSERT_NE(asset, nullptr);
   auto* a = Spawn<TestOwner>("A");
   auto* b = Spawn<TestOwner>("B");
@@ -207,8 +212,9 @@ TEST_F(FlowTest, OwnerStartsItsAuthoredAssetAndBlackboard) {
 }
 
 TEST_F(FlowTest, ExecuteNodeRunsEventNodesWithTheAgentAndBlackboard) {
-  auto* asset = Graph<TestGraph>("events", {{"type", "Test.Graph"},
-                                            {"nodes", {Node(1, "Test.Launch"), Node(2, "Test.Recorder"), Node(3, "Test.Launch")}}});
+  auto* asset = Graph<TestGraph>(
+      "events",
+      {{"type", "Test.Graph"}, {"nodes", {Node(1, "Test.Launch"), Node(2, "Test.Recorder"), Node(3, "Test.Launch")}}});
   auto* owner = Spawn<TestOwner>("Hero");
   owner->blackboard().Set("level", 2);
   owner->StartBehaviour(asset);
@@ -223,10 +229,11 @@ TEST_F(FlowTest, ExecuteNodeRunsEventNodesWithTheAgentAndBlackboard) {
 }
 
 TEST_F(FlowTest, RebuildPortsRebindsConnectionsById) {
-  auto* g = Graph("switch", {{"nodes",
-                              {Node(1, "Test.Switch", {{"cases", {0, 2, 4}}}), Node(2, "Test.Recorder", {{"label", "first"}}),
-                               Node(3, "Test.Recorder", {{"label", "second"}}), Node(4, "Test.Recorder", {{"label", "third"}})}},
-                             {"connections", {Link(1, "0", 2, "In"), Link(1, "1", 3, "In"), Link(1, "2", 4, "In")}}});
+  auto* g = Graph("switch",
+                  {{"nodes",
+                    {Node(1, "Test.Switch", {{"cases", {0, 2, 4}}}), Node(2, "Test.Recorder", {{"label", "first"}}),
+                     Node(3, "Test.Recorder", {{"label", "second"}}), Node(4, "Test.Recorder", {{"label", "third"}})}},
+                   {"connections", {Link(1, "0", 2, "In"), Link(1, "1", 3, "In"), Link(1, "2", 4, "In")}}});
   auto* sw = static_cast<Switch*>(g->FindNode(1));
   EXPECT_EQ(sw->FindFlowOutput("1")->name(), "2");
   sw->cases = {5, 6};
@@ -256,9 +263,11 @@ TEST_F(FlowTest, BadGraphFilesFailWithFileNodeAndNameAndKeepNothing) {
   const json counted = Node(1, "Test.Counted");
   const BadGraph cases[] = {
       {"unknown_type", {{"nodes", {counted, Node(7, "Test.Bogus")}}}, {"id 7", "Test.Bogus"}},
-      {"unknown_in", {{"nodes", {counted, Node(2, "Test.Source")}}, {"connections", {Link(2, "Out", 1, "Nope")}}},
+      {"unknown_in",
+       {{"nodes", {counted, Node(2, "Test.Source")}}, {"connections", {Link(2, "Out", 1, "Nope")}}},
        {"node 1", "Test.Counted", "Nope"}},
-      {"unknown_out", {{"nodes", {counted, Node(2, "Test.Source")}}, {"connections", {Link(2, "Gone", 1, "In")}}},
+      {"unknown_out",
+       {{"nodes", {counted, Node(2, "Test.Source")}}, {"connections", {Link(2, "Gone", 1, "In")}}},
        {"node 2", "Test.Source", "Gone"}},
       {"missing_node", {{"nodes", {counted}}, {"connections", {Link(1, "Out", 8, "In")}}}, {"id 8"}},
       {"kind_mismatch",

@@ -356,7 +356,7 @@ TEST_F(ParticleTest, AuthoredFieldsLoadFromASceneAndCopyWithInstantiate) {
   EXPECT_TRUE(copy->colorOverLifetime().enabled);
   EXPECT_EQ(copy->colorOverLifetime().color, ps->colorOverLifetime().color);
   EXPECT_EQ(copy->main().customSimulationSpace.Get(), m.customSimulationSpace.Get());  // outside the copy: kept
-  EXPECT_EQ(copy->particleCount(), 0);  // particles are run-time state
+  EXPECT_EQ(copy->particleCount(), 0);                                                 // particles are run-time state
 
   json bad = scene;
   bad["objects"][1]["components"][0]["fields"]["main"]["startLifetime"] = "long";

@@ -20,7 +20,10 @@ class KeyProbe : public Behaviour {
   std::vector<std::string> seen;  // "frame:D/H/U" with only the flags that are set
   bool lateAgrees = true;
 
-  void Update() override { seen.push_back(std::to_string(Time::frameCount) + ":" + Flags()); last_ = Flags(); }
+  void Update() override {
+    seen.push_back(std::to_string(Time::frameCount) + ":" + Flags());
+    last_ = Flags();
+  }
   void LateUpdate() override { lateAgrees = lateAgrees && Flags() == last_; }
 
  private:
@@ -123,13 +126,14 @@ TEST_F(InputTest, TapAndDragGoThroughTouchPhasesWithTouchZeroAsTheMouse) {
     phases.push_back(names[static_cast<int>(t.phase)]);
     deltas.push_back(t.deltaPosition);
   }
-  EXPECT_EQ(phases, (std::vector<std::string>{"-", "Began", "Ended", "Began", "Moved", "Moved", "Moved", "Ended", "-", "-"}));
+  EXPECT_EQ(phases,
+            (std::vector<std::string>{"-", "Began", "Ended", "Began", "Moved", "Moved", "Moved", "Ended", "-", "-"}));
   EXPECT_EQ(deltas[3], Vec2(10, 20));  // first move of the drag: a third of (30, 60)
   EXPECT_EQ(deltas[5], Vec2(10, 20));
   EXPECT_EQ(deltas[6], Vec2(0, 0));  // released where the last move ended
   EXPECT_EQ(mouseDowns, 2);
   EXPECT_EQ(mouseUps, 2);
-  EXPECT_EQ(mouseHeld, 5);  // Began frames and Moved frames; never on the Ended frame
+  EXPECT_EQ(mouseHeld, 5);                                // Began frames and Moved frames; never on the Ended frame
   EXPECT_EQ(Vec2(Input::mousePosition()), Vec2(40, 70));  // stays where the last touch 0 ended
   EXPECT_THROW(Input::GetTouch(0), std::out_of_range);
 }

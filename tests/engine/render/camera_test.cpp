@@ -1,8 +1,9 @@
+#include "engine/render/camera.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/render/camera.hpp"
 #include "engine/testing/fixture.hpp"
 
 using namespace engine;
@@ -37,10 +38,10 @@ TEST_F(CameraTest, PerspectiveMapsKnownPointsToPixelsFromTheBottomLeft) {
     Vec3 world;
     Vec3 screen;
   } cases[] = {
-      {{0, 0, d}, {540, 960, d}},                 // on the axis: the centre
-      {{-halfW, -halfH, d}, {0, 0, d}},           // bottom left corner of the view
-      {{halfW, halfH, d}, {1080, 1920, d}},       // top right
-      {{halfW / 2, 0, d}, {810, 960, d}},         // +x is right
+      {{0, 0, d}, {540, 960, d}},                        // on the axis: the centre
+      {{-halfW, -halfH, d}, {0, 0, d}},                  // bottom left corner of the view
+      {{halfW, halfH, d}, {1080, 1920, d}},              // top right
+      {{halfW / 2, 0, d}, {810, 960, d}},                // +x is right
       {{0, halfH / 2, d * 2}, {540, 960 + 240, d * 2}},  // farther away: closer to the centre
   };
   for (const auto& c : cases) {
@@ -148,12 +149,12 @@ TEST_F(FrustumTest, PlanesComeLeftRightBottomTopNearFarWithInwardNormals) {
   const Vec3 inside(0, 0, 50);
   for (const Plane& p : planes) EXPECT_GT(p.GetDistanceToPoint(inside), 0);
   // each plane's normal leans away from its own side
-  EXPECT_GT(planes[0].normal.x, 0);   // left
-  EXPECT_LT(planes[1].normal.x, 0);   // right
-  EXPECT_GT(planes[2].normal.y, 0);   // bottom
-  EXPECT_LT(planes[3].normal.y, 0);   // top
+  EXPECT_GT(planes[0].normal.x, 0);  // left
+  EXPECT_LT(planes[1].normal.x, 0);  // right
+  EXPECT_GT(planes[2].normal.y, 0);  // bottom
+  EXPECT_LT(planes[3].normal.y, 0);  // top
   ExpectNear(planes[4].normal, {0, 0, 1});
-  EXPECT_NEAR(planes[4].distance, -1, 1e-4f);   // near plane at z = 1
+  EXPECT_NEAR(planes[4].distance, -1, 1e-4f);  // near plane at z = 1
   ExpectNear(planes[5].normal, {0, 0, -1});
   EXPECT_NEAR(planes[5].distance, 100, 1e-3f);  // far plane at z = 100
   for (const Plane& p : planes) EXPECT_NEAR(glm::length(p.normal), 1, 1e-5f);

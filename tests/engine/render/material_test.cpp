@@ -23,7 +23,8 @@ class MaterialTest : public engine::testing::EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    AddAsset("textures/indicator", {{"format", "zolt-asset/1"}, {"type", "engine.Texture2D"}, {"width", 64}, {"height", 16}});
+    AddAsset("textures/indicator",
+             {{"format", "zolt-asset/1"}, {"type", "engine.Texture2D"}, {"width", 64}, {"height", 16}});
     AddAsset("materials/body", BodyMaterial());
   }
   Material* Body() { return engine().Assets().Load<Material>("materials/body"); }
@@ -64,8 +65,12 @@ TEST_F(MaterialTest, BadPropertiesNameTheFileAndProperty) {
   } cases[] = {
       {"text value", {{"_Mode", "fast"}}, "properties._Mode: expected a number, a vector, a texture or a flag"},
       {"long vector", {{"_V", {1, 2, 3, 4, 5}}}, "properties._V: a vector needs 2 to 4 numbers, found 5"},
-      {"missing texture", {{"_MainTex", {{"$asset", "textures/none"}}}}, "properties._MainTex: texture textures/none not found"},
-      {"not a texture", {{"_MainTex", {{"$asset", "materials/body"}}}}, "properties._MainTex: asset materials/body is not a texture"},
+      {"missing texture",
+       {{"_MainTex", {{"$asset", "textures/none"}}}},
+       "properties._MainTex: texture textures/none not found"},
+      {"not a texture",
+       {{"_MainTex", {{"$asset", "materials/body"}}}},
+       "properties._MainTex: asset materials/body is not a texture"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,8 +132,8 @@ TEST_F(MaterialTest, GlobalValueIsReadWhereNeitherBlockNorMaterialSetsIt) {
   Shader::SetGlobalFloat("_GlobalShadeValueR", 0.4f);
   Shader::SetGlobalFloat(dissolve, 0.9f);
   EXPECT_FLOAT_EQ(Shader::GetGlobalFloat(shade), 0.4f);
-  EXPECT_FLOAT_EQ(r->DrawnFloat(shade), 0.4f);   // neither sets it: global
-  EXPECT_FLOAT_EQ(r->DrawnFloat(dissolve), 0);   // the material's declared 0 wins over the global 0.9
+  EXPECT_FLOAT_EQ(r->DrawnFloat(shade), 0.4f);  // neither sets it: global
+  EXPECT_FLOAT_EQ(r->DrawnFloat(dissolve), 0);  // the material's declared 0 wins over the global 0.9
 
   MaterialPropertyBlock block;
   block.SetFloat(dissolve, 0.3f);

@@ -147,21 +147,23 @@ TEST_F(RendererTest, SpriteBoundsComeFromSizePivotAndPixelsPerUnit) {
 }
 
 TEST_F(RendererTest, SceneRendererReadsItsFieldsAndJoinsTheWorldWhenEnabled) {
-  AddAsset("materials/m", {{"format", "zolt-asset/1"}, {"type", "engine.Material"}, {"properties", {{"_Color", {1, 1, 1, 1}}}}});
-  json scene = {{"format", "zolt-scene/1"},
-                {"objects",
-                 {{{"id", 1},
-                   {"name", "Prop"},
-                   {"layer", "Water"},
-                   {"components",
-                    {{{"id", 2}, {"type", "engine.MeshFilter"}, {"fields", {{"sharedMesh", {{"$asset", "meshes/body"}}}}}},
-                     {{"id", 3},
-                      {"type", "engine.MeshRenderer"},
-                      {"fields",
-                       {{"enabled", false},
-                        {"materials", {{{"$asset", "materials/m"}}, nullptr}},
-                        {"sortingOrder", 7},
-                        {"shadowCastingMode", 0}}}}}}}}}};
+  AddAsset("materials/m",
+           {{"format", "zolt-asset/1"}, {"type", "engine.Material"}, {"properties", {{"_Color", {1, 1, 1, 1}}}}});
+  json scene = {
+      {"format", "zolt-scene/1"},
+      {"objects",
+       {{{"id", 1},
+         {"name", "Prop"},
+         {"layer", "Water"},
+         {"components",
+          {{{"id", 2}, {"type", "engine.MeshFilter"}, {"fields", {{"sharedMesh", {{"$asset", "meshes/body"}}}}}},
+           {{"id", 3},
+            {"type", "engine.MeshRenderer"},
+            {"fields",
+             {{"enabled", false},
+              {"materials", {{{"$asset", "materials/m"}}, nullptr}},
+              {"sortingOrder", 7},
+              {"shadowCastingMode", 0}}}}}}}}}};
   LoadTestScene("Props", scene);
   GameObject* go = GameObject::Find("Prop");
   ASSERT_NE(go, nullptr);

@@ -1,6 +1,7 @@
+#include "engine/render/video.hpp"
+
 #include <gtest/gtest.h>
 
-#include "engine/render/video.hpp"
 #include "engine/testing/fixture.hpp"
 
 using namespace engine;
@@ -73,7 +74,7 @@ TEST_F(VideoTest, PlayPreparesFirstThenTimeRunsOnRealTimeAndLoops) {
   EXPECT_NEAR(player->time(), 0.5, 1e-9);
   Frames(1);
   EXPECT_EQ(player->frame(), 15);  // 31/60 s at 30 frames per second
-  Frames(35);  // 1.1 s after the start: wrapped once
+  Frames(35);                      // 1.1 s after the start: wrapped once
   EXPECT_NEAR(player->time(), 0.1, 1e-9);
   EXPECT_EQ(loops, 1);
   player->Pause();

@@ -9,8 +9,10 @@ namespace {
 
 json SceneWith(const std::string& objName) {
   return {{"format", "zolt-scene/1"},
-          {"objects", json::array({{{"id", 1}, {"name", objName},
-                                    {"components", json::array({{{"type", "Test.Probe"}, {"fields", {{"label", objName}}}}})}}})}};
+          {"objects",
+           json::array({{{"id", 1},
+                         {"name", objName},
+                         {"components", json::array({{{"type", "Test.Probe"}, {"fields", {{"label", objName}}}}})}}})}};
 }
 
 class Scenes : public engine::testing::EngineFixture {
@@ -90,10 +92,11 @@ TEST_F(Scenes, SceneFilesWithTemplatesAndOverridesBuildFromTheProjectAssets) {
 }
 
 TEST_F(Scenes, ABrokenSceneNamesTheFileAndPlaceAndLeavesNothingBehind) {
-  AddAsset("scenes/Broken",
-           {{"format", "zolt-scene/1"},
-            {"objects", json::array({{{"id", 1}, {"name", "ok"}},
-                                     {{"id", 2}, {"name", "bad"}, {"components", json::array({{{"type", "No.Such"}}})}}})}});
+  AddAsset(
+      "scenes/Broken",
+      {{"format", "zolt-scene/1"},
+       {"objects", json::array({{{"id", 1}, {"name", "ok"}},
+                                {{"id", 2}, {"name", "bad"}, {"components", json::array({{{"type", "No.Such"}}})}}})}});
   try {
     engine().Scenes().LoadNow("Broken", LoadSceneMode::Additive);
     FAIL();

@@ -124,18 +124,19 @@ class SerialWithEngine : public engine::testing::EngineFixture {
 };
 
 TEST_F(SerialWithEngine, DataAssetsReadPolymorphicListsInternalRefsAndAssetRefs) {
-  AddAsset("templates/thing", {{"format", "zolt-scene/1"},
-                               {"objects", json::array({{{"id", 1}, {"name", "Thing"}}})}});
-  AddAsset("data/table",
-           {{"format", "zolt-asset/1"},
-            {"type", "Test.Table"},
-            {"fields",
-             {{"commands", json::array({{{"$type", "Test.Spawn"}, {"$id", 5}, {"power", 2}, {"directions", {0, 1}},
-                                         {"next", {{"$ref", 6}}}},
-                                        {{"$type", "Test.Command"}, {"$id", 6}, {"power", 3}}})},
-              {"inner", {{"a", 4}}},
-              {"offset", {1, 2, 3}},
-              {"prefab", {{"$asset", "templates/thing"}}}}}});
+  AddAsset("templates/thing", {{"format", "zolt-scene/1"}, {"objects", json::array({{{"id", 1}, {"name", "Thing"}}})}});
+  AddAsset(
+      "data/table",
+      {{"format", "zolt-asset/1"},
+       {"type", "Test.Table"},
+       {"fields",
+        {{"commands",
+          json::array(
+              {{{"$type", "Test.Spawn"}, {"$id", 5}, {"power", 2}, {"directions", {0, 1}}, {"next", {{"$ref", 6}}}},
+               {{"$type", "Test.Command"}, {"$id", 6}, {"power", 3}}})},
+         {"inner", {{"a", 4}}},
+         {"offset", {1, 2, 3}},
+         {"prefab", {{"$asset", "templates/thing"}}}}}});
   auto* t = engine().Assets().Load<demo::Table>("data/table");
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->commands.size(), 2u);
@@ -169,14 +170,20 @@ TEST_F(SerialWithEngine, BadAssetsNameTheFileThePlaceAndTheReason) {
     EXPECT_NE(std::string(e.what()).find("offset"), std::string::npos) << e.what();
   }
   // a template whose reference cannot bind fails on every load, not only the first
-  AddAsset("templates/badref", {{"format", "zolt-scene/1"},
-                                {"objects", json::array({{{"id", 1}, {"name", "B"},
-                                                          {"components", json::array({{{"type", "Test.Probe"},
-                                                                                       {"fields", {{"peer", {{"$ref", "x"}}}}}}})}}})}});
+  AddAsset("templates/badref",
+           {{"format", "zolt-scene/1"},
+            {"objects", json::array({{{"id", 1},
+                                      {"name", "B"},
+                                      {"components", json::array({{{"type", "Test.Probe"},
+                                                                   {"fields", {{"peer", {{"$ref", "x"}}}}}}})}}})}});
   EXPECT_THROW(engine().Assets().Load("templates/badref"), AssetError);
-  AddAsset("templates/late", {{"format", "zolt-scene/1"},
-                              {"objects", json::array({{{"id", 1}, {"name", "L"},
-                                                        {"components", json::array({{{"type", "Test.LateFailure"}, {"fields", json::object()}}})}}})}});
+  AddAsset(
+      "templates/late",
+      {{"format", "zolt-scene/1"},
+       {"objects",
+        json::array({{{"id", 1},
+                      {"name", "L"},
+                      {"components", json::array({{{"type", "Test.LateFailure"}, {"fields", json::object()}}})}}})}});
   EXPECT_THROW(engine().Assets().Load("templates/late"), AssetError);
   EXPECT_THROW(engine().Assets().Load("templates/late"), AssetError) << "a failed template is not cached";
   AddAsset("data/unknown", {{"format", "zolt-asset/1"}, {"type", "Nope"}});
@@ -241,10 +248,12 @@ TEST_F(SerialWithEngine, InstantiateRemapsReferencesInsideTheCopyAndKeepsOutside
 
 TEST_F(SerialWithEngine, TemplatesAreNeverAwakenedAndCopiesAre) {
   probe::Calls().clear();
-  AddAsset("templates/probe", {{"format", "zolt-scene/1"},
-                               {"objects", json::array({{{"id", 1}, {"name", "P"},
-                                                         {"components", json::array({{{"type", "Test.Probe"},
-                                                                                      {"fields", {{"label", "T"}}}}})}}})}});
+  AddAsset("templates/probe",
+           {{"format", "zolt-scene/1"},
+            {"objects",
+             json::array({{{"id", 1},
+                           {"name", "P"},
+                           {"components", json::array({{{"type", "Test.Probe"}, {"fields", {{"label", "T"}}}}})}}})}});
   auto* tpl = engine().Assets().Load<GameObject>("templates/probe");
   ASSERT_NE(tpl, nullptr);
   EXPECT_TRUE(probe::Calls().empty());

@@ -1,9 +1,9 @@
+#include "engine/anim/curve.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "engine/anim/curve.hpp"
 
 using namespace engine;
 
@@ -52,8 +52,8 @@ TEST(Curve, WrapModesOutsideTheKeys) {
   };
   // Linear 0..10 over [1, 3], evaluated outside on both sides.
   const Row rows[] = {
-      {WrapMode::Clamp, 0.0f, 0}, {WrapMode::Clamp, 4.0f, 10},      {WrapMode::Loop, 3.5f, 2.5f},
-      {WrapMode::Loop, 0.5f, 7.5f}, {WrapMode::PingPong, 3.5f, 7.5f}, {WrapMode::PingPong, 5.5f, 2.5f},
+      {WrapMode::Clamp, 0.0f, 0},       {WrapMode::Clamp, 4.0f, 10},      {WrapMode::Loop, 3.5f, 2.5f},
+      {WrapMode::Loop, 0.5f, 7.5f},     {WrapMode::PingPong, 3.5f, 7.5f}, {WrapMode::PingPong, 5.5f, 2.5f},
       {WrapMode::PingPong, 0.5f, 2.5f},
   };
   for (const auto& r : rows) {

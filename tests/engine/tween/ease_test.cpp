@@ -1,8 +1,8 @@
+#include "engine/tween/ease.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include "engine/tween/ease.hpp"
 
 using namespace engine;
 

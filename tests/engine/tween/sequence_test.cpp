@@ -65,9 +65,9 @@ TEST_F(SequenceTest, AppendJoinIntervalsAndCallbacksInTimelineOrder) {
   EXPECT_EQ(c, 0);
   Frames(40);
   EXPECT_EQ(c, 1);
-  const std::vector<std::string> expected = {"a start",  "b start",  "early callback",    "a complete",
-                                             "b complete", "callback", "c start",         "c complete",
-                                             "sequence complete", "a kill", "b kill", "c kill"};
+  const std::vector<std::string> expected = {"a start",           "b start",  "early callback", "a complete",
+                                             "b complete",        "callback", "c start",        "c complete",
+                                             "sequence complete", "a kill",   "b kill",         "c kill"};
   EXPECT_EQ(events, expected);
 }
 

@@ -412,7 +412,8 @@ TEST_F(TweenTest, PauseRestartRewindAndBackwards) {
 TEST_F(TweenTest, DelayHelperCallsBackOnceOnItsClock) {
   int fired = 0;
   SetTimeScale(0);
-  tw::Delay(0.5f, [&] { ++fired; }, true);
+  tw::Delay(
+      0.5f, [&] { ++fired; }, true);
   tw::Delay(0.5f, [&] { fired += 10; });
   Frames(29);
   EXPECT_EQ(fired, 0);

@@ -26,7 +26,7 @@ TEST_F(CanvasTest, OverlayRootCoversTheScreenScaledByTheScaler) {
     float scale;
   };
   const Case cases[] = {
-      {{1080, 1920}, 0, 1},      {{540, 960}, 0, 0.5f},  {{1080, 1080}, 0, 1},
+      {{1080, 1920}, 0, 1},       {{540, 960}, 0, 0.5f},       {{1080, 1080}, 0, 1},
       {{1080, 1080}, 1, 0.5625f}, {{1080, 1080}, 0.5f, 0.75f},
   };
   for (const auto& c : cases) {

@@ -93,7 +93,9 @@ TEST_F(EventSystemTest, GroupsAndSwitchesDecideWhatBlocksAndWhatClicks) {
       {"group lets raycasts through", [](Button&, CanvasGroup& g) { g.blocksRaycasts = false; }, {"Bottom"}},
       {"group not interactable: blocks, no click", [](Button&, CanvasGroup& g) { g.interactable = false; }, {}},
       {"button not interactable: blocks, no click", [](Button& b, CanvasGroup&) { b.interactable = false; }, {}},
-      {"graphic not a raycast target", [](Button& b, CanvasGroup&) { b.targetGraphic->raycastTarget = false; }, {"Bottom"}},
+      {"graphic not a raycast target",
+       [](Button& b, CanvasGroup&) { b.targetGraphic->raycastTarget = false; },
+       {"Bottom"}},
       {"inner group ignoring its parents blocks again",
        [](Button& b, CanvasGroup& g) {
          g.blocksRaycasts = false;
@@ -103,10 +105,14 @@ TEST_F(EventSystemTest, GroupsAndSwitchesDecideWhatBlocksAndWhatClicks) {
        {"Top"}},
       {"object switched off", [](Button& b, CanvasGroup&) { b.gameObject().SetActive(false); }, {"Bottom"}},
       {"clipped away by a mask above",
-       [](Button&, CanvasGroup& g) { g.gameObject().AddComponent<RectMask2D>()->padding = {400, 0, 0, 0}; },
+       [](Button&, CanvasGroup& g) {
+         g.gameObject().AddComponent<RectMask2D>()->padding = {400, 0, 0, 0};
+       },
        {"Bottom"}},
       {"inside the mask's clip rect",
-       [](Button&, CanvasGroup& g) { g.gameObject().AddComponent<RectMask2D>()->padding = {200, 0, 0, 0}; },
+       [](Button&, CanvasGroup& g) {
+         g.gameObject().AddComponent<RectMask2D>()->padding = {200, 0, 0, 0};
+       },
        {"Top"}},
   };
   const Vec2 at{300, 400};
@@ -152,7 +158,7 @@ TEST_F(EventSystemTest, ClickNeedsPressAndReleaseOnTheSameHandler) {
 
 TEST_F(EventSystemTest, PressMovedPastTheThresholdDragsTheScrollRectAndClicksNothing) {
   struct Case {
-    float move;        // over five frames of 1/5 each
+    float move;  // over five frames of 1/5 each
     bool dragged;
     float contentMoved;  // from where the drag began: the first step at or past 10 px
   };
@@ -224,27 +230,34 @@ TEST_F(EventSystemTest, ButtonThatDestroysItselfOnClickLeavesNoDanglingPointer) 
 }
 
 TEST_F(EventSystemTest, EventTriggerEntriesRunTheirAuthoredCallbacks) {
-  json doc = {{"format", "zolt-scene/1"},
-              {"objects",
-               json::array({
-                   {{"id", 1}, {"name", "Canvas"}, {"rect", json::object()},
-                    {"components", json::array({{{"type", "engine.Canvas"}}})}},
-                   {{"id", 2}, {"name", "Pad"}, {"parent", 1},
-                    {"rect", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"anchoredPosition", {100, 100}},
-                              {"sizeDelta", {100, 100}}}},
-                    {"components",
-                     json::array({{{"type", "engine.Image"}},
-                                  {{"type", "engine.EventTrigger"},
-                                   {"fields",
-                                    {{"triggers",
-                                      json::array({{{"eventID", 2},
-                                                    {"callback",
-                                                     {{"persistent", json::array({{{"target", {{"$ref", 3}}},
-                                                                                   {"method", "SetActive"},
-                                                                                   {"arg", false}}})}}}}})}}}}})}},
-                   {{"id", 3}, {"name", "Hint"}, {"parent", 1}, {"rect", json::object()}},
-                   {{"id", 4}, {"name", "EventSystem"}, {"components", json::array({{{"type", "engine.EventSystem"}}})}},
-               })}};
+  json doc = {
+      {"format", "zolt-scene/1"},
+      {"objects",
+       json::array({
+           {{"id", 1},
+            {"name", "Canvas"},
+            {"rect", json::object()},
+            {"components", json::array({{{"type", "engine.Canvas"}}})}},
+           {{"id", 2},
+            {"name", "Pad"},
+            {"parent", 1},
+            {"rect",
+             {{"anchorMin", {0, 0}},
+              {"anchorMax", {0, 0}},
+              {"anchoredPosition", {100, 100}},
+              {"sizeDelta", {100, 100}}}},
+            {"components",
+             json::array({{{"type", "engine.Image"}},
+                          {{"type", "engine.EventTrigger"},
+                           {"fields",
+                            {{"triggers", json::array({{{"eventID", 2},
+                                                        {"callback",
+                                                         {{"persistent", json::array({{{"target", {{"$ref", 3}}},
+                                                                                       {"method", "SetActive"},
+                                                                                       {"arg", false}}})}}}}})}}}}})}},
+           {{"id", 3}, {"name", "Hint"}, {"parent", 1}, {"rect", json::object()}},
+           {{"id", 4}, {"name", "EventSystem"}, {"components", json::array({{{"type", "engine.EventSystem"}}})}},
+       })}};
   LoadTestScene("Trigger", doc);
   GameObject* hint = GameObject::Find("Hint");
   ASSERT_NE(hint, nullptr);

@@ -50,12 +50,27 @@ TEST_F(LayoutTest, GridPlacesCellsWithPaddingAndSpacing) {
     std::vector<std::pair<int, int>> colRow;  // of the five children
   };
   const Case cases[] = {
-      {"three columns, rows from the top", GridCorner::UpperLeft, GridAxis::Horizontal, GridConstraint::FixedColumnCount,
-       3, TextAnchor::UpperLeft, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}}},
-      {"two rows filled column by column", GridCorner::UpperLeft, GridAxis::Vertical, GridConstraint::FixedRowCount, 2,
-       TextAnchor::UpperLeft, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}}},
-      {"from the lower right", GridCorner::LowerRight, GridAxis::Horizontal, GridConstraint::FixedColumnCount, 3,
-       TextAnchor::UpperLeft, {{2, 1}, {1, 1}, {0, 1}, {2, 0}, {1, 0}}},
+      {"three columns, rows from the top",
+       GridCorner::UpperLeft,
+       GridAxis::Horizontal,
+       GridConstraint::FixedColumnCount,
+       3,
+       TextAnchor::UpperLeft,
+       {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}}},
+      {"two rows filled column by column",
+       GridCorner::UpperLeft,
+       GridAxis::Vertical,
+       GridConstraint::FixedRowCount,
+       2,
+       TextAnchor::UpperLeft,
+       {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}}},
+      {"from the lower right",
+       GridCorner::LowerRight,
+       GridAxis::Horizontal,
+       GridConstraint::FixedColumnCount,
+       3,
+       TextAnchor::UpperLeft,
+       {{2, 1}, {1, 1}, {0, 1}, {2, 0}, {1, 0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +126,7 @@ TEST_F(LayoutTest, VerticalGroupSharesSpaceBetweenPreferredAndFlexibleSizes) {
   LayoutRebuilder::ForceRebuildLayoutImmediate(panel);
   EXPECT_EQ(CellOf(*items[0]), (Cell{10, 10, 280, 100}));
   EXPECT_EQ(CellOf(*items[1]), (Cell{10, 120, 280, 1000 - 20 - 10 - 100}));  // takes all that is left
-  EXPECT_EQ(items[2]->sizeDelta(), Vec2(10, 10));                         // not laid out
+  EXPECT_EQ(items[2]->sizeDelta(), Vec2(10, 10));                            // not laid out
   EXPECT_EQ(group->LayoutValue(LayoutProperty::PreferredHeight), 10 + 100 + 10 + 200 + 10);
 
   // Too little room: children shrink from preferred towards their minimum sizes.

@@ -25,7 +25,14 @@ TEST_F(RectTransformTest, RectAndLocalPositionFollowAnchorsPivotAndSize) {
     Vec2 local;
   };
   const Case cases[] = {
-      {"centred point anchors", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {100, 50}, {-50, -25, 100, 50}, {10, 20}},
+      {"centred point anchors",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {10, 20},
+       {100, 50},
+       {-50, -25, 100, 50},
+       {10, 20}},
       {"lower-left corner", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {10, 10}, {0, 0, 10, 10}, {-195, -95}},
       {"upper-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {-100, -50, 100, 50}, {190, 90}},
       {"stretched with a margin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {-190, -90, 380, 180}, {0, 0}},
@@ -133,11 +140,17 @@ TEST_F(RectTransformTest, ReparentingKeepsTheWorldPoseOrTheAnchoredPosition) {
 
 TEST_F(RectTransformTest, SceneFilesGiveTheLayoutInARectObject) {
   json doc = {{"format", "zolt-scene/1"},
-              {"objects",
-               json::array({{{"id", 1}, {"name", "Panel"}, {"rect", {{"sizeDelta", {400, 200}}}}},
-                            {{"id", 2}, {"name", "Label"}, {"parent", 1}, {"transform", {{"p", {0, 0, 7}}}},
-                             {"rect", {{"anchorMin", {0, 1}}, {"anchorMax", {1, 1}}, {"pivot", {0.5, 1}},
-                                       {"anchoredPosition", {0, -5}}, {"sizeDelta", {-10, 40}}}}}})}};
+              {"objects", json::array({{{"id", 1}, {"name", "Panel"}, {"rect", {{"sizeDelta", {400, 200}}}}},
+                                       {{"id", 2},
+                                        {"name", "Label"},
+                                        {"parent", 1},
+                                        {"transform", {{"p", {0, 0, 7}}}},
+                                        {"rect",
+                                         {{"anchorMin", {0, 1}},
+                                          {"anchorMax", {1, 1}},
+                                          {"pivot", {0.5, 1}},
+                                          {"anchoredPosition", {0, -5}},
+                                          {"sizeDelta", {-10, 40}}}}}})}};
   LoadTestScene("Rects", doc);
   auto* label = dynamic_cast<RectTransform*>(&GameObject::Find("Panel/Label")->transform());
   ASSERT_NE(label, nullptr);

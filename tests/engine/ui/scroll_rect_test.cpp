@@ -80,7 +80,7 @@ TEST_F(ScrollRectTest, InertiaCarriesTheContentOnAfterReleaseEvenWhilePaused) {
     scroll->movementType = MovementType::Unrestricted;
     scroll->inertia = c.inertia;
     input::Scripted().Drag({540, 760}, {540, 960}, 4);  // 50 px a frame upwards
-    Frames(5);                                           // through the last move
+    Frames(5);                                          // through the last move
     float released = Offset();
     EXPECT_NEAR(released, 150, 0.01);  // the drag began 50 px in
     Frames(11);                        // the release, then ten more

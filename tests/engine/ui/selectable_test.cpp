@@ -86,17 +86,23 @@ TEST_F(SelectableTest, AuthoredClickCallsTheMethodByName) {
   json doc = {
       {"format", "zolt-scene/1"},
       {"objects",
-       json::array({{{"id", 1}, {"name", "Canvas"}, {"rect", json::object()},
-                     {"components", json::array({{{"type", "engine.Canvas"}}, {{"id", 2}, {"type", "Test.Counter"}}})}},
-                    {{"id", 3}, {"name", "Plus"}, {"parent", 1},
-                     {"rect", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"anchoredPosition", {100, 100}}}},
-                     {"components",
-                      json::array({{{"type", "engine.Image"}},
-                                   {{"type", "engine.Button"},
-                                    {"fields", {{"onClick", {{"persistent", json::array({{{"target", {{"$ref", 2}}},
-                                                                                          {"method", "Add"},
-                                                                                          {"arg", 5}}})}}}}}}})}},
-                    {{"id", 4}, {"name", "EventSystem"}, {"components", json::array({{{"type", "engine.EventSystem"}}})}}})}};
+       json::array(
+           {{{"id", 1},
+             {"name", "Canvas"},
+             {"rect", json::object()},
+             {"components", json::array({{{"type", "engine.Canvas"}}, {{"id", 2}, {"type", "Test.Counter"}}})}},
+            {{"id", 3},
+             {"name", "Plus"},
+             {"parent", 1},
+             {"rect", {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"anchoredPosition", {100, 100}}}},
+             {"components",
+              json::array({{{"type", "engine.Image"}},
+                           {{"type", "engine.Button"},
+                            {"fields",
+                             {{"onClick",
+                               {{"persistent",
+                                 json::array({{{"target", {{"$ref", 2}}}, {"method", "Add"}, {"arg", 5}}})}}}}}}})}},
+            {{"id", 4}, {"name", "EventSystem"}, {"components", json::array({{{"type", "engine.EventSystem"}}})}}})}};
   LoadTestScene("Buttons", doc);
   auto* counter = Object::FindObjectOfType<Counter>();
   ASSERT_NE(counter, nullptr);

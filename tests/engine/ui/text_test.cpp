@@ -25,9 +25,9 @@ TEST_F(TextTest, HeadlessMetricsCountGlyphsWithoutTheirTags) {
       {"a\nbcd", true, 3 * 5.5f, 20},
       {"<b>Hi</b> <color=#ff0000>you</color>", true, 6 * 5.5f, 10},
       {"<size=40>A</size>b", true, 0.55f * 40 + 5.5f, 40},
-      {"<u>x</u>", true, 8 * 5.5f, 10},         // unknown tags are text
-      {"x</b>", true, 5 * 5.5f, 10},            // so is a closing tag with nothing open
-      {"<b>x</b>", false, 8 * 5.5f, 10},        // and every tag when rich text is off
+      {"<u>x</u>", true, 8 * 5.5f, 10},   // unknown tags are text
+      {"x</b>", true, 5 * 5.5f, 10},      // so is a closing tag with nothing open
+      {"<b>x</b>", false, 8 * 5.5f, 10},  // and every tag when rich text is off
       {"<color=nope>x</color>", true, 21 * 5.5f, 10},
       {"", true, 0, 0},
   };
@@ -63,8 +63,8 @@ TEST_F(TextTest, WrappingBreaksAtSpacesBetweenCjkGlyphsAndInsideOverlongWords) {
     int lines;
   };
   const Case cases[] = {
-      {"aaa bbb ccc", 0, 1},   {"aaa bbb ccc", 40, 2},  {"aaa bbb ccc", 20, 3},
-      {"你好世界", 25, 2},     {"aaaaaaaaaa", 20, 4},   {"aaa\n\nbbb", 100, 3},
+      {"aaa bbb ccc", 0, 1}, {"aaa bbb ccc", 40, 2}, {"aaa bbb ccc", 20, 3},
+      {"你好世界", 25, 2},   {"aaaaaaaaaa", 20, 4},  {"aaa\n\nbbb", 100, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.text << " at " << c.width);

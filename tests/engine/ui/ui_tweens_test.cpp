@@ -23,23 +23,25 @@ TEST_F(UiTweensTest, ShortcutsDriveTheirPropertyFromItsCurrentValue) {
   };
   std::vector<Case> cases = {
       {"fade group", [&] { return tw::Fade(*group, 0, 1); }, [&] { return Vec4(group->alpha); }, Vec4(0.5f), Vec4(0)},
-      {"fade graphic keeps its colour",
-       [&] { return tw::Fade(*image, 0, 1); },
+      {"fade graphic keeps its colour", [&] { return tw::Fade(*image, 0, 1); },
        [&] { return Vec4(image->color.r, image->color.g, image->color.b, image->color.a); },
        Vec4(0.2f, 0.4f, 0.6f, 0.5f), Vec4(0.2f, 0.4f, 0.6f, 0)},
-      {"colour",
-       [&] { return tw::Color(*image, Color(1, 1, 1, 1), 1); },
+      {"colour", [&] { return tw::Color(*image, Color(1, 1, 1, 1), 1); },
        [&] { return Vec4(image->color.r, image->color.g, image->color.b, image->color.a); },
        Vec4(0.6f, 0.7f, 0.8f, 0.5f), Vec4(1)},
-      {"fill", [&] { return tw::FillAmount(*image, 1, 1); }, [&] { return Vec4(image->fillAmount); }, Vec4(0.5f), Vec4(1)},
+      {"fill", [&] { return tw::FillAmount(*image, 1, 1); }, [&] { return Vec4(image->fillAmount); }, Vec4(0.5f),
+       Vec4(1)},
       {"anchored position",
-       [&] { return tw::AnchorPos(rt, {30, 60}, 1); },
+       [&] {
+         return tw::AnchorPos(rt, {30, 60}, 1);
+       },
        [&] { return Vec4(rt.anchoredPosition(), 0, 0); }, Vec4(20, 40, 0, 0), Vec4(30, 60, 0, 0)},
-      {"anchored y only",
-       [&] { return tw::AnchorPosY(rt, 0, 1); },
-       [&] { return Vec4(rt.anchoredPosition(), 0, 0); }, Vec4(30, 30, 0, 0), Vec4(30, 0, 0, 0)},
+      {"anchored y only", [&] { return tw::AnchorPosY(rt, 0, 1); }, [&] { return Vec4(rt.anchoredPosition(), 0, 0); },
+       Vec4(30, 30, 0, 0), Vec4(30, 0, 0, 0)},
       {"size",
-       [&] { return tw::SizeDelta(rt, {300, 200}, 1); },
+       [&] {
+         return tw::SizeDelta(rt, {300, 200}, 1);
+       },
        [&] { return Vec4(rt.rect().size(), 0, 0); }, Vec4(200, 150, 0, 0), Vec4(300, 200, 0, 0)},
   };
   for (auto& c : cases) {

@@ -25,19 +25,23 @@ class Affectors : public kit::CombatKit {
   template <class T>
   T* Effect(const std::string& name, const char* type, json fields) {
     const std::string path = "test/affectors/" + name;
-    AddAsset(path, json{{"format", "zolt-scene/1"},
-                        {"objects", json::array({json{{"id", 1},
-                                                      {"name", name},
-                                                      {"components", json::array({json{{"id", 2}, {"type", type}, {"fields", fields}}})}},
-                                                 json{{"id", 3},
-                                                      {"name", "Flame"},
-                                                      {"parent", 1},
-                                                      {"components", json::array({json{{"id", 4}, {"type", "engine.ParticleSystem"}}})}}})}});
+    AddAsset(
+        path,
+        json{{"format", "zolt-scene/1"},
+             {"objects",
+              json::array({json{{"id", 1},
+                                {"name", name},
+                                {"components", json::array({json{{"id", 2}, {"type", type}, {"fields", fields}}})}},
+                           json{{"id", 3},
+                                {"name", "Flame"},
+                                {"parent", 1},
+                                {"components", json::array({json{{"id", 4}, {"type", "engine.ParticleSystem"}}})}}})}});
     return engine().Assets().Load<engine::GameObject>(path)->GetComponent<T>();
   }
   AffectorFire* Fire(const std::string& name, float duration, float delay = 0.5f, float damage = 20) {
-    return Effect<AffectorFire>(name, "Zolt.RuntimeFlow.AffectorFire",
-                                {{"_duration", duration}, {"_delay", delay}, {"_damage", damage}, {"_fx", {{"$ref", 4}}}});
+    return Effect<AffectorFire>(
+        name, "Zolt.RuntimeFlow.AffectorFire",
+        {{"_duration", duration}, {"_delay", delay}, {"_damage", damage}, {"_fx", {{"$ref", 4}}}});
   }
 
   // Frames (1-based, counted from the application) at which the target's health dropped.
@@ -172,7 +176,10 @@ TEST_F(Affectors, SlowingSetsTheEnemysClockAndAttackSpeedAndARepeatOnlyRestartsI
   Enemy* enemy = SpawnEnemy(5, 1000);
   auto* tmpl = Effect<AffectorSpeed>(
       "slow", "Zolt.RuntimeFlow.AffectorSpeed",
-      {{"duration", 1}, {"overallSpeed", 0.5}, {"attackSpeed", 0.25}, {"transitionDuration", 0.2},
+      {{"duration", 1},
+       {"overallSpeed", 0.5},
+       {"attackSpeed", 0.25},
+       {"transitionDuration", 0.2},
        {"fxes", json::array({json{{"fX", static_cast<int>(Zolt::FX::FXType::Punch0)}, {"bone", 0}}})}});
   AffectorSpeed* slow = enemy->AddAffector(*tmpl);
   ASSERT_NE(slow, nullptr);
@@ -213,8 +220,8 @@ TEST_F(Affectors, SlowingWithEqualFactorsAddsANeutralModifier) {
 TEST_F(Affectors, StunFreezesTheEnemyAndARepeatChangesNothing) {
   SpawnHero(-20);
   Enemy* enemy = SpawnEnemy(5, 1000);
-  auto* tmpl = Effect<AffectorStun>("stun", "Zolt.RuntimeFlow.AffectorStun",
-                                    {{"_duration", 1}, {"_transitionDuration", 0.1}});
+  auto* tmpl =
+      Effect<AffectorStun>("stun", "Zolt.RuntimeFlow.AffectorStun", {{"_duration", 1}, {"_transitionDuration", 0.1}});
   AffectorStun* stun = enemy->AddAffector(*tmpl);
   ASSERT_NE(stun, nullptr);
   EXPECT_TRUE(enemy->FreezeMove);

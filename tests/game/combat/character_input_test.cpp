@@ -10,8 +10,8 @@
 
 namespace {
 
-using kit::CombatKit;
 using engine::Vec2Int;
+using kit::CombatKit;
 
 class HeroInput : public CombatKit {};
 

@@ -80,9 +80,9 @@ class DropKit : public kit::CombatKit {
     f["flyToPlayerTime"] = tuning.pickupFlyTime;
     f["pickDistance"] = 1;
     f["timeToDestroy"] = 5;
-    f[std::string(type) == "Zolt.RuntimeFlow.DropHeart" ? "heartLevel"
+    f[std::string(type) == "Zolt.RuntimeFlow.DropHeart"     ? "heartLevel"
       : std::string(type) == "Zolt.RuntimeFlow.DropBerserk" ? "berserkLevel"
-                                                             : "weaponLevel"] = level;
+                                                            : "weaponLevel"] = level;
     return Root(name, json::array({json{{"id", 2}, {"type", type}, {"fields", f}}}));
   }
 
@@ -101,17 +101,16 @@ class DropKit : public kit::CombatKit {
       berserks.push_back(kit::AssetRef("test/drops/berserk" + l));
       weapons.push_back(kit::AssetRef("test/drops/weapon" + l));
     }
-    AddAsset("resources/Services/[Drop]",
-             Template("Drop", "Zolt.RuntimeFlow.Drop",
-                      {{"dropCoinTemplate", kit::AssetRef("test/drops/coin")},
-                       {"dropGoldenCoinTemplate", kit::AssetRef("test/drops/golden")},
-                       {"dropTokenTemplate", kit::AssetRef("test/drops/token")},
-                       {"dropKeyTemplate", kit::AssetRef("test/drops/key")},
-                       {"dropHeartTemplate", hearts},
-                       {"dropBerserkTemplate", berserks},
-                       {"dropWeaponTemplate", weapons},
-                       {"coinsCountFromEnemyRange", {tuning.coinsMin, tuning.coinsMax}},
-                       {"maxCashInWorld", tuning.cap}}));
+    AddAsset("resources/Services/[Drop]", Template("Drop", "Zolt.RuntimeFlow.Drop",
+                                                   {{"dropCoinTemplate", kit::AssetRef("test/drops/coin")},
+                                                    {"dropGoldenCoinTemplate", kit::AssetRef("test/drops/golden")},
+                                                    {"dropTokenTemplate", kit::AssetRef("test/drops/token")},
+                                                    {"dropKeyTemplate", kit::AssetRef("test/drops/key")},
+                                                    {"dropHeartTemplate", hearts},
+                                                    {"dropBerserkTemplate", berserks},
+                                                    {"dropWeaponTemplate", weapons},
+                                                    {"coinsCountFromEnemyRange", {tuning.coinsMin, tuning.coinsMax}},
+                                                    {"maxCashInWorld", tuning.cap}}));
     Zolt::RuntimeFlow::Drop::ResetInstance();
   }
 

@@ -132,25 +132,26 @@ class Bouncing : public DropKit {
     ground->SetLayer(8);
     ground->transform().SetPosition(Vec3(0, -0.5f, 0));
     ground->AddComponent<engine::BoxCollider>()->size = Vec3(200, 1, 20);
-    AddAsset("test/drops/bouncer",
-             Root("Bouncer", json::array({json{{"id", 2},
-                                               {"type", "Zolt.RuntimeFlow.DropCoin"},
-                                               {"fields",
-                                                {{"_useRaycast", true},
-                                                 {"flyToCounterTime", 0.5},
-                                                 {"groundLayer", json::array({"Ground"})},
-                                                 {"_force", 4},
-                                                 {"_bounceCount", 2},
-                                                 {"_bounceDemping", 0.2},
-                                                 {"_sectors", json::array({json{{"direction", {0, 1, 0.001}},
-                                                                                {"angleX", 0},
-                                                                                {"angleY", 0}}})}}}}})));
+    AddAsset(
+        "test/drops/bouncer",
+        Root("Bouncer",
+             json::array({json{
+                 {"id", 2},
+                 {"type", "Zolt.RuntimeFlow.DropCoin"},
+                 {"fields",
+                  {{"_useRaycast", true},
+                   {"flyToCounterTime", 0.5},
+                   {"groundLayer", json::array({"Ground"})},
+                   {"_force", 4},
+                   {"_bounceCount", 2},
+                   {"_bounceDemping", 0.2},
+                   {"_sectors", json::array({json{{"direction", {0, 1, 0.001}}, {"angleX", 0}, {"angleY", 0}}})}}}}})));
   }
 };
 
 TEST_F(Bouncing, TheThrowBouncesTwiceAndRestsOnItsThirdTouch) {
-  engine::GameObject* go = Pool::Instance()->Get(Loaded("test/drops/bouncer"), nullptr, Vec3(0, 1, 0),
-                                                  engine::math::Identity());
+  engine::GameObject* go =
+      Pool::Instance()->Get(Loaded("test/drops/bouncer"), nullptr, Vec3(0, 1, 0), engine::math::Identity());
   auto* coin = go->GetComponent<DropCoin>();
   coin->Launch(Vec3(0, 1, 0));
   EXPECT_NEAR(coin->_velocity.y, 4, 1e-3);
@@ -173,8 +174,8 @@ TEST_F(Bouncing, TheThrowBouncesTwiceAndRestsOnItsThirdTouch) {
 }
 
 TEST_F(Bouncing, WithoutASectorTheThrowKeepsItsLastVelocity) {
-  engine::GameObject* go = Pool::Instance()->Get(Loaded("test/drops/bouncer"), nullptr, Vec3(0, 1, 0),
-                                                  engine::math::Identity());
+  engine::GameObject* go =
+      Pool::Instance()->Get(Loaded("test/drops/bouncer"), nullptr, Vec3(0, 1, 0), engine::math::Identity());
   auto* coin = go->GetComponent<DropCoin>();
   coin->_sectors.clear();
   coin->_velocity = Vec3(1, 2, 0);

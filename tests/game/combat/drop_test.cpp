@@ -203,9 +203,12 @@ TEST_P(PickupLevels, APickupDropsOnlyWhenResearchedAndUsesItsLevelsTemplate) {
                                 : what == "berserk" ? LaboratoryItemID::BERSERK
                                                     : LaboratoryItemID::WEAPONS;
   SetLaboratory(item, c.level);
-  if (what == "heart") drop().DropHeart(Vec3(0, 1, 0));
-  else if (what == "berserk") drop().DropBerserk(Vec3(0, 1, 0));
-  else drop().DropWeapon(Vec3(0, 1, 0));
+  if (what == "heart")
+    drop().DropHeart(Vec3(0, 1, 0));
+  else if (what == "berserk")
+    drop().DropBerserk(Vec3(0, 1, 0));
+  else
+    drop().DropWeapon(Vec3(0, 1, 0));
   int made = 0;
   for (int level = 1; level <= 3; ++level) made += ActiveFrom("test/drops/" + what + std::to_string(level));
   EXPECT_EQ(made, c.expected ? 1 : 0);

@@ -282,7 +282,9 @@ class Loading : public CombatKit {
     row.so = Load(path);
     Zolt::Data::DB::Instance()->abilities()->items.push_back(row);
   }
-  void GiveShieldAsset() { Zolt::Data::DB::Instance()->abilities()->abilityAbsorbShieldBooster.so = Load("kit/shield"); }
+  void GiveShieldAsset() {
+    Zolt::Data::DB::Instance()->abilities()->abilityAbsorbShieldBooster.so = Load("kit/shield");
+  }
   std::vector<std::string> Order() const {
     std::vector<std::string> out;
     for (Ability* a : hero->Abilities())

@@ -45,22 +45,22 @@ TEST_P(JumpDecisions, ATapJumpsOnlyFromAZoneTowardTheRightSide) {
   EXPECT_EQ(TapDecides(d.x, d.tap), d.jumps) << d.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JumpDecisions,
-    ::testing::Values(Decision{"ground, in the left zone, toward it", true, 4, 1, true},
-                      Decision{"ground, in the left zone, away from it", true, 4, -1, false},
-                      Decision{"ground, outside the zone", true, 1, 1, false},
-                      Decision{"ground, the point ahead leaves the zone", true, 8, 1, false},
-                      Decision{"ground, in the right zone, toward it", true, 16, -1, true},
-                      Decision{"top, near the left edge, away from the middle", false, 8, -1, true},
-                      Decision{"top, near the left edge, toward the middle", false, 8, 1, false},
-                      Decision{"top, in the middle", false, 10, -1, false}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, JumpDecisions,
+                         ::testing::Values(Decision{"ground, in the left zone, toward it", true, 4, 1, true},
+                                           Decision{"ground, in the left zone, away from it", true, 4, -1, false},
+                                           Decision{"ground, outside the zone", true, 1, 1, false},
+                                           Decision{"ground, the point ahead leaves the zone", true, 8, 1, false},
+                                           Decision{"ground, in the right zone, toward it", true, 16, -1, true},
+                                           Decision{"top, near the left edge, away from the middle", false, 8, -1,
+                                                    true},
+                                           Decision{"top, near the left edge, toward the middle", false, 8, 1, false},
+                                           Decision{"top, in the middle", false, 10, -1, false}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
 
 TEST_F(Jumps, AnEnemyAtHandOnTheTappedSideIsPunchedInstead) {
   SpawnHero(4);

@@ -27,10 +27,10 @@ class Punch : public CombatKit {
 
 struct MoveCase {
   const char* name;
-  float enemyX;       // NAN: no enemy
-  bool targetAhead;   // the hero remembers the enemy as its target
+  float enemyX;      // NAN: no enemy
+  bool targetAhead;  // the hero remembers the enemy as its target
   int tap;
-  float warningX;     // NAN: no warning circle
+  float warningX;  // NAN: no warning circle
   AttackState expected;
 };
 
@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"nothing at all steps forward", NAN, false, 1, NAN, AttackState::Move},
         MoveCase{"enemy out of reach ahead steps towards it", 12.0f, true, 1, NAN, AttackState::Move},
         MoveCase{"tapping away from a faced living target backs off", 12.0f, true, -1, NAN, AttackState::BackOff},
-        MoveCase{"inside a warning circle any tap without a target backs off", NAN, false, 1, 1.0f, AttackState::BackOff},
+        MoveCase{"inside a warning circle any tap without a target backs off", NAN, false, 1, 1.0f,
+                 AttackState::BackOff},
         MoveCase{"exactly on the circle's edge is no danger", NAN, false, 1, 2.0f, AttackState::Move}),
     [](const auto& info) {
       std::string n = info.param.name;

@@ -1,10 +1,11 @@
 // The ragdoll: switching between animation and physics, mass spreading, bone pushes and items, the shader effects
 // (layer and stencil, damage flash, dissolve, rim light) and the random enemy skin with its weapon choice.
+#include "combat/ragdoll.hpp"
+
 #include <cmath>
 
 #include "../kit/combat_kit.hpp"
 #include "combat/drop.hpp"
-#include "combat/ragdoll.hpp"
 #include "data/db.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/physics/collider.hpp"
@@ -33,14 +34,15 @@ class Ragdolls : public kit::CombatKit {
   void SetUp() override {
     CombatKit::SetUp();
     engine::Engine::Types().Register<WeaponBrain>();
-    AddAsset("test/materials/body", json{{"format", "zolt-asset/1"},
-                                        {"type", "engine.Material"},
-                                        {"shader", "Zolt/Body"},
-                                        {"properties", {{"_Stencil", 0}, {"_DColor", {1, 1, 1, 0}}, {"_DissolveValue", 0}}}});
+    AddAsset("test/materials/body",
+             json{{"format", "zolt-asset/1"},
+                  {"type", "engine.Material"},
+                  {"shader", "Zolt/Body"},
+                  {"properties", {{"_Stencil", 0}, {"_DColor", {1, 1, 1, 0}}, {"_DissolveValue", 0}}}});
     AddAsset("test/materials/plain", json{{"format", "zolt-asset/1"},
-                                         {"type", "engine.Material"},
-                                         {"shader", "Zolt/Plain"},
-                                         {"properties", json::object()}});
+                                          {"type", "engine.Material"},
+                                          {"shader", "Zolt/Plain"},
+                                          {"properties", json::object()}});
     body = engine().Assets().Load<engine::Material>("test/materials/body");
     plain = engine().Assets().Load<engine::Material>("test/materials/plain");
   }
@@ -239,8 +241,9 @@ class EnemySkins : public Ragdolls {
   void SetUp() override {
     Ragdolls::SetUp();
     for (const char* m : {"BAT_01", "crowbar_02", "hat_a"})
-      AddAsset(std::string("test/meshes/") + m,
-               json{{"format", "zolt-asset/1"}, {"type", "engine.Mesh"}, {"bounds", {{"center", {0, 0, 0}}, {"size", {1, 1, 1}}}}});
+      AddAsset(std::string("test/meshes/") + m, json{{"format", "zolt-asset/1"},
+                                                     {"type", "engine.Mesh"},
+                                                     {"bounds", {{"center", {0, 0, 0}}, {"size", {1, 1, 1}}}}});
   }
 
   // The enemy skin table gets one range for the kind whose only skin dresses the weapon and hat slots.
@@ -278,9 +281,9 @@ class EnemySkins : public Ragdolls {
     auto* ragdoll = rig->AddComponent<Ragdoll>();
     engine::GameObject::Create("Head", &rig->transform());
     engine::GameObject* root = engine::GameObject::Create("HatRoot", &rig->transform());
-    for (auto [part, name] : {std::pair{Zolt::Data::EnemySkinPart::Weapon, "Weapon"},
-                              std::pair{Zolt::Data::EnemySkinPart::Hat, "Hat"},
-                              std::pair{Zolt::Data::EnemySkinPart::Belt, "Belt"}}) {
+    for (auto [part, name] :
+         {std::pair{Zolt::Data::EnemySkinPart::Weapon, "Weapon"}, std::pair{Zolt::Data::EnemySkinPart::Hat, "Hat"},
+          std::pair{Zolt::Data::EnemySkinPart::Belt, "Belt"}}) {
       auto* mesh = engine::GameObject::Create(name, &go->transform())->AddComponent<engine::SkinnedMeshRenderer>();
       if (part == Zolt::Data::EnemySkinPart::Hat) mesh->rootBone = &root->transform();
       ragdoll->skinMeshDatas.push_back({part, mesh});

@@ -95,8 +95,10 @@ TEST_F(ScriptedFight, ThreeStandInsDieThroughThePunchAndTheWavePaysItsCoins) {
       int side = 0;
       for (const auto& lane : hero->Layers())
         if (lane && lane->First()) {
-          if (lane->direction > 0) side = 1;
-          else if (side == 0) side = -1;
+          if (lane->direction > 0)
+            side = 1;
+          else if (side == 0)
+            side = -1;
         }
       if (side != 0) {
         Tap(side);

@@ -41,7 +41,8 @@ class ShippedHero : public CombatKit {
   static bool HasState(const engine::AnimatorController& c, const std::string& name) {
     return !c.layers().empty() && c.layers().front().FindState(engine::AnimatorHash(name)) >= 0;
   }
-  static void ExpectParameter(const engine::AnimatorController& c, const char* name, engine::AnimatorParameterType type) {
+  static void ExpectParameter(const engine::AnimatorController& c, const char* name,
+                              engine::AnimatorParameterType type) {
     const int i = c.FindParameter(name);
     ASSERT_GE(i, 0) << c.Name() << " lacks the parameter " << name;
     EXPECT_EQ(c.parameters()[static_cast<size_t>(i)].type, type) << name;
@@ -75,8 +76,9 @@ class ShippedHero : public CombatKit {
 
 TEST_F(ShippedHero, TheFightControllerHoldsEveryStateTheHeroPlays) {
   // Hurt, pose, kick and jump states, and the idle of every punch mode.
-  std::vector<std::string> states = {"DamageFront", "DamageBack", "Battlestaff Damage", "HeroicPose", "Toss",
-                                     "JumpToHighObject", "JumpToGround", "Idle", "Battlestaff Idle"};
+  std::vector<std::string> states = {"DamageFront",  "DamageBack", "Battlestaff Damage",
+                                     "HeroicPose",   "Toss",       "JumpToHighObject",
+                                     "JumpToGround", "Idle",       "Battlestaff Idle"};
   ASSERT_EQ(hero->animationsIdle.size(), 3u) << "one idle state per punch mode";
   for (const auto& idle : hero->animationsIdle) states.push_back(idle);
   for (const auto& s : states) EXPECT_TRUE(HasState(*ingame, s)) << "missing state " << s;
@@ -167,8 +169,9 @@ TEST_F(ShippedHero, TheMenuControllerHoldsTheIdleClipsOfEveryGroup) {
 }
 
 TEST_F(ShippedHero, EverySoundTheHeroAndThePropsNameIsInTheShippedBanks) {
-  std::vector<std::string> sounds = {hero->soundPunch, hero->soundPunchHit, hero->soundPunchCritical,
-                                     hero->soundBackdash, "character_hurt", "character_death", "bar_green"};
+  std::vector<std::string> sounds = {hero->soundPunch,    hero->soundPunchHit, hero->soundPunchCritical,
+                                     hero->soundBackdash, "character_hurt",    "character_death",
+                                     "bar_green"};
   for (const char* prop : {"templates/props/barrel", "templates/props/crate", "templates/props/safe"}) {
     auto* tmpl = engine().Assets().Load<engine::GameObject>(prop);
     ASSERT_NE(tmpl, nullptr) << prop;
@@ -177,7 +180,8 @@ TEST_F(ShippedHero, EverySoundTheHeroAndThePropsNameIsInTheShippedBanks) {
     sounds.push_back(tossable->kickSoundName);
     sounds.push_back(tossable->hitSoundName);
   }
-  for (const auto& s : sounds) EXPECT_TRUE(engine::AudioSystem::SoundGroupExists(s)) << "no sound group \"" << s << "\"";
+  for (const auto& s : sounds)
+    EXPECT_TRUE(engine::AudioSystem::SoundGroupExists(s)) << "no sound group \"" << s << "\"";
 }
 
 TEST_F(ShippedHero, EveryPropPricesItsKickFromAnAttackThatEveryComboHas) {

@@ -1,8 +1,9 @@
 // Skins: placing accessories on bones, wearing the selected skin on the menu hero, the test arena's skin choice, the
 // face cycler and renderer sets.
+#include "combat/skin.hpp"
+
 #include "../kit/combat_kit.hpp"
 #include "combat/character.hpp"
-#include "combat/skin.hpp"
 #include "data/db.hpp"
 #include "data/tables_powers.hpp"
 #include "engine/physics/layer_mask.hpp"
@@ -25,33 +26,39 @@ class Skins : public kit::CombatKit {
     engine().Project().layers[9] = "Character";
     engine().Project().layers[10] = "TalentsHeroPreview";
     // A cap on the head with a smoke trail simulated in the pelvis' space, and a chain on the body.
-    AddAsset("test/skins/cap",
-             json{{"format", "zolt-scene/1"},
-                  {"objects", json::array({json{{"id", 1},
-                                                {"name", "Cap"},
-                                                {"components",
-                                                 json::array({json{{"id", 2},
-                                                                   {"type", "SkinAttachedObject"},
-                                                                   {"fields",
-                                                                    {{"bone", 0},
-                                                                     {"offset", {0, 0.2, 0}},
-                                                                     {"angleOffset", {0, 90, 0}},
-                                                                     {"spaceRoot", 2},
-                                                                     {"systemsToOverride", json::array({json{{"$ref", 4}}})}}}}})}},
-                                           json{{"id", 3},
-                                                {"name", "Smoke"},
-                                                {"parent", 1},
-                                                {"components", json::array({json{{"id", 4}, {"type", "engine.ParticleSystem"}}})}}})}});
+    AddAsset(
+        "test/skins/cap",
+        json{{"format", "zolt-scene/1"},
+             {"objects",
+              json::array({json{{"id", 1},
+                                {"name", "Cap"},
+                                {"components",
+                                 json::array({json{{"id", 2},
+                                                   {"type", "SkinAttachedObject"},
+                                                   {"fields",
+                                                    {{"bone", 0},
+                                                     {"offset", {0, 0.2, 0}},
+                                                     {"angleOffset", {0, 90, 0}},
+                                                     {"spaceRoot", 2},
+                                                     {"systemsToOverride", json::array({json{{"$ref", 4}}})}}}}})}},
+                           json{{"id", 3},
+                                {"name", "Smoke"},
+                                {"parent", 1},
+                                {"components", json::array({json{{"id", 4}, {"type", "engine.ParticleSystem"}}})}}})}});
     AddAsset("test/skins/chain",
              json{{"format", "zolt-scene/1"},
                   {"objects", json::array({json{{"id", 1},
                                                 {"name", "Chain"},
-                                                {"components", json::array({json{{"id", 2}, {"type", "SkinAttachedObject"},
-                                                                                  {"fields", {{"bone", 1}}}}})}}})}});
-    AddAsset("test/meshes/hitman", json{{"format", "zolt-asset/1"}, {"type", "engine.Mesh"},
+                                                {"components", json::array({json{{"id", 2},
+                                                                                 {"type", "SkinAttachedObject"},
+                                                                                 {"fields", {{"bone", 1}}}}})}}})}});
+    AddAsset("test/meshes/hitman", json{{"format", "zolt-asset/1"},
+                                        {"type", "engine.Mesh"},
                                         {"bounds", {{"center", {0, 1, 0}}, {"size", {1, 2, 1}}}}});
-    AddAsset("test/materials/hitman", json{{"format", "zolt-asset/1"}, {"type", "engine.Material"},
-                                           {"shader", "Zolt/Body"}, {"properties", {{"_DissolveValue", 0}}}});
+    AddAsset("test/materials/hitman", json{{"format", "zolt-asset/1"},
+                                           {"type", "engine.Material"},
+                                           {"shader", "Zolt/Body"},
+                                           {"properties", {{"_DissolveValue", 0}}}});
     auto* skins = Zolt::Data::DB::Instance()->skins();
     Zolt::Data::SkinData hitman;
     hitman.itemId = SkinItemID::HITMAN;
@@ -67,7 +74,8 @@ class Skins : public kit::CombatKit {
   Ragdoll* Rig(const std::string& name = "Rig") {
     engine::GameObject* go = SpawnObject(name);
     auto* r = go->AddComponent<Ragdoll>();
-    const std::pair<BoneType, float> bones[] = {{BoneType::Head, 1.8f}, {BoneType::Body, 1.2f}, {BoneType::Pelvis, 0.9f}};
+    const std::pair<BoneType, float> bones[] = {
+        {BoneType::Head, 1.8f}, {BoneType::Body, 1.2f}, {BoneType::Pelvis, 0.9f}};
     for (auto [type, y] : bones) {
       engine::GameObject* b = engine::GameObject::Create(engine::EnumText(type), &go->transform());
       b->transform().SetLocalPosition(Vec3(0, y, 0));
@@ -82,7 +90,8 @@ class Skins : public kit::CombatKit {
 
 TEST_F(Skins, AccessoriesSitOnTheirBonesInTheirLayerAndReplaceTheOldOnes) {
   Ragdoll* rig = Rig();
-  const std::vector<engine::Ref<engine::GameObject>> templates{Template("test/skins/cap"), Template("test/skins/chain")};
+  const std::vector<engine::Ref<engine::GameObject>> templates{Template("test/skins/cap"),
+                                                               Template("test/skins/chain")};
   auto placed = SkinAttachedObject::PlaceAttachedObject({}, templates, *rig, "TalentsHeroPreview");
   ASSERT_EQ(placed.size(), 2u);
   engine::Transform* cap = placed[0].Get();
@@ -100,7 +109,8 @@ TEST_F(Skins, AccessoriesSitOnTheirBonesInTheirLayerAndReplaceTheOldOnes) {
   EXPECT_EQ(ps->main().simulationSpace, engine::ParticleSystemSimulationSpace::Custom);
   EXPECT_EQ(ps->main().customSimulationSpace.Get(), rig->GetBone(BoneType::Pelvis)->Transform());
   // The template itself is untouched.
-  auto* tmplPs = Template("test/skins/cap")->transform().Find("Smoke")->gameObject().GetComponent<engine::ParticleSystem>();
+  auto* tmplPs =
+      Template("test/skins/cap")->transform().Find("Smoke")->gameObject().GetComponent<engine::ParticleSystem>();
   EXPECT_EQ(tmplPs->main().simulationSpace, engine::ParticleSystemSimulationSpace::Local);
 
   // Placing the same set again destroys the old copies and makes new ones.

@@ -1,8 +1,9 @@
 // The super-punch meter: the amounts per hit, the fill booster, the drain after a pause on real time, the full meter,
 // freeze and spend, and the superpower tutorial's clamp, which never lets the target pass 1.
+#include "combat/super_punch_meter.hpp"
+
 #include "../kit/combat_kit.hpp"
 #include "combat/character.hpp"
-#include "combat/super_punch_meter.hpp"
 #include "data/db.hpp"
 #include "enemies/enemy.hpp"
 #include "flow/runtime.hpp"

@@ -25,17 +25,18 @@ class Toss : public kit::CombatKit {
     CombatKit::SetUp();
     engine().Project().layers[8] = "Ground";
     AddAsset("test/meshes/crate", json{{"format", "zolt-asset/1"},
-                                      {"type", "engine.Mesh"},
-                                      {"bounds", {{"center", {0, 0, 0}}, {"size", {1, 1, 1}}}}});
-    AddAsset("test/toss", kit::Asset("TossAttack", {{"leftPickOffset", {1, 1}},
-                                                    {"rightPickOffset", {1, 1}},
-                                                    {"duration", 0.5},
-                                                    {"tossAnimationTimeOffset", 0.2},
-                                                    {"tossDistance", {2, 10}},
-                                                    {"invulnerabilityTime", 0.3},
-                                                    {"tossableUpgradeSettings",
-                                                     {{"_explosiveEffectDistance", 3}, {"_bigPhysicForce", 3},
-                                                      {"_bigTimeWait", 2}}}}));
+                                       {"type", "engine.Mesh"},
+                                       {"bounds", {{"center", {0, 0, 0}}, {"size", {1, 1, 1}}}}});
+    AddAsset(
+        "test/toss",
+        kit::Asset("TossAttack", {{"leftPickOffset", {1, 1}},
+                                  {"rightPickOffset", {1, 1}},
+                                  {"duration", 0.5},
+                                  {"tossAnimationTimeOffset", 0.2},
+                                  {"tossDistance", {2, 10}},
+                                  {"invulnerabilityTime", 0.3},
+                                  {"tossableUpgradeSettings",
+                                   {{"_explosiveEffectDistance", 3}, {"_bigPhysicForce", 3}, {"_bigTimeWait", 2}}}}));
     AddAsset("test/shield", kit::Asset("AbilityShieldStealthy", json::object()));
     SpawnHero(0);
     toss = engine().Assets().Load<TossAttack>("test/toss");
@@ -48,34 +49,39 @@ class Toss : public kit::CombatKit {
 
   // A one-unit crate standing on the ground at x, flying 4 units in 0.5 s at constant height.
   TossableObject* Crate(float x, int kind = 0) {
-    AddAsset("test/props/crate",
-             json{{"format", "zolt-scene/1"},
-                  {"objects",
-                   json::array({json{{"id", 1},
-                                     {"name", "Crate"},
-                                     {"components",
-                                      json::array({json{{"id", 2},
-                                                        {"type", "TossableObject"},
-                                                        {"fields",
-                                                         {{"typeToss", kind},
-                                                          {"xCurve", {{"keys", json::array({json::array({0, 0, 1, 1}),
-                                                                                            json::array({1, 1, 1, 1})})}}},
-                                                          {"xDistance", 4},
-                                                          {"yCurve", {{"keys", json::array({json::array({0, 0, 0, 0})})}}},
-                                                          {"flyTime", 0.5},
-                                                          {"comboAttackIndex", 0},
-                                                          {"timeToDestroyOnGround", 1},
-                                                          {"rb", {{"$ref", 3}}},
-                                                          {"collid", {{"$ref", 5}}},
-                                                          {"visual", {{"$ref", 7}}}}}},
-                                                   json{{"id", 3}, {"type", "engine.Rigidbody"}, {"fields", {{"isKinematic", true}}}},
-                                                   json{{"id", 4}, {"type", "engine.BoxCollider"}, {"fields", {{"isTrigger", true}}}},
-                                                   json{{"id", 5}, {"type", "engine.BoxCollider"}},
-                                                   json{{"id", 6}, {"type", "engine.MeshFilter"},
-                                                        {"fields", {{"sharedMesh", kit::AssetRef("test/meshes/crate")}}}},
-                                                   json{{"id", 7}, {"type", "engine.MeshRenderer"}}})}}})}});
+    AddAsset(
+        "test/props/crate",
+        json{
+            {"format", "zolt-scene/1"},
+            {"objects",
+             json::array({json{
+                 {"id", 1},
+                 {"name", "Crate"},
+                 {"components",
+                  json::array({json{{"id", 2},
+                                    {"type", "TossableObject"},
+                                    {"fields",
+                                     {{"typeToss", kind},
+                                      {"xCurve",
+                                       {{"keys", json::array({json::array({0, 0, 1, 1}), json::array({1, 1, 1, 1})})}}},
+                                      {"xDistance", 4},
+                                      {"yCurve", {{"keys", json::array({json::array({0, 0, 0, 0})})}}},
+                                      {"flyTime", 0.5},
+                                      {"comboAttackIndex", 0},
+                                      {"timeToDestroyOnGround", 1},
+                                      {"rb", {{"$ref", 3}}},
+                                      {"collid", {{"$ref", 5}}},
+                                      {"visual", {{"$ref", 7}}}}}},
+                               json{{"id", 3}, {"type", "engine.Rigidbody"}, {"fields", {{"isKinematic", true}}}},
+                               json{{"id", 4}, {"type", "engine.BoxCollider"}, {"fields", {{"isTrigger", true}}}},
+                               json{{"id", 5}, {"type", "engine.BoxCollider"}},
+                               json{{"id", 6},
+                                    {"type", "engine.MeshFilter"},
+                                    {"fields", {{"sharedMesh", kit::AssetRef("test/meshes/crate")}}}},
+                               json{{"id", 7}, {"type", "engine.MeshRenderer"}}})}}})}});
     auto* tmpl = engine().Assets().Load<engine::GameObject>("test/props/crate");
-    return engine::Object::Instantiate(*tmpl, Vec3(x, 0.5f, 0), engine::math::Identity())->GetComponent<TossableObject>();
+    return engine::Object::Instantiate(*tmpl, Vec3(x, 0.5f, 0), engine::math::Identity())
+        ->GetComponent<TossableObject>();
   }
 
   // An enemy with a body the prop can touch.
@@ -114,9 +120,9 @@ TEST_P(TossRange, APropRegistersOnlyWhileTheHeroStandsAtOneOfItsEdges) {
 
 // Left zone [3.5, 5.5] kicks to the right, right zone [4.5, 6.5] to the left; the right edge wins where they meet.
 INSTANTIATE_TEST_SUITE_P(Zones, TossRange,
-                         ::testing::Values(RangeCase{3.4f, false, 0}, RangeCase{3.5f, true, 1}, RangeCase{4.4f, true, 1},
-                                           RangeCase{5.0f, true, -1}, RangeCase{6.5f, true, -1},
-                                           RangeCase{6.6f, false, 0}));
+                         ::testing::Values(RangeCase{3.4f, false, 0}, RangeCase{3.5f, true, 1},
+                                           RangeCase{4.4f, true, 1}, RangeCase{5.0f, true, -1},
+                                           RangeCase{6.5f, true, -1}, RangeCase{6.6f, false, 0}));
 
 TEST_F(Toss, AnEnemyInTheBlindSpotTurnsTheKickIntoAPunch) {
   TossableObject* prop = Crate(1);

@@ -41,13 +41,14 @@ class DamageTest : public DataFixture {
  protected:
   void SetUp() override {
     DataFixture::SetUp();
-    AddAsset("t/damage", Asset("Zolt.Data.TableDamage",
-                               {{"items", json::array({{{"itemId", 0}, {"damage", {100, 100}}, {"criticalDamage", {300, 300}},
-                                                        {"criticalChance", 10}},
-                                                       {{"itemId", 1}, {"damage", {100, 100}}, {"criticalDamage", {300, 300}},
-                                                        {"criticalChance", 0}},
-                                                       {{"itemId", 2}, {"damage", {10, 20}}, {"criticalDamage", {40, 50}},
-                                                        {"criticalChance", 99}}})}}));
+    AddAsset(
+        "t/damage",
+        Asset("Zolt.Data.TableDamage",
+              {{"items",
+                json::array(
+                    {{{"itemId", 0}, {"damage", {100, 100}}, {"criticalDamage", {300, 300}}, {"criticalChance", 10}},
+                     {{"itemId", 1}, {"damage", {100, 100}}, {"criticalDamage", {300, 300}}, {"criticalChance", 0}},
+                     {{"itemId", 2}, {"damage", {10, 20}}, {"criticalDamage", {40, 50}}, {"criticalChance", 99}}})}}));
     table = Load<TableDamage>("t/damage");
   }
   // Critical rolls of 10000 punches.

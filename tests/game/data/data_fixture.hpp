@@ -26,13 +26,14 @@ class DataFixture : public engine::testing::EngineFixture {
   }
   // Registers a database template whose component has these fields.
   void AddDatabase(json fields) {
-    AddAsset("resources/Services/[DB]",
-             json{{"format", "zolt-scene/1"},
-                  {"objects", json::array({{{"id", 1},
-                                            {"name", "DB template"},
-                                            {"components", json::array({{{"id", 2},
-                                                                         {"type", "Zolt.Data.DB"},
-                                                                         {"fields", std::move(fields)}}})}}})}});
+    AddAsset(
+        "resources/Services/[DB]",
+        json{{"format", "zolt-scene/1"},
+             {"objects",
+              json::array({{{"id", 1},
+                            {"name", "DB template"},
+                            {"components",
+                             json::array({{{"id", 2}, {"type", "Zolt.Data.DB"}, {"fields", std::move(fields)}}})}}})}});
   }
   template <class T>
   T* Load(const std::string& path) {

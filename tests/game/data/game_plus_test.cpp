@@ -21,17 +21,22 @@ class GamePlusTest : public DataFixture {
                    {{"items", json::array({{{"itemId", 0}, {"progression", values}, {"upgradePrices", prices}},
                                            {{"itemId", 1}, {"progression", values}, {"upgradePrices", shortPrices}},
                                            {{"itemId", 2}, {"progression", values}, {"upgradePrices", prices}}})}}));
-    AddAsset("t/game_plus",
-             Asset("Zolt.Data.TableGamePlus",
-                   {{"items", json::array({{{"id", 1},
-                                            {"enemyModificator",
-                                             json::array({{{"enemy", 0},
-                                                           {"parametrModificators",
-                                                            json::array({{{"parametr", 0}, {"value", 1.5}, {"step", 0.5}}})}}})}}})},
-                    {"talents", json::array({{{"id", 0}, {"typeProgression", 0}, {"cost", {{"multiplier", 1}, {"step", 0.2}}},
-                                              {"steped", {{"multiplier", 1}, {"step", 0.2}}}},
-                                             {{"id", 1}, {"typeProgression", 0}, {"cost", {{"multiplier", 1}, {"step", 0.25}}}},
-                                             {{"id", 2}, {"typeProgression", 1}, {"maxAdditiveLevel", 5}, {"maxValue", 20}}})}}));
+    AddAsset(
+        "t/game_plus",
+        Asset("Zolt.Data.TableGamePlus",
+              {{"items",
+                json::array({{{"id", 1},
+                              {"enemyModificator",
+                               json::array({{{"enemy", 0},
+                                             {"parametrModificators",
+                                              json::array({{{"parametr", 0}, {"value", 1.5}, {"step", 0.5}}})}}})}}})},
+               {"talents",
+                json::array({{{"id", 0},
+                              {"typeProgression", 0},
+                              {"cost", {{"multiplier", 1}, {"step", 0.2}}},
+                              {"steped", {{"multiplier", 1}, {"step", 0.2}}}},
+                             {{"id", 1}, {"typeProgression", 0}, {"cost", {{"multiplier", 1}, {"step", 0.25}}}},
+                             {{"id", 2}, {"typeProgression", 1}, {"maxAdditiveLevel", 5}, {"maxValue", 20}}})}}));
     talents = Load<TableTalents>("t/talents");
     gp = Load<TableGamePlus>("t/game_plus");
   }

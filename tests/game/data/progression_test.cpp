@@ -25,9 +25,8 @@ TEST(ProgressionTest, CompletionLevelsWrapAroundTheListAndCountCycles) {
     int completion, index, cycle;
   };
   const Case cases[] = {
-      {&forty, 0, 0, 0},   {&forty, 39, 39, 0}, {&forty, 40, 0, 1},   {&forty, 41, 1, 1},
-      {&forty, 43, 3, 1},  {&forty, 85, 5, 2},  {&twenty, 25, 5, 1},  {&twenty, 19, 19, 0},
-      {&forty, -1, 0, 0},  {&forty, -41, 0, -1},
+      {&forty, 0, 0, 0},  {&forty, 39, 39, 0}, {&forty, 40, 0, 1},   {&forty, 41, 1, 1}, {&forty, 43, 3, 1},
+      {&forty, 85, 5, 2}, {&twenty, 25, 5, 1}, {&twenty, 19, 19, 0}, {&forty, -1, 0, 0}, {&forty, -41, 0, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.table->GetLevel(c.completion).levelIndex, c.index) << c.completion;
@@ -122,10 +121,12 @@ TEST_F(ProgressionAssetTest, ALoadedOrCopiedProgressionPointsWavesAndCommandsAtT
                 {"directions", {0, 1, 2}},
                 {"offsets", {1, 3, 4.5}}};
   json wave = {{"waveIndex", 0},
-               {"commands", json::array({{{"$type", "Zolt.RuntimeFlow.NodeBeginWave"}}, spawn,
+               {"commands", json::array({{{"$type", "Zolt.RuntimeFlow.NodeBeginWave"}},
+                                         spawn,
                                          {{"$type", "Zolt.RuntimeFlow.NodeEndWave"}}})}};
-  AddAsset("t/progression", Asset("Zolt.Data.TableProgression",
-                                  {{"levels", json::array({{{"levelIndex", 0}, {"waves", json::array({wave, wave})}}})}}));
+  AddAsset("t/progression",
+           Asset("Zolt.Data.TableProgression",
+                 {{"levels", json::array({{{"levelIndex", 0}, {"waves", json::array({wave, wave})}}})}}));
   auto* p = Load<TableProgression>("t/progression");
   ASSERT_EQ(p->levels.size(), 1u);
   const TableProgression* copy = engine::Object::Instantiate(*p);

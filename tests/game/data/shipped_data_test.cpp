@@ -68,11 +68,12 @@ TEST_F(ShippedDataTest, EveryTableHasARowForEveryIdTheGameLooksUp) {
   }
   EXPECT_NE(db->purchases()->GetActiveOffer(), nullptr);
   for (SkinRarity r : engine::EnumValues<SkinRarity>()) EXPECT_NO_THROW(db->skins()->GetSkinRarityString(r));
-  for (const auto* settings : {static_cast<const engine::Object*>(db->energy()), static_cast<const engine::Object*>(db->gamePlus()),
-                               static_cast<const engine::Object*>(db->superPunchMeterSettings()),
-                               static_cast<const engine::Object*>(db->characterSpotJumpSettings()),
-                               static_cast<const engine::Object*>(db->enemySpotJumpSettings()),
-                               static_cast<const engine::Object*>(db->equipment())})
+  for (const auto* settings :
+       {static_cast<const engine::Object*>(db->energy()), static_cast<const engine::Object*>(db->gamePlus()),
+        static_cast<const engine::Object*>(db->superPunchMeterSettings()),
+        static_cast<const engine::Object*>(db->characterSpotJumpSettings()),
+        static_cast<const engine::Object*>(db->enemySpotJumpSettings()),
+        static_cast<const engine::Object*>(db->equipment())})
     EXPECT_NE(settings, nullptr);
 }
 

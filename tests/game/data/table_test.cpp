@@ -11,10 +11,10 @@ using namespace Zolt::Data;
 class TableTest : public DataFixture {};
 
 TEST_F(TableTest, TheLaterOfTwoRowsWithOneIdWinsAndAMissingIdFailsWithoutSpoilingTheTable) {
-  AddAsset("t/boosters", Asset("Zolt.Data.TableBoosters",
-                               {{"items", json::array({{{"itemId", 0}, {"title", "first"}},
-                                                       {{"itemId", 10}, {"title", "fill"}},
-                                                       {{"itemId", 0}, {"title", "second"}}})}}));
+  AddAsset("t/boosters",
+           Asset("Zolt.Data.TableBoosters", {{"items", json::array({{{"itemId", 0}, {"title", "first"}},
+                                                                    {{"itemId", 10}, {"title", "fill"}},
+                                                                    {{"itemId", 0}, {"title", "second"}}})}}));
   auto* t = Load<TableBoosters>("t/boosters");
   EXPECT_EQ(t->GetItem(BoosterItemID::DAMAGE_ENEMIES).title, "second");
   try {
@@ -71,10 +71,13 @@ TEST_F(TableTest, LookupsFollowEditsOfTheRowListMadeAfterTheFirstLookup) {
 TEST_F(TableTest, MissingTextsAndIconsShowPlaceholders) {
   AddAsset("resources/UI/icon_not_found", Asset("Zolt.Data.TableEquipment", json::object()));
   AddAsset("t/own_icon", Asset("Zolt.Data.TableEquipment", json::object()));
-  AddAsset("t/locations", Asset("Zolt.Data.TableLocations",
-                                {{"items", json::array({{{"itemId", 0}},
-                                                        {{"itemId", 1}, {"title", "Docks"}, {"description", "wet"},
-                                                         {"icon", Ref("t/own_icon")}}})}}));
+  AddAsset(
+      "t/locations",
+      Asset(
+          "Zolt.Data.TableLocations",
+          {{"items",
+            json::array({{{"itemId", 0}},
+                         {{"itemId", 1}, {"title", "Docks"}, {"description", "wet"}, {"icon", Ref("t/own_icon")}}})}}));
   auto* t = Load<TableLocations>("t/locations");
   const LocationData& bare = t->GetItem(LocationItemID::LOCATION_1);
   EXPECT_EQ(bare.Title(), "[Title not filled]");

@@ -26,8 +26,8 @@ class TablesTest : public DataFixture {
 TEST_F(TablesTest, RandomSuperpowersAreDrawnAmongThoseNeitherOwnedNorSoldInApp) {
   using S = SuperpowerItemID;
   TableSuperpowers* t = Superpowers({{"8", true}, {"400", true}});
-  const std::set<S> allowed{S::LASER_EYES, S::DEEP_FREEZE, S::TORNADO, S::SPACE_DUNK, S::BLINK, S::VIP_DEEP_FREEZE,
-                            S::VIP_TORNADO};
+  const std::set<S> allowed{S::LASER_EYES, S::DEEP_FREEZE,     S::TORNADO,    S::SPACE_DUNK,
+                            S::BLINK,      S::VIP_DEEP_FREEZE, S::VIP_TORNADO};
   std::set<S> seen;
   for (int i = 0; i < 400; ++i) {
     const S pick = t->GetRandomSuperpower({S::DEBRIS, S::GAUNTLET});
@@ -41,8 +41,8 @@ TEST_F(TablesTest, RandomSuperpowersAreDrawnAmongThoseNeitherOwnedNorSoldInApp) 
 TEST_F(TablesTest, WithEverySuperpowerOwnedOrInAppTheDrawGivesNone) {
   using S = SuperpowerItemID;
   TableSuperpowers* t = Superpowers({{"400", true}, {"401", true}, {"402", true}});
-  const std::vector<S> owned{S::DEBRIS, S::GAUNTLET, S::LASER_EYES, S::DEEP_FREEZE, S::TORNADO, S::TSUNAMI,
-                             S::SPACE_DUNK, S::BLINK};
+  const std::vector<S> owned{S::DEBRIS,  S::GAUNTLET, S::LASER_EYES, S::DEEP_FREEZE,
+                             S::TORNADO, S::TSUNAMI,  S::SPACE_DUNK, S::BLINK};
   EXPECT_EQ(t->GetRandomSuperpower(owned), S::NONE);
 }
 
@@ -55,7 +55,8 @@ TEST_F(TablesTest, SuperpowerDeltasAreTheStepsBetweenMilestones) {
 
 TEST_F(TablesTest, FirstUnlockLevelsComeFromTheFirstLevelOfTheirKind) {
   TableProgression p;
-  for (LevelType type : {LevelType::Normal, LevelType::Normal, LevelType::Ability, LevelType::Boss, LevelType::Ability}) {
+  for (LevelType type :
+       {LevelType::Normal, LevelType::Normal, LevelType::Ability, LevelType::Boss, LevelType::Ability}) {
     LevelScript l;
     l.levelIndex = static_cast<int>(p.levels.size());
     l.type = type;
@@ -69,11 +70,14 @@ TEST_F(TablesTest, FirstUnlockLevelsComeFromTheFirstLevelOfTheirKind) {
 }
 
 TEST_F(TablesTest, TheTalentsScreenOpensAtTheSmallestBlockingStage) {
-  AddAsset("t/talents", Asset("Zolt.Data.TableTalents",
-                              {{"items", json::array({{{"itemId", 0},
-                                                       {"progression", json::array({{{"value", 1}},
-                                                                                    {{"value", 2}, {"blocked", true}, {"blockingStage", 6}},
-                                                                                    {{"value", 3}, {"blocked", true}, {"blockingStage", 4}}})}}})}}));
+  AddAsset(
+      "t/talents",
+      Asset("Zolt.Data.TableTalents",
+            {{"items", json::array({{{"itemId", 0},
+                                     {"progression",
+                                      json::array({{{"value", 1}},
+                                                   {{"value", 2}, {"blocked", true}, {"blockingStage", 6}},
+                                                   {{"value", 3}, {"blocked", true}, {"blockingStage", 4}}})}}})}}));
   AddAsset("t/open_talents", Asset("Zolt.Data.TableTalents", {{"items", json::array({{{"itemId", 0}}})}}));
   auto* t = Load<TableTalents>("t/talents");
   EXPECT_FALSE(t->ShowTalents(false, 2));
@@ -85,12 +89,14 @@ TEST_F(TablesTest, TheTalentsScreenOpensAtTheSmallestBlockingStage) {
 }
 
 TEST_F(TablesTest, SkinLabelsUnlockLevelsAndRarityEffects) {
-  AddAsset("t/skins", Asset("Zolt.Data.TableSkins",
-                            {{"items", json::array({{{"itemId", 0}, {"levelToUnlock", 0}},
-                                                    {{"itemId", 20}, {"levelToUnlock", 12}},
-                                                    {{"itemId", 30}, {"levelToUnlock", 5}, {"rarity", 20}}})},
-                             {"_skinRarities", json::array({json::array({20, {{"rarity", 20}, {"rarityString", "Epic"},
-                                                                             {"rarityStringColor", {1, 0, 0, 1}}}})})}}));
+  AddAsset("t/skins",
+           Asset("Zolt.Data.TableSkins",
+                 {{"items", json::array({{{"itemId", 0}, {"levelToUnlock", 0}},
+                                         {{"itemId", 20}, {"levelToUnlock", 12}},
+                                         {{"itemId", 30}, {"levelToUnlock", 5}, {"rarity", 20}}})},
+                  {"_skinRarities",
+                   json::array({json::array(
+                       {20, {{"rarity", 20}, {"rarityString", "Epic"}, {"rarityStringColor", {1, 0, 0, 1}}}})})}}));
   auto* t = Load<TableSkins>("t/skins");
   EXPECT_EQ(t->GetSkinRarityString(SkinRarity::EPIC), "<color=#FF0000> Epic </color>");
   EXPECT_THROW(t->GetSkinRarityString(SkinRarity::VIP), KeyNotFound);
@@ -116,22 +122,23 @@ class EnemySkinsTest : public DataFixture {
  protected:
   void SetUp() override {
     DataFixture::SetUp();
-    auto skin = [](const char* tag) {
-      return json{{"containers", json::array({{{"bones", json::array({tag})}}})}};
-    };
-    AddAsset("t/enemy_skins",
-             Asset("Zolt.Data.TableEnemySkins",
-                   {{"items", json::array({{{"itemID", 0},
-                                            {"Settings",
-                                             json::array({{{"hpRange", {0, 100}},
-                                                           {"defaultSkins", json::array({skin("default")})},
-                                                           {"overrideSkins", json::array({{{"location", 2},
-                                                                                           {"skins", json::array({skin("docks")})}}})},
-                                                           {"goldenSkins", json::array()},
-                                                           {"hardSkins", json::array()}},
-                                                          {{"hpRange", {101, 500}},
-                                                           {"defaultSkins", json::array({skin("big")})},
-                                                           {"hardSkins", json::array({skin("hard")})}}})}}})}}));
+    auto skin = [](const char* tag) { return json{{"containers", json::array({{{"bones", json::array({tag})}}})}}; };
+    AddAsset(
+        "t/enemy_skins",
+        Asset(
+            "Zolt.Data.TableEnemySkins",
+            {{"items",
+              json::array({{{"itemID", 0},
+                            {"Settings",
+                             json::array({{{"hpRange", {0, 100}},
+                                           {"defaultSkins", json::array({skin("default")})},
+                                           {"overrideSkins",
+                                            json::array({{{"location", 2}, {"skins", json::array({skin("docks")})}}})},
+                                           {"goldenSkins", json::array()},
+                                           {"hardSkins", json::array()}},
+                                          {{"hpRange", {101, 500}},
+                                           {"defaultSkins", json::array({skin("big")})},
+                                           {"hardSkins", json::array({skin("hard")})}}})}}})}}));
     t = Load<TableEnemySkins>("t/enemy_skins");
   }
   std::string Pick(float hp, bool hard, LocationItemID where, bool golden) {
@@ -153,11 +160,11 @@ TEST_F(EnemySkinsTest, HealthRangesAndTheSkinArrayChoice) {
   const Case cases[] = {
       {50, false, L::LOCATION_1, false, "default"},
       {50, false, L::LOCATION_3, false, "docks"},
-      {50, true, L::LOCATION_3, false, "docks"},     // empty hard skins: the location override
-      {50, false, L::LOCATION_1, true, "absent"},    // empty golden skins
-      {700, false, L::LOCATION_1, false, "big"},     // the last range has no upper bound
+      {50, true, L::LOCATION_3, false, "docks"},   // empty hard skins: the location override
+      {50, false, L::LOCATION_1, true, "absent"},  // empty golden skins
+      {700, false, L::LOCATION_1, false, "big"},   // the last range has no upper bound
       {700, true, L::LOCATION_1, false, "hard"},
-      {700, false, L::LOCATION_1, true, "big"},      // no golden skins at all: the defaults
+      {700, false, L::LOCATION_1, true, "big"},  // no golden skins at all: the defaults
       {100.5f, false, L::LOCATION_1, false, "absent"},
   };
   for (const Case& c : cases) EXPECT_EQ(Pick(c.hp, c.hard, c.where, c.golden), c.skin) << c.hp << " " << c.hard;
@@ -165,20 +172,21 @@ TEST_F(EnemySkinsTest, HealthRangesAndTheSkinArrayChoice) {
 }
 
 TEST_F(TablesTest, EnemyMultipliersAndSounds) {
-  AddAsset("t/enemies", Asset("Zolt.Data.TableEnemies",
-                              {{"items", json::array({{{"id", 0},
-                                                       {"hardLevelParameters", json::array({{{"type", 0}, {"value", 1.5}},
-                                                                                            {{"type", 0}, {"value", 9}}})},
-                                                       {"hardEnemyParameters", json::array({{{"type", 1}, {"value", 2}}})}}})}}));
+  AddAsset("t/enemies",
+           Asset("Zolt.Data.TableEnemies",
+                 {{"items", json::array({{{"id", 0},
+                                          {"hardLevelParameters",
+                                           json::array({{{"type", 0}, {"value", 1.5}}, {{"type", 0}, {"value", 9}}})},
+                                          {"hardEnemyParameters", json::array({{{"type", 1}, {"value", 2}}})}}})}}));
   auto* t = Load<TableEnemies>("t/enemies");
   EXPECT_FLOAT_EQ(t->GetHardLvlMultiplier(EnemyItemID::Fighter, ParametrType::Health), 1.5f);
   EXPECT_FLOAT_EQ(t->GetHardLvlMultiplier(EnemyItemID::Fighter, ParametrType::Speed), 1);
   EXPECT_FLOAT_EQ(t->GetHardEnemyMultiplier(EnemyItemID::Fighter, ParametrType::Damage), 2);
   EXPECT_THROW(t->GetHardLvlMultiplier(EnemyItemID::Ninja, ParametrType::Health), KeyNotFound);
   using E = EnemyItemID;
-  const std::pair<E, const char*> sounds[] = {{E::Fighter, "enemy_hurt"},   {E::ShieldBandit, "enemy_hurt"},
+  const std::pair<E, const char*> sounds[] = {{E::Fighter, "enemy_hurt"},        {E::ShieldBandit, "enemy_hurt"},
                                               {E::BigFighter, "big_enemy_hurt"}, {E::BossSharkHead, "big_enemy_hurt"},
-                                              {E::ArmoredThug, nullptr},     {E::None, nullptr}};
+                                              {E::ArmoredThug, nullptr},         {E::None, nullptr}};
   for (const auto& [enemy, sound] : sounds) {
     const auto got = TableEnemies::GetDeathSoundForEnemyWithKey(enemy);
     EXPECT_EQ(got.value_or("none"), sound ? sound : "none") << engine::EnumText(enemy);
@@ -207,9 +215,9 @@ TEST_F(TablesTest, LaboratoryLevels) {
 }
 
 TEST_F(TablesTest, DefeatRewardsAndPurchaseKinds) {
-  AddAsset("t/locations", Asset("Zolt.Data.TableLocations",
-                                {{"defeatRewards", json::array({{{"fromLevel", 0}, {"reward", 50}},
-                                                                {{"fromLevel", 8}, {"reward", 100}}})}}));
+  AddAsset("t/locations",
+           Asset("Zolt.Data.TableLocations", {{"defeatRewards", json::array({{{"fromLevel", 0}, {"reward", 50}},
+                                                                             {{"fromLevel", 8}, {"reward", 100}}})}}));
   auto* loc = Load<TableLocations>("t/locations");
   EXPECT_EQ(loc->GetDefeatReward(7), 50);
   EXPECT_EQ(loc->GetDefeatReward(8), 100);
@@ -217,10 +225,12 @@ TEST_F(TablesTest, DefeatRewardsAndPurchaseKinds) {
 
   AddAsset("t/p_noads", Asset("Zolt.Purchasing.PurchaseObject", {{"key", 0}, {"id", "no.ads"}, {"price", "6"}}));
   AddAsset("t/p_bundle", Asset("Zolt.Purchasing.BundlePurchaseObject", {{"key", 2}, {"id", "hero1"}}));
-  AddAsset("t/p_starter", Asset("Zolt.Purchasing.StarterPackPurchaseObject", {{"key", 1}, {"id", "starter"}, {"lifeTime", 60}}));
-  AddAsset("t/purchases", Asset("Zolt.Data.TablePurchases",
-                                {{"items", json::array({{{"purchase", Ref("t/p_noads")}}, {{"purchase", Ref("t/p_bundle")}},
-                                                        {{"purchase", Ref("t/p_starter")}}})}}));
+  AddAsset("t/p_starter",
+           Asset("Zolt.Purchasing.StarterPackPurchaseObject", {{"key", 1}, {"id", "starter"}, {"lifeTime", 60}}));
+  AddAsset("t/purchases",
+           Asset("Zolt.Data.TablePurchases", {{"items", json::array({{{"purchase", Ref("t/p_noads")}},
+                                                                     {{"purchase", Ref("t/p_bundle")}},
+                                                                     {{"purchase", Ref("t/p_starter")}}})}}));
   auto* t = Load<TablePurchases>("t/purchases");
   EXPECT_EQ(t->GetItem(PurchaseKey::NO_ADS).id(), "no.ads");
   t->GetItem(PurchaseKey::NO_ADS).SetPrice("12");

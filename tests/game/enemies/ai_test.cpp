@@ -1,7 +1,6 @@
 // The brain framework: target choice along a lane, spacing, the waits at level borders, spot jumps and the hit
 // reactions every brain shares.
 #include "enemy_kit.hpp"
-
 #include "flow/tall_object.hpp"
 
 namespace {
@@ -125,11 +124,11 @@ class Border : public EnemyKit {
 
 struct BorderCase {
   const char* name;
-  float x;            // the walker, facing left toward the hero at 0
-  bool behindOther;   // another enemy ahead of it in its lane
-  bool otherLane;     // an enemy in a second lane of its level
-  float beyondAt;     // an enemy in the level beyond the border, 0 for none
-  int beyondSide;     // that enemy's lane side: +1 the walker's own side of the hero, -1 the far side
+  float x;           // the walker, facing left toward the hero at 0
+  bool behindOther;  // another enemy ahead of it in its lane
+  bool otherLane;    // an enemy in a second lane of its level
+  float beyondAt;    // an enemy in the level beyond the border, 0 for none
+  int beyondSide;    // that enemy's lane side: +1 the walker's own side of the hero, -1 the far side
   bool walks;
 };
 
@@ -157,16 +156,16 @@ TEST_P(BorderWait, FollowsTheRules) {
   EXPECT_EQ(Walks(*walker), c.walks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BorderWait,
-    ::testing::Values(BorderCase{"NoBorderAhead", 20, false, false, 0, 1, true},
-                      BorderCase{"AloneAtTheBorder", 11, false, false, 0, 1, true},
-                      BorderCase{"NotTheFrontOfItsLane", 11.5f, true, false, 0, 1, false},
-                      BorderCase{"AnotherLaneOfItsLevelIsBusy", 11, false, true, 0, 1, false},
-                      BorderCase{"TheLaneBeyondEndsTooClose", 11, false, false, 9, 1, false},
-                      BorderCase{"TheLaneBeyondKeepsItsGap", 11, false, false, 7, 1, true},
-                      BorderCase{"ALaneOfTheHerosOtherSideHoldsNobody", 11, false, false, 9, -1, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BorderWait,
+                         ::testing::Values(BorderCase{"NoBorderAhead", 20, false, false, 0, 1, true},
+                                           BorderCase{"AloneAtTheBorder", 11, false, false, 0, 1, true},
+                                           BorderCase{"NotTheFrontOfItsLane", 11.5f, true, false, 0, 1, false},
+                                           BorderCase{"AnotherLaneOfItsLevelIsBusy", 11, false, true, 0, 1, false},
+                                           BorderCase{"TheLaneBeyondEndsTooClose", 11, false, false, 9, 1, false},
+                                           BorderCase{"TheLaneBeyondKeepsItsGap", 11, false, false, 7, 1, true},
+                                           BorderCase{"ALaneOfTheHerosOtherSideHoldsNobody", 11, false, false, 9, -1,
+                                                      true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Border, AnEnemyNeverWalksOffThePlayfield) {
   SpawnHero(20);

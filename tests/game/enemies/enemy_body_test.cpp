@@ -1,12 +1,11 @@
 // The enemy body: hit intake, death and what follows it, status effects, pushes and the ragdoll switches.
-#include "enemy_kit.hpp"
-
 #include "combat/affector.hpp"
 #include "data/db.hpp"
 #include "data/level_format.hpp"
 #include "data/tables_world.hpp"
-#include "save/inventory.hpp"
+#include "enemy_kit.hpp"
 #include "engine/log/log.hpp"
+#include "save/inventory.hpp"
 
 namespace {
 
@@ -24,10 +23,10 @@ TEST_F(EnemyBody, TheStatsAreListedForTheSpawnCommandInTheirFixedOrder) {
   Enemy* e = SpawnKind(enemykit::kThug, 5);
   std::vector<ParametrType> order;
   for (Parametr* p : e->Parametrs()) order.push_back(p->ParametrType());
-  EXPECT_EQ(order, (std::vector<ParametrType>{ParametrType::Health, ParametrType::Speed, ParametrType::Damage,
-                                              ParametrType::SpeedAttack, ParametrType::DelayAttack,
-                                              ParametrType::FirstDelayAttack, ParametrType::Armor,
-                                              ParametrType::Scale}));
+  EXPECT_EQ(order,
+            (std::vector<ParametrType>{ParametrType::Health, ParametrType::Speed, ParametrType::Damage,
+                                       ParametrType::SpeedAttack, ParametrType::DelayAttack,
+                                       ParametrType::FirstDelayAttack, ParametrType::Armor, ParametrType::Scale}));
 }
 
 // The thug template has health 40, damage 20 and speed 2.5.
@@ -63,13 +62,13 @@ TEST_P(SpawnCommand, RewritesTheStatsOfItsKindForTheWave) {
   runtime->LevelData = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SpawnCommand,
-    ::testing::Values(SpawnCase{"AnotherKindsOverridesChangeNothing", false, false, 40, 20, 2.5f},
-                      SpawnCase{"OverridesReplaceTheirStats", false, true, 300, 7, 2.5f},
-                      SpawnCase{"AHardLevelScalesOverridesAndTheOtherStats", true, true, 450, 8.75f, 5},
-                      SpawnCase{"AHardLevelAloneChangesNothing", true, false, 40, 20, 2.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SpawnCommand,
+                         ::testing::Values(SpawnCase{"AnotherKindsOverridesChangeNothing", false, false, 40, 20, 2.5f},
+                                           SpawnCase{"OverridesReplaceTheirStats", false, true, 300, 7, 2.5f},
+                                           SpawnCase{"AHardLevelScalesOverridesAndTheOtherStats", true, true, 450,
+                                                     8.75f, 5},
+                                           SpawnCase{"AHardLevelAloneChangesNothing", true, false, 40, 20, 2.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EnemyBody, AChangeOfSizeScalesTheBodyAndLiftsItsBar) {
   SpawnHero();
@@ -226,12 +225,11 @@ TEST_P(DeathMoney, AsksTheDropManagerForTheRightCoins) {
   EXPECT_EQ(e->MoneyPacksCount, c.overrideCount ? c.packs : -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DeathMoney,
-    ::testing::Values(MoneyCase{"DrawnFromTheRange", true, false, false, false, 7, 2},
-                      MoneyCase{"AuthoredCountOnlyWithOverride", true, false, false, true, 5, 5},
-                      MoneyCase{"NoMoney", false, true, true, false, -1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DeathMoney,
+                         ::testing::Values(MoneyCase{"DrawnFromTheRange", true, false, false, false, 7, 2},
+                                           MoneyCase{"AuthoredCountOnlyWithOverride", true, false, false, true, 5, 5},
+                                           MoneyCase{"NoMoney", false, true, true, false, -1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EnemyBody, CarriedPickupsAreAskedOfTheDropManagerAtDeath) {
   using Zolt::Data::LaboratoryItemID;

@@ -1,15 +1,14 @@
 // Authored enemy data: the shipped templates and controllers, and the check that refuses values a brain would divide
 // by or index with mid-fight.
-#include "enemy_kit.hpp"
-
 #include "data/db.hpp"
 #include "data/tables_world.hpp"
+#include "enemy_kit.hpp"
+#include "engine/anim/controller.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/text/format.hpp"
-#include "engine/anim/controller.hpp"
 
 namespace {
 

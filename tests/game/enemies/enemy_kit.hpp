@@ -103,19 +103,18 @@ class EnemyKit : public kit::CombatKit {
       AddAsset(path, Template(name, ("Zolt.RuntimeFlow.Drop" + std::string(name)).c_str(), {{"_useRaycast", false}}));
       return json{{"$asset", path}};
     };
-    AddAsset("resources/Services/[Drop]",
-             Template("Drop", "Zolt.RuntimeFlow.Drop",
-                      {{"dropCoinTemplate", coin("Coin", 0)},
-                       {"dropGoldenCoinTemplate", coin("GoldenCoin", 0)},
-                       {"dropTokenTemplate", coin("Token", 2)},
-                       {"dropKeyTemplate", coin("Key", 1)},
-                       {"dropHeartTemplate", json::array({pickup("Heart")})},
-                       {"dropBerserkTemplate", json::array({pickup("Berserk")})},
-                       {"dropWeaponTemplate", json::array({pickup("Weapon")})},
-                       {"coinsCountFromEnemyRange", {2, 2}},
-                       {"coinsCountFromEnemyBonusRange", {1, 1}},
-                       {"maxCashInWorld", 30},
-                       {"cashFromBoss", 12}}));
+    AddAsset("resources/Services/[Drop]", Template("Drop", "Zolt.RuntimeFlow.Drop",
+                                                   {{"dropCoinTemplate", coin("Coin", 0)},
+                                                    {"dropGoldenCoinTemplate", coin("GoldenCoin", 0)},
+                                                    {"dropTokenTemplate", coin("Token", 2)},
+                                                    {"dropKeyTemplate", coin("Key", 1)},
+                                                    {"dropHeartTemplate", json::array({pickup("Heart")})},
+                                                    {"dropBerserkTemplate", json::array({pickup("Berserk")})},
+                                                    {"dropWeaponTemplate", json::array({pickup("Weapon")})},
+                                                    {"coinsCountFromEnemyRange", {2, 2}},
+                                                    {"coinsCountFromEnemyBonusRange", {1, 1}},
+                                                    {"maxCashInWorld", 30},
+                                                    {"cashFromBoss", 12}}));
     Zolt::RuntimeFlow::Drop::ResetInstance();
   }
   int Coins() { return static_cast<int>(drop().droppedCoins.size()); }

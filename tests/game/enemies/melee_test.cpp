@@ -1,7 +1,7 @@
 // The three melee brains: one table of how BanditAI and PunkAI depart from ThugAI, then the thug's own extras.
-#include "enemy_kit.hpp"
-
 #include <optional>
+
+#include "enemy_kit.hpp"
 
 namespace {
 
@@ -132,9 +132,8 @@ TEST_P(Melee, TheFirstAttackPauseComesOnceEvenAfterAReset) {
   ASSERT_TRUE(Reach(AI::State::Charge));
   brain->ResetState();
   Frames(1);
-  ASSERT_TRUE(Until([&] {
-    return brain->AIState() == AI::State::Charge || brain->AIState() == AI::State::FirstAttack;
-  }));
+  ASSERT_TRUE(
+      Until([&] { return brain->AIState() == AI::State::Charge || brain->AIState() == AI::State::FirstAttack; }));
   EXPECT_EQ(brain->AIState(), AI::State::Charge);
 }
 

@@ -1,7 +1,6 @@
 // Ground warnings: the registry of warning circles, the thug's wind-up strip and the hero's punch reading the circles.
-#include "enemy_kit.hpp"
-
 #include "combat/punch_attack.hpp"
+#include "enemy_kit.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Whole fights in the kit: a wave of each melee kind against a hero who never taps, and against one who keeps
 // tapping toward the nearest enemy. Each fight runs twice on the same seed and must repeat frame for frame.
-#include "enemy_kit.hpp"
-
 #include <cmath>
 #include <functional>
+
+#include "enemy_kit.hpp"
 
 namespace {
 
@@ -29,13 +29,15 @@ class Waves : public EnemyKit, public ::testing::WithParamInterface<Kind> {
     for (const auto& ref : wave) {
       Enemy* e = ref.Get();
       if (e && !e->IsDead() &&
-          (!best || std::fabs(e->Position().x - hero->Position().x) < std::fabs(best->Position().x - hero->Position().x)))
+          (!best ||
+           std::fabs(e->Position().x - hero->Position().x) < std::fabs(best->Position().x - hero->Position().x)))
         best = e;
     }
     return best;
   }
   // What both runs of a fight must agree on: the frame of each sample and the hero's health and x, and the enemies'.
-  static void Sample(std::vector<float>& trace, int frame, Zolt::RuntimeFlow::Character& h, const std::vector<engine::Ref<Enemy>>& enemies) {
+  static void Sample(std::vector<float>& trace, int frame, Zolt::RuntimeFlow::Character& h,
+                     const std::vector<engine::Ref<Enemy>>& enemies) {
     trace.push_back(static_cast<float>(frame));
     trace.push_back(h.Health().CurrentValue());
     trace.push_back(h.Position().x);

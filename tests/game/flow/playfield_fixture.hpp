@@ -75,20 +75,24 @@ class PlayfieldTest : public kit::CombatKit {
       return json{{"FlyPoints", json::array({json::array({side * (s.halfWidth + 3), 0, 0}),
                                              json::array({side * (s.halfWidth - 0.5f), s.height, 0})})}};
     };
-    json domains = json::array({json{{"IsGround", true}, {"leftBound", -s.halfWidth - 6}, {"height", 0}},
-                                json{{"IsGround", false}, {"leftBound", -s.halfWidth}, {"height", s.height},
-                                     {"tallObject", {{"$ref", 11}}}},
-                                json{{"IsGround", true}, {"leftBound", s.halfWidth}, {"height", 0}}});
-    json objects = json::array(
-        {Obj(1, name,
-             json::array({Comp(2, "EnvironmentPiece"),
-                          Comp(3, "TallObjectPiece", {{"boundsDomains", domains},
-                                                      {"originalObjects", json::array({json{{"$ref", 20}}})},
-                                                      {"verticalObjects", json::array({json{{"$ref", 30}}})}})})),
-         Obj(10, "Tall", json::array({Comp(11, "TallObject", {{"leftSpotHero", spot(-1)}, {"rightSpotHero", spot(1)},
-                                                              {"leftSpotEnemy", spot(-1)}, {"rightSpotEnemy", spot(1)}})}),
-             1),
-         Obj(20, "Original", json::array(), 1, false), Obj(30, "Vertical", json::array(), 1)});
+    json domains = json::array(
+        {json{{"IsGround", true}, {"leftBound", -s.halfWidth - 6}, {"height", 0}},
+         json{{"IsGround", false}, {"leftBound", -s.halfWidth}, {"height", s.height}, {"tallObject", {{"$ref", 11}}}},
+         json{{"IsGround", true}, {"leftBound", s.halfWidth}, {"height", 0}}});
+    json objects = json::array({Obj(1, name,
+                                    json::array({Comp(2, "EnvironmentPiece"),
+                                                 Comp(3, "TallObjectPiece",
+                                                      {{"boundsDomains", domains},
+                                                       {"originalObjects", json::array({json{{"$ref", 20}}})},
+                                                       {"verticalObjects", json::array({json{{"$ref", 30}}})}})})),
+                                Obj(10, "Tall",
+                                    json::array({Comp(11, "TallObject",
+                                                      {{"leftSpotHero", spot(-1)},
+                                                       {"rightSpotHero", spot(1)},
+                                                       {"leftSpotEnemy", spot(-1)},
+                                                       {"rightSpotEnemy", spot(1)}})}),
+                                    1),
+                                Obj(20, "Original", json::array(), 1, false), Obj(30, "Vertical", json::array(), 1)});
     return Load("test/chunks/" + name, Scene(objects));
   }
 
@@ -112,12 +116,14 @@ class PlayfieldTest : public kit::CombatKit {
       }
       return json{{"positions", positions}, {"rotations", rotations}, {"ids", list}};
     };
-    return Load("test/groups/" + name,
-                Scene(json::array({Obj(1, name, json::array({Comp(2, "Zolt.RuntimeFlow.InteractiveGroup",
-                                                                  {{"templates", json::array({kit::AssetRef("test/props/crate")})},
-                                                                   {"firstLevel", ids(first)},
-                                                                   {"secondLevel", ids(second)},
-                                                                   {"thirdLevel", ids(third)}})}))})));
+    return Load(
+        "test/groups/" + name,
+        Scene(json::array({Obj(1, name,
+                               json::array({Comp(2, "Zolt.RuntimeFlow.InteractiveGroup",
+                                                 {{"templates", json::array({kit::AssetRef("test/props/crate")})},
+                                                  {"firstLevel", ids(first)},
+                                                  {"secondLevel", ids(second)},
+                                                  {"thirdLevel", ids(third)}})}))})));
   }
 
   // A second playfield that streams from its own camera; the kit's hand-built one is replaced in the location.

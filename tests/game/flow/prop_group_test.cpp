@@ -20,7 +20,8 @@ class PropGroups : public PlayfieldTest {
 
   // Three group templates of the same layout: enough for every live chunk to get one of its own.
   void ThreeGroups(const Layout& layout) {
-    for (const char* n : {"g0", "g1", "g2"}) streamed->groups.emplace_back(GroupTemplate(n, layout)->GetComponent<InteractiveGroup>());
+    for (const char* n : {"g0", "g1", "g2"})
+      streamed->groups.emplace_back(GroupTemplate(n, layout)->GetComponent<InteractiveGroup>());
   }
 
   InteractiveGroup* GroupOf(int index) {

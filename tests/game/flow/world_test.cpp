@@ -38,7 +38,8 @@ TEST_P(StreamingRound, TheCameraChunkAndItsNeighboursAreLiveAtWholeWidths) {
   }
   // Listed in world order.
   for (size_t i = 1; i < streamed->_enviroments.size(); ++i)
-    EXPECT_LT(streamed->_enviroments[i - 1]->transform().position().x, streamed->_enviroments[i]->transform().position().x);
+    EXPECT_LT(streamed->_enviroments[i - 1]->transform().position().x,
+              streamed->_enviroments[i]->transform().position().x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Halves, StreamingRound,
@@ -198,22 +199,21 @@ TEST_P(Flattening, OnlyQualifyingLevelsKeepTheirTallObjects) {
   EXPECT_EQ(streamed->_verticalDomains.size(), c.keeps ? 9u : 1u) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, Flattening,
-    ::testing::Values(FlatCase{"qualifying", 2, 1, LevelType::Normal, false, true},
-                      FlatCase{"bonus levels keep them", 2, 1, LevelType::Bonus, false, true},
-                      FlatCase{"crusher thug anywhere", 2, 1, LevelType::Normal, true, false},
-                      FlatCase{"ability level", 2, 1, LevelType::Ability, false, false},
-                      FlatCase{"boss level", 2, 1, LevelType::Boss, false, false},
-                      FlatCase{"below the threshold", 1, 1, LevelType::Normal, false, false},
-                      FlatCase{"unset A/B group", 2, -1, LevelType::Normal, false, false},
-                      FlatCase{"A/B group zero", 2, 0, LevelType::Normal, false, false}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Rules, Flattening,
+                         ::testing::Values(FlatCase{"qualifying", 2, 1, LevelType::Normal, false, true},
+                                           FlatCase{"bonus levels keep them", 2, 1, LevelType::Bonus, false, true},
+                                           FlatCase{"crusher thug anywhere", 2, 1, LevelType::Normal, true, false},
+                                           FlatCase{"ability level", 2, 1, LevelType::Ability, false, false},
+                                           FlatCase{"boss level", 2, 1, LevelType::Boss, false, false},
+                                           FlatCase{"below the threshold", 1, 1, LevelType::Normal, false, false},
+                                           FlatCase{"unset A/B group", 2, -1, LevelType::Normal, false, false},
+                                           FlatCase{"A/B group zero", 2, 0, LevelType::Normal, false, false}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
 
 TEST_F(Domains, AFlattenedChunkStaysFlatWhenThePoolHandsItOutAgain) {
   engine::GameObject* chunk = TallChunk("tall");

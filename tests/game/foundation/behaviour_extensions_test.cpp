@@ -1,10 +1,11 @@
 // Delay helpers: scaled waits, fixed-step conditions and lerps, under time scales 1, 0.5 and 0.
+#include "foundation/behaviour_extensions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/testing/fixture.hpp"
-#include "foundation/behaviour_extensions.hpp"
 
 namespace {
 
@@ -55,14 +56,21 @@ TEST_F(DelayTest, AZeroDelayStillWaitsForTheNextFrame) {
 
 TEST_F(DelayTest, WaitForAnAlreadyTrueConditionCallsBackBeforeReturning) {
   bool done = false;
-  BehaviourExtensions::WaitFor(*host, [] { return true; }, [&] { done = true; });
+  BehaviourExtensions::WaitFor(
+      *host, [] { return true; }, [&] { done = true; });
   EXPECT_TRUE(done);
 }
 
 TEST_F(DelayTest, WaitForRetestsEachFixedStepAndHaltsAtTimeScaleZero) {
   bool open = false, done = false;
   int tests = 0;
-  BehaviourExtensions::WaitFor(*host, [&] { ++tests; return open; }, [&] { done = true; });
+  BehaviourExtensions::WaitFor(
+      *host,
+      [&] {
+        ++tests;
+        return open;
+      },
+      [&] { done = true; });
   EXPECT_EQ(tests, 1);
   SetTimeScale(0);
   Frames(10);
@@ -79,7 +87,13 @@ TEST_F(DelayTest, WaitForRetestsEachFixedStepAndHaltsAtTimeScaleZero) {
 TEST_F(DelayTest, LerpWritesNothingBeforeItsFirstStepAndEndsExactlyOnTarget) {
   float value = 0;
   std::vector<float> writes;
-  BehaviourExtensions::Lerp(*host, [&] { return value; }, [&](float v) { value = v; writes.push_back(v); }, 10, 1);
+  BehaviourExtensions::Lerp(
+      *host, [&] { return value; },
+      [&](float v) {
+        value = v;
+        writes.push_back(v);
+      },
+      10, 1);
   EXPECT_TRUE(writes.empty());
   Seconds(1.5);
   ASSERT_GE(writes.size(), 49u);
@@ -93,9 +107,11 @@ TEST_F(DelayTest, LerpWritesNothingBeforeItsFirstStepAndEndsExactlyOnTarget) {
 TEST_F(DelayTest, LerpInRealtimeModeGoesOnAtTimeScaleZeroAndFixedStepModeDoesNot) {
   SetTimeScale(0);
   float fixed = 0, real = 0;
-  BehaviourExtensions::Lerp(*host, [&] { return fixed; }, [&](float v) { fixed = v; }, 1, 0.5f);
+  BehaviourExtensions::Lerp(
+      *host, [&] { return fixed; }, [&](float v) { fixed = v; }, 1, 0.5f);
   // The first wait is a fixed step in any mode; the real-time lerp cannot start until one runs.
-  auto realtime = BehaviourExtensions::Lerp(*host, [&] { return real; }, [&](float v) { real = v; }, 1, 0.5f);
+  auto realtime = BehaviourExtensions::Lerp(
+      *host, [&] { return real; }, [&](float v) { real = v; }, 1, 0.5f);
   realtime->SetUpdate(UpdateModes::Realtime);
   RealSeconds(2);
   EXPECT_EQ(fixed, 0);
@@ -112,7 +128,13 @@ TEST_F(DelayTest, LerpInRealtimeModeGoesOnAtTimeScaleZeroAndFixedStepModeDoesNot
 TEST_F(DelayTest, ADurationOfZeroFinishesInTheFirstStep) {
   float value = 3;
   int writes = 0;
-  BehaviourExtensions::Lerp(*host, [&] { return value; }, [&](float v) { value = v; ++writes; }, -2, 0);
+  BehaviourExtensions::Lerp(
+      *host, [&] { return value; },
+      [&](float v) {
+        value = v;
+        ++writes;
+      },
+      -2, 0);
   Seconds(0.1);
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(value, -2.0f);
@@ -121,7 +143,8 @@ TEST_F(DelayTest, ADurationOfZeroFinishesInTheFirstStep) {
 TEST_F(DelayTest, KilledHandlesNeverCallBackAndMayBeKilledAgain) {
   bool waited = false, lerped = false;
   Zolt::Waiter w = BehaviourExtensions::Wait(*host, 0.5f, [&] { waited = true; });
-  auto l = BehaviourExtensions::Lerp(*host, [] { return 0.0f; }, [&](float) { lerped = true; }, 1, 1);
+  auto l = BehaviourExtensions::Lerp(
+      *host, [] { return 0.0f; }, [&](float) { lerped = true; }, 1, 1);
   w.Kill();
   l->Kill();
   Seconds(2);
@@ -129,7 +152,8 @@ TEST_F(DelayTest, KilledHandlesNeverCallBackAndMayBeKilledAgain) {
   EXPECT_FALSE(lerped);
   w.Kill();
   l->Kill();
-  Zolt::Waiter finished = BehaviourExtensions::WaitFor(*host, [] { return true; }, nullptr);
+  Zolt::Waiter finished = BehaviourExtensions::WaitFor(
+      *host, [] { return true; }, nullptr);
   finished.Kill();
 }
 

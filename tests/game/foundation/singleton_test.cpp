@@ -1,9 +1,10 @@
 // Lazy singletons: found, made or copied from a resource template, set up exactly once per registration.
+#include "foundation/singleton.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/scene/scene_system.hpp"
 #include "engine/testing/fixture.hpp"
-#include "foundation/singleton.hpp"
 
 namespace probe {
 
@@ -102,7 +103,9 @@ TEST_F(SingletonTest, AnInstanceFoundBeforeItsOwnAwakeIsNotSetUpTwice) {
   engine::Engine::Types().Register<EarlyReader>();
   json scene = SceneWith(1);
   scene["objects"].insert(scene["objects"].begin(),
-                          json{{"id", 1}, {"name", "Reader"}, {"components", json::array({{{"id", 2}, {"type", "Zolt.Probe.EarlyReader"}}})}});
+                          json{{"id", 1},
+                               {"name", "Reader"},
+                               {"components", json::array({{{"id", 2}, {"type", "Zolt.Probe.EarlyReader"}}})}});
   LoadTestScene("Early", scene);
   auto* reader = engine::Object::FindObjectOfType<EarlyReader>();
   ASSERT_NE(reader, nullptr);

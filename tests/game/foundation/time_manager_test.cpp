@@ -1,11 +1,12 @@
 // Time-scale arbitration: the smallest request wins unless it is exactly 1, then the largest.
+#include "foundation/time_manager.hpp"
+
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
 #include "engine/testing/fixture.hpp"
-#include "foundation/time_manager.hpp"
 
 namespace {
 
@@ -96,9 +97,9 @@ TEST_F(TimeManagerTest, ANewManagerStartsAtNormalSpeedAndSurvivesSceneLoads) {
 }
 
 TEST_F(TimeManagerTest, TimeTexts) {
-  const std::pair<int64_t, const char*> cases[] = {
-      {0, "0S"},       {59, "59S"},         {-5, "-5S"},          {60, "1M 0S"},     {125, "2M 5S"},
-      {3599, "59M 59S"}, {3600, "1H 0M"},  {3725, "1H 2M"},      {100 * 3600 + 300, "100H 5M"}};
+  const std::pair<int64_t, const char*> cases[] = {{0, "0S"},       {59, "59S"},     {-5, "-5S"},
+                                                   {60, "1M 0S"},   {125, "2M 5S"},  {3599, "59M 59S"},
+                                                   {3600, "1H 0M"}, {3725, "1H 2M"}, {100 * 3600 + 300, "100H 5M"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(TimeManager::TimeToString(seconds), text) << seconds;
 }
 

@@ -1,16 +1,17 @@
 // Named-placeholder formatting, week arithmetic and the small helpers other subsystems lean on.
+#include "foundation/utilities.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <numeric>
 
-#include "engine/testing/fixture.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/controller.hpp"
+#include "engine/testing/fixture.hpp"
 #include "foundation/date_time_extensions.hpp"
 #include "foundation/engine_utilities.hpp"
-#include "foundation/utilities.hpp"
 
 namespace {
 
@@ -54,7 +55,8 @@ TEST(StringUtilityTest, FormatFailures) {
   EXPECT_EQ(message("{Name}}"), "Unbalanced braces");
   EXPECT_EQ(message("{{Name}"), "Unbalanced braces");
   EXPECT_EQ(message("{Missing}"), "Not found: Missing");
-  EXPECT_THROW(StringUtility::Format("{Name}", static_cast<const engine::Serializable*>(nullptr)), std::invalid_argument);
+  EXPECT_THROW(StringUtility::Format("{Name}", static_cast<const engine::Serializable*>(nullptr)),
+               std::invalid_argument);
 }
 
 TEST(StringUtilityTest, EachNameIsLookedUpOncePerCall) {
@@ -82,7 +84,9 @@ TEST(StringUtilityTest, TruncateCutsOnlyLongerTexts) {
   EXPECT_EQ(StringUtility::Truncate("", 0), "");
 }
 
-engine::DateTime At(int y, int mo, int d, int h = 0, int mi = 0) { return engine::DateTime::FromFields(y, mo, d, h, mi); }
+engine::DateTime At(int y, int mo, int d, int h = 0, int mi = 0) {
+  return engine::DateTime::FromFields(y, mo, d, h, mi);
+}
 
 TEST(DateTimeExtensionsTest, StartOfWeek) {
   // 2024-05-15 is a Wednesday.
@@ -104,7 +108,7 @@ class CurrentWeekTest : public engine::testing::EngineFixture {
  protected:
   void Configure(engine::EngineConfig& c) override {
     c.wallClockEpoch = At(2024, 5, 19, 22).ToUnix(0);  // a Sunday evening, UTC
-    c.utcOffsetMinutes = 120;                           // already Monday 00:00 locally
+    c.utcOffsetMinutes = 120;                          // already Monday 00:00 locally
   }
 };
 
@@ -158,12 +162,12 @@ TEST_F(UtilityEngineTest, AnimatorClipsAreFoundByExactName) {
   using engine::json;
   auto clip = [](const char* name, float length) { return json{{"name", name}, {"length", length}, {"loop", false}}; };
   auto state = [](const char* name) { return json{{"name", name}, {"clip", name}}; };
-  AddAsset("animators/utility_test", {{"format", "zolt-asset/1"},
-                                      {"type", "engine.AnimatorController"},
-                                      {"parameters", json::array()},
-                                      {"clips", json::array({clip("Idle", 1.0f), clip("Toss", 0.7f)})},
-                                      {"layers", json::array({{{"name", "Base"},
-                                                               {"states", json::array({state("Idle"), state("Toss")})}}})}});
+  AddAsset("animators/utility_test",
+           {{"format", "zolt-asset/1"},
+            {"type", "engine.AnimatorController"},
+            {"parameters", json::array()},
+            {"clips", json::array({clip("Idle", 1.0f), clip("Toss", 0.7f)})},
+            {"layers", json::array({{{"name", "Base"}, {"states", json::array({state("Idle"), state("Toss")})}}})}});
   auto* animator = SpawnObject("Hero")->AddComponent<engine::Animator>();
   EXPECT_EQ(Zolt::AnimatorExtention::GetAnimationClipFromAnimatorByName(animator, "Toss"), nullptr) << "no controller";
   animator->SetController(engine().Assets().Load<engine::AnimatorController>("animators/utility_test"));

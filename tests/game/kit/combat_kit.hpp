@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "data/fx_type.hpp"
 #include "data/item_ids.hpp"
 #include "enemies/ai.hpp"
 #include "engine/flow/node.hpp"
 #include "engine/testing/fixture.hpp"
-#include "data/fx_type.hpp"
 
 class Enemy;
 class Eye;
@@ -33,7 +33,7 @@ class LandingCharacter;
 namespace Zolt::UI {
 class CoinsCounter;
 class HPOverlay;
-}
+}  // namespace Zolt::UI
 
 namespace kit {
 

@@ -36,9 +36,9 @@ TEST_F(DamageRoles, AnswersBecomeModifiersOfThePunchRoll) {
     DamageItemID attack;
     float expected;  // the kit rolls 40
   } cases[] = {
-      {0, 0, 0, DamageItemID::PUNCH_0, 40},     {1, 0, 0, DamageItemID::PUNCH_0, 40.4f},
-      {0, 5, 0, DamageItemID::PUNCH_0, 45},     {10, 5, 0, DamageItemID::PUNCH_0, 49.5f},
-      {0, 0, 50, DamageItemID::PUNCH_2, 60},    {0, 0, 50, DamageItemID::PUNCH_0, 40},
+      {0, 0, 0, DamageItemID::PUNCH_0, 40},          {1, 0, 0, DamageItemID::PUNCH_0, 40.4f},
+      {0, 5, 0, DamageItemID::PUNCH_0, 45},          {10, 5, 0, DamageItemID::PUNCH_0, 49.5f},
+      {0, 0, 50, DamageItemID::PUNCH_2, 60},         {0, 0, 50, DamageItemID::PUNCH_0, 40},
       {0.0000001f, 0, 0, DamageItemID::PUNCH_0, 40},
   };
   for (const Case& c : cases) {
@@ -80,7 +80,9 @@ TEST_F(DamageRoles, TheHerosPunchRollsWithItsHeldPowers) {
 
 class Defence : public DamageRoles {
  protected:
-  Ability& Hook(json fields) { return Make("powers/def" + std::to_string(made_++), "Test.ProbeDefence", std::move(fields)); }
+  Ability& Hook(json fields) {
+    return Make("powers/def" + std::to_string(made_++), "Test.ProbeDefence", std::move(fields));
+  }
   float Lost(float hit) {
     hero->Health().SetToMaximum();
     const float before = hero->Health().CurrentValue();

@@ -36,7 +36,8 @@ class Framework : public PowersKit {
     return json::array({json{{"fxClass", 1}, {"fXType", static_cast<int>(type)}, {"playTime", 30}, {"spawnRoot", 1}}});
   }
   Ability& Stack3() {
-    if (!stack3_) stack3_ = &Make("powers/stack3", "Test.ProbeStack", {{"progression", {1, 2, 3}}, {"fXSettings", AddFx()}});
+    if (!stack3_)
+      stack3_ = &Make("powers/stack3", "Test.ProbeStack", {{"progression", {1, 2, 3}}, {"fXSettings", AddFx()}});
     return *stack3_;
   }
   Ability* stack3_ = nullptr;

@@ -97,8 +97,10 @@ class ProbeDefence : public Ability, public IAbilityDefence {
 
  public:
   void ModifyDamage(Parametr& damage, Zolt::RuntimeFlow::IAttacker*) override {
-    if (reset) damage.Change(damage.Value() - minus);
-    else damage.AddModifier(-percent, ModifierType::MULTIPLICATIVE, ModifierSource::ABILITY);
+    if (reset)
+      damage.Change(damage.Value() - minus);
+    else
+      damage.AddModifier(-percent, ModifierType::MULTIPLICATIVE, ModifierSource::ABILITY);
   }
 };
 
@@ -144,10 +146,11 @@ class PowersKit : public kit::CombatKit {
     types.Register<ProbeTalentDamage>();
     types.Register<ProbeDefence>();
     types.Register<ProbeWaves>();
-    AddAsset("audio/powers_test",
-             Asset("engine.AudioBank",
-                   {{"groups", json::array({json{{"name", "ability_add"},
-                                                 {"clips", json::array({json{{"name", "add_01"}, {"length", 0.2}}})}}})}}));
+    AddAsset(
+        "audio/powers_test",
+        Asset("engine.AudioBank",
+              {{"groups", json::array({json{{"name", "ability_add"},
+                                            {"clips", json::array({json{{"name", "add_01"}, {"length", 0.2}}})}}})}}));
     auto* ui = Zolt::UI::UIManager::Instance();
     display = SpawnObject("HUD Combo")->AddComponent<Zolt::UI::ComboCounter>();
     announcer = SpawnObject("HUD Announcer")->AddComponent<Zolt::UI::Announcer>();

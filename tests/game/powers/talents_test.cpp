@@ -43,7 +43,8 @@ TEST_F(Talents, SetupReadsTheSavedLevelAndThreeClassesForceTheirId) {
     // Only the id that is read has the level; the authored one stays at 0.
     for (TalentItemID id : engine::EnumValues<TalentItemID>()) Inventory::Instance()->TalentSetLevel(id, 0);
     Inventory::Instance()->TalentSetLevel(c.read, c.level);
-    auto& asset = Make<Talent>("powers/case" + std::to_string(made_++), c.type, {{"talentId", static_cast<int>(c.authored)}});
+    auto& asset =
+        Make<Talent>("powers/case" + std::to_string(made_++), c.type, {{"talentId", static_cast<int>(c.authored)}});
     asset.abilityID = AbilityItemID::VAMPIRE;
     Talent* copy = engine::Object::Instantiate(asset);
     copy->Setup();
@@ -137,8 +138,8 @@ TEST_F(Talents, PowerAddsToEveryPunch) {
 
 TEST_F(Talents, TheyPlayTheirAddOnlyWhereTheClassDoesAndAreNeverAddedTwice) {
   AddSoundRow(AbilityItemID::NONE);
-  json fx = json::array({json{{"fxClass", 1}, {"fXType", static_cast<int>(Zolt::FX::FXType::Dash)},
-                              {"playTime", 30}, {"spawnRoot", 1}}});
+  json fx = json::array(
+      {json{{"fxClass", 1}, {"fXType", static_cast<int>(Zolt::FX::FXType::Dash)}, {"playTime", 30}, {"spawnRoot", 1}}});
   const float max = hero->Health().Value();
   ASSERT_NE(GiveTalent("TalentStrength", TalentItemID::HEALTH, 40, {{"fXSettings", fx}}), nullptr);
   EXPECT_EQ(ActiveEffects(Zolt::FX::FXType::Dash), 0);

@@ -1,4 +1,6 @@
 // Energy: the start-up credit for the time the game was closed, spending and adding, and the countdown texts.
+#include "save/energy.hpp"
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -7,7 +9,6 @@
 #include "engine/core/application.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "save/bootstrapper.hpp"
-#include "save/energy.hpp"
 #include "save_fixture.hpp"
 
 namespace save_test {
@@ -22,10 +23,12 @@ class EnergyTest : public SaveFixture {
 
   // Builds a scene holding the start-up component, as "Menu" does.
   void StartScene() {
-    LoadTestScene("Start", json{{"format", "zolt-scene/1"},
-                                {"objects", json::array({json{{"id", 1},
-                                                              {"name", "BootStrapper"},
-                                                              {"components", json::array({json{{"id", 2}, {"type", "BootStrapper"}}})}}})}});
+    LoadTestScene(
+        "Start", json{{"format", "zolt-scene/1"},
+                      {"objects",
+                       json::array({json{{"id", 1},
+                                         {"name", "BootStrapper"},
+                                         {"components", json::array({json{{"id", 2}, {"type", "BootStrapper"}}})}}})}});
   }
 };
 
@@ -38,11 +41,11 @@ TEST_F(EnergyTest, StartUpCreditsWholePeriodsAndKeepsThePartLeft) {
     int energyAfter;
     int64_t stampAfter;  // relative to now
   };
-  for (Case c : {Case{"three periods", 15, 1000, 18, -100}, Case{"fills up, then full", 18, 1000, 20, 0},
-                 Case{"less than a period", 15, 299, 15, -299}, Case{"exactly one period", 15, 300, 16, 0},
-                 Case{"above the maximum, a period passed", 25, 300, 20, 0},
-                 Case{"above the maximum, no period", 25, 100, 25, -100},
-                 Case{"stamp in the future", 15, -500, 15, 500}}) {
+  for (Case c :
+       {Case{"three periods", 15, 1000, 18, -100}, Case{"fills up, then full", 18, 1000, 20, 0},
+        Case{"less than a period", 15, 299, 15, -299}, Case{"exactly one period", 15, 300, 16, 0},
+        Case{"above the maximum, a period passed", 25, 300, 20, 0},
+        Case{"above the maximum, no period", 25, 100, 25, -100}, Case{"stamp in the future", 15, -500, 15, 500}}) {
     SCOPED_TRACE(c.name);
     SeedValue("ENERGY", std::to_string(c.energy));
     SeedValue("UNIX_TIME", std::to_string(kNow - c.elapsed));

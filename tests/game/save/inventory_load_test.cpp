@@ -20,10 +20,12 @@ TEST_F(InventoryLoadTest, FirstStartWritesOnlyWhatTheLoadSeeds) {
   EXPECT_EQ(Stored("TALENTS"), R"({"m_Value":[{"talent":0,"level":0},{"talent":1,"level":0},{"talent":2,"level":0}]})");
   EXPECT_EQ(Stored("TALENTS_COOLDOWNS"),
             R"({"m_Value":[{"talent":0,"timestamp":0},{"talent":1,"timestamp":0},{"talent":2,"timestamp":0}]})");
-  EXPECT_EQ(Stored("locationAnnouncers"),
-            R"({"m_Value":[{"id":0,"shown":false},{"id":1,"shown":false},{"id":2,"shown":false},{"id":3,"shown":false},{"id":4,"shown":false}]})");
+  EXPECT_EQ(
+      Stored("locationAnnouncers"),
+      R"({"m_Value":[{"id":0,"shown":false},{"id":1,"shown":false},{"id":2,"shown":false},{"id":3,"shown":false},{"id":4,"shown":false}]})");
   EXPECT_EQ(Stored("SuperpowersDeltas"), R"({"m_Value":[3,5,7]})");
-  EXPECT_EQ(Stored("USED_ABILITES"), R"({"m_Value":[{"id":4,"used":false},{"id":25,"used":false},{"id":3,"used":false}]})");
+  EXPECT_EQ(Stored("USED_ABILITES"),
+            R"({"m_Value":[{"id":4,"used":false},{"id":25,"used":false},{"id":3,"used":false}]})");
   EXPECT_EQ(Stored("ABILITIES_DATA"),
             R"({"m_Value":[{"itemID":4,"watchedADS":0},{"itemID":25,"watchedADS":0},{"itemID":3,"watchedADS":0}]})");
   EXPECT_EQ(Stored("SKINS_STATUS"),
@@ -63,7 +65,8 @@ TEST_F(InventoryLoadTest, VersionZeroDropsTheAttackDrone) {
   EXPECT_EQ(Stored("ABILITIES"), R"({"m_Value":[4,3]})");
   EXPECT_EQ(Stored("ABILITIES_STASH"), R"({"m_Value":[]})");
   EXPECT_EQ(Stored("SELECTED_ABILITY"), R"({"m_Value":777})");
-  EXPECT_EQ(Stored("USED_ABILITES"), R"({"m_Value":[{"id":25,"used":false},{"id":4,"used":false},{"id":25,"used":true}]})");
+  EXPECT_EQ(Stored("USED_ABILITES"),
+            R"({"m_Value":[{"id":25,"used":false},{"id":4,"used":false},{"id":25,"used":true}]})");
   EXPECT_EQ(Stored("SAVE_VERSION"), R"({"m_Value":3})");
   EXPECT_EQ(inv->SaveVersion.Value(), 3);
   auto texts = log().Texts();
@@ -159,7 +162,8 @@ TEST_F(InventoryLoadTest, SkinsAreReconciledByIdWithTheTable) {
     const char* selected;
   };
   // The second list has as many statuses as the table has rows but names a removed skin.
-  for (Case c : {Case{"removed selected skin", R"([{"skinId":0},{"skinId":20},{"skinId":30},{"skinId":55,"selected":true}])", "55"},
+  for (Case c : {Case{"removed selected skin",
+                      R"([{"skinId":0},{"skinId":20},{"skinId":30},{"skinId":55,"selected":true}])", "55"},
                  Case{"same count, unknown id", R"([{"skinId":0},{"skinId":55,"selected":true},{"skinId":30}])", "55"},
                  Case{"skin listed twice", R"([{"skinId":0},{"skinId":30,"selected":true},{"skinId":30}])", "30"}}) {
     SCOPED_TRACE(c.name);
@@ -172,13 +176,15 @@ TEST_F(InventoryLoadTest, SkinsAreReconciledByIdWithTheTable) {
     EXPECT_EQ(ids, (std::vector<Skin>{Skin::STANDARD, Skin::BLACK, Skin::CYCLOPS}));
     Skin worn = std::string(c.selected) == "55" ? Skin::STANDARD : Skin::CYCLOPS;
     EXPECT_EQ(inv->selectedSkin.Value(), worn);
-    for (const auto& s : inv->skinsStatus.Value()) EXPECT_EQ(s.selected, s.skinId == worn) << static_cast<int>(s.skinId);
+    for (const auto& s : inv->skinsStatus.Value())
+      EXPECT_EQ(s.selected, s.skinId == worn) << static_cast<int>(s.skinId);
   }
 }
 
 TEST_F(InventoryLoadTest, SkinVideoCountsFollowTheTable) {
   // BLACK asks for 3 videos, CYCLOPS for none.
-  SeedValue("SKINS_STATUS", R"([{"skinId":0,"selected":true},{"skinId":20,"adsWatched":5},{"skinId":30,"adsWatched":1,"seen":true}])");
+  SeedValue("SKINS_STATUS",
+            R"([{"skinId":0,"selected":true},{"skinId":20,"adsWatched":5},{"skinId":30,"adsWatched":1,"seen":true}])");
   Inventory* inv = Inventory::Instance();
   const auto* black = inv->GetSkinStatus(Skin::BLACK);
   const auto* cyclops = inv->GetSkinStatus(Skin::CYCLOPS);

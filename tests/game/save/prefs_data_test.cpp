@@ -1,11 +1,12 @@
 // Stored texts of saved values, byte for byte, and the wrappers' load, save, event and recovery rules.
+#include "save/prefs_data.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "save/prefs_data.hpp"
 #include "save/prefs_property.hpp"
 #include "save_fixture.hpp"
 
@@ -41,7 +42,8 @@ TEST_F(PrefsDataTest, StoredTextOfEveryValueType) {
       {"int", RoundTrip<int>(20, R"({"m_Value":20})")},
       {"int negative", RoundTrip<int>(-1, R"({"m_Value":-1})")},
       {"int64 zero", RoundTrip<int64_t>(0, R"({"m_Value":0})")},
-      {"int64 full range", RoundTrip<int64_t>(std::numeric_limits<int64_t>::max(), R"({"m_Value":9223372036854775807})")},
+      {"int64 full range",
+       RoundTrip<int64_t>(std::numeric_limits<int64_t>::max(), R"({"m_Value":9223372036854775807})")},
       {"flag", RoundTrip<bool>(false, R"({"m_Value":false})")},
       {"float", RoundTrip<float>(0.5f, R"({"m_Value":0.5})")},
       {"float shortest text", RoundTrip<float>(0.3f, R"({"m_Value":0.3})")},
@@ -50,10 +52,12 @@ TEST_F(PrefsDataTest, StoredTextOfEveryValueType) {
       {"list of enums", RoundTrip<std::vector<ID>>({ID::SHIELD, ID::ATTACK_DRONE}, R"({"m_Value":[2,25]})")},
       {"empty list", RoundTrip<std::vector<ID>>({}, R"({"m_Value":[]})")},
       {"list of texts", RoundTrip<std::vector<std::string>>({"q1", "q\"2"}, R"({"m_Value":["q1","q\"2"]})")},
-      {"record", RoundTrip<R::Completion>({4, 0, 0.5f, R::LocationID::LOCATION_2},
-                                          R"({"m_Value":{"level":4,"wave":0,"superPunchFill":0.5,"lastUnlockedLocation":1}})")},
-      {"list of records", RoundTrip<std::vector<R::TalentLevel>>({{R::TalentID::HEALTH, 2}, {R::TalentID::DAMAGE, 0}},
-                                                                 R"({"m_Value":[{"talent":0,"level":2},{"talent":1,"level":0}]})")},
+      {"record",
+       RoundTrip<R::Completion>({4, 0, 0.5f, R::LocationID::LOCATION_2},
+                                R"({"m_Value":{"level":4,"wave":0,"superPunchFill":0.5,"lastUnlockedLocation":1}})")},
+      {"list of records",
+       RoundTrip<std::vector<R::TalentLevel>>({{R::TalentID::HEALTH, 2}, {R::TalentID::DAMAGE, 0}},
+                                              R"({"m_Value":[{"talent":0,"level":2},{"talent":1,"level":0}]})")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -219,8 +223,8 @@ TEST_F(PrefsDataTest, PropertyFlagReadsOnFirstUseAndWritesTrueFalse) {
     bool value;
     bool corrupt;
   };
-  for (Case c : {Case{"True", true, false}, Case{"FALSE", false, false}, Case{"true", true, false},
-                 Case{"yes", false, true}}) {
+  for (Case c :
+       {Case{"True", true, false}, Case{"FALSE", false, false}, Case{"true", true, false}, Case{"yes", false, true}}) {
     SCOPED_TRACE(c.text);
     Seed("F", c.text);
     Store().DeleteKey("F.corrupt");

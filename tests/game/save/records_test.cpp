@@ -16,10 +16,11 @@ TEST_F(RecordsTest, StoredTextsOfTheRecords) {
   EXPECT_EQ(Stored("weekendOfferStatus"), R"({"m_Value":{"weekNumberFreeRewardTaken":-1,"seenAtLeastOnce":false}})");
 
   inv->laboratoryStatus.Save();
-  EXPECT_EQ(Stored("LABORATORY_STATUS"),
-            R"({"m_Value":{"_itemStatuses":[{"_itemId":0,"level":0,"_tokensInvested":0},{"_itemId":1,"level":0,"_tokensInvested":0},)"
-            R"({"_itemId":2,"level":0,"_tokensInvested":0},{"_itemId":3,"level":0,"_tokensInvested":0}],"receivedDropOnLvls":[],)"
-            R"("_openedLocks":[false,false,false],"_laboratoryVisited":false,"_laboratoryOpened":false,"_keysReceived":false}})");
+  EXPECT_EQ(
+      Stored("LABORATORY_STATUS"),
+      R"({"m_Value":{"_itemStatuses":[{"_itemId":0,"level":0,"_tokensInvested":0},{"_itemId":1,"level":0,"_tokensInvested":0},)"
+      R"({"_itemId":2,"level":0,"_tokensInvested":0},{"_itemId":3,"level":0,"_tokensInvested":0}],"receivedDropOnLvls":[],)"
+      R"("_openedLocks":[false,false,false],"_laboratoryVisited":false,"_laboratoryOpened":false,"_keysReceived":false}})");
 
   // The table lists REWARD (20) before DAMAGE_ENEMIES (0); the saved rows follow the ids.
   auto& boosters = inv->boosterStatus.Value();
@@ -27,15 +28,17 @@ TEST_F(RecordsTest, StoredTextsOfTheRecords) {
   boosters.GetItem(R::BoosterID::DAMAGE_ENEMIES)->level = 1;
   boosters.receivedCoinsOnLvls.push_back(7);
   inv->boosterStatus.Save();
-  EXPECT_EQ(Stored("boostersStatus"),
-            R"({"m_Value":{"boosters":[{"level":1,"boosterId":0},{"level":0,"boosterId":20}],"lastBoosterAbility":777,"receivedCoinsOnLvls":[7]}})");
+  EXPECT_EQ(
+      Stored("boostersStatus"),
+      R"({"m_Value":{"boosters":[{"level":1,"boosterId":0},{"level":0,"boosterId":20}],"lastBoosterAbility":777,"receivedCoinsOnLvls":[7]}})");
 
   inv->analytics.Value().currentLevelReceivedEnemies = 12;
   inv->analytics.Save();
-  EXPECT_EQ(Stored("analytics"),
-            R"({"m_Value":{"lastLevelAnalyticsSent":-2,"lastLocationAnalyticsSent":0,"loseCount":0,"globalEarned":0,)"
-            R"("receivedEnemies":0,"receivedLevelsWin":0,"receivedLevelsLose":0,"receivedAdWin":0,"receivedAdLose":0,)"
-            R"("receivedBoosters":0,"receivedArcade":0,"spentSkins":0,"spentTalents":0,"spentAbilities":0,"allSpent":0}})");
+  EXPECT_EQ(
+      Stored("analytics"),
+      R"({"m_Value":{"lastLevelAnalyticsSent":-2,"lastLocationAnalyticsSent":0,"loseCount":0,"globalEarned":0,)"
+      R"("receivedEnemies":0,"receivedLevelsWin":0,"receivedLevelsLose":0,"receivedAdWin":0,"receivedAdLose":0,)"
+      R"("receivedBoosters":0,"receivedArcade":0,"spentSkins":0,"spentTalents":0,"spentAbilities":0,"allSpent":0}})");
 
   inv->audioStatus.Save();
   EXPECT_EQ(Stored("audioStatus"), R"({"m_Value":{"isSoundMuted":false,"isMusicMuted":false}})");
@@ -112,7 +115,8 @@ TEST_F(RecordsTest, LaboratoryLevelsAndTheTossablesSignal) {
   EXPECT_EQ(R::LaboratoryItemStatus(R::LaboratoryID::WEAPONS, 2, 30)._level(), 2);
 
   std::swap(lab._itemStatuses[0], lab._itemStatuses[1]);
-  EXPECT_THROW(lab.GetItem(R::LaboratoryID::HEARTS), std::out_of_range) << "a status out of its place is not handed out";
+  EXPECT_THROW(lab.GetItem(R::LaboratoryID::HEARTS), std::out_of_range)
+      << "a status out of its place is not handed out";
 }
 
 TEST_F(RecordsTest, WeekNumbersOfTheWeekendOffer) {

@@ -55,7 +55,8 @@ class SaveFixture : public engine::testing::EngineFixture {
     json progression = json::array({step, step, blocked, step, step});
     json prices = json::array({100, 200, 300, 400, 500});
     json talentRows = json::array();
-    for (int id : {0, 1, 2}) talentRows.push_back(json{{"itemId", id}, {"progression", progression}, {"upgradePrices", prices}});
+    for (int id : {0, 1, 2})
+      talentRows.push_back(json{{"itemId", id}, {"progression", progression}, {"upgradePrices", prices}});
     AddAsset("test/db/talents", Asset("Zolt.Data.TableTalents", {{"items", talentRows}}));
     json labRows = json::array();
     for (int id : {0, 1, 2, 3}) labRows.push_back(json{{"itemId", id}});
@@ -73,17 +74,20 @@ class SaveFixture : public engine::testing::EngineFixture {
     AddAsset("test/db/shared", Asset("SharedGameData", {{"levelStartInter", 7}}));
     AddAsset("test/db/gameplus", Asset("Zolt.Data.TableGamePlus", json::object()));
     auto ref = [](const char* p) { return json{{"$asset", std::string("test/db/") + p}}; };
-    json group = {{"abilities", ref("abilities")},     {"superpowers", ref("superpowers")},
-                  {"talents", ref("talents")},         {"energy", ref("energy")},
-                  {"skins", ref("skins")},             {"gamePlus", ref("gameplus")},
-                  {"purchases", ref("purchases")},     {"boosters", ref("boosters")},
-                  {"sharedGameData", ref("shared")},   {"laboratory", ref("laboratory")}};
-    json db = {{"format", "zolt-scene/1"},
-               {"objects", json::array({json{{"id", 1},
-                                             {"name", "DB"},
-                                             {"components", json::array({json{{"id", 2},
-                                                                              {"type", "Zolt.Data.DB"},
-                                                                              {"fields", {{"Group", 0}, {"A_B_Groups", json::array({group})}}}}})}}})}};
+    json group = {{"abilities", ref("abilities")},   {"superpowers", ref("superpowers")},
+                  {"talents", ref("talents")},       {"energy", ref("energy")},
+                  {"skins", ref("skins")},           {"gamePlus", ref("gameplus")},
+                  {"purchases", ref("purchases")},   {"boosters", ref("boosters")},
+                  {"sharedGameData", ref("shared")}, {"laboratory", ref("laboratory")}};
+    json db = {
+        {"format", "zolt-scene/1"},
+        {"objects",
+         json::array({json{
+             {"id", 1},
+             {"name", "DB"},
+             {"components", json::array({json{{"id", 2},
+                                              {"type", "Zolt.Data.DB"},
+                                              {"fields", {{"Group", 0}, {"A_B_Groups", json::array({group})}}}}})}}})}};
     AddAsset("resources/Services/[DB]", db);
   }
 

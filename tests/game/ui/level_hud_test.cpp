@@ -1,9 +1,10 @@
 // The level flow reaches the HUD only through its events: the screen manager answers them with its screens, and
 // without a manager the flow gets the defaults that let a level play on.
+#include "flow/level_hud.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/testing/fixture.hpp"
-#include "flow/level_hud.hpp"
 #include "hud_fixture.hpp"
 #include "ui/notifications.hpp"
 #include "ui/ui_manager.hpp"

@@ -49,7 +49,10 @@ class WidgetsFixture : public engine::testing::EngineFixture {
     json superRows = json::array();
     for (int id : {1, 2, 3, 4, 5, 8, 10, 24}) superRows.push_back(json{{"itemId", id}});
     for (int id : {400, 401, 402}) superRows.push_back(json{{"itemId", id}, {"inappPurchase", true}});
-    AddAsset("test/db/superpowers", Asset("Zolt.Data.TableSuperpowers", {{"items", superRows}, {"superpowerProgressions", json::array({json{{"level", 3}}, json{{"level", 8}}})}}));
+    AddAsset("test/db/superpowers",
+             Asset("Zolt.Data.TableSuperpowers",
+                   {{"items", superRows},
+                    {"superpowerProgressions", json::array({json{{"level", 3}}, json{{"level", 8}}})}}));
     json step = json{{"value", 1}};
     json blocked = json{{"value", 1}, {"blocked", true}, {"blockingStage", 10}};
     json progression = json::array({step, step, blocked, step, step});

@@ -43,7 +43,7 @@ class Animation : public Behaviour {
   Animation();
   ~Animation() override;
 
-  Ref<AnimationClip> clip;               // default clip, played by Play() and on enable
+  Ref<AnimationClip> clip;  // default clip, played by Play() and on enable
   std::vector<Ref<AnimationClip>> clips;
   bool playAutomatically = true;
   ENGINE_FIELDS(clip, clips, playAutomatically)

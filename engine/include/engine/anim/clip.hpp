@@ -33,8 +33,8 @@ class AnimationClip : public Asset {
  public:
   float length = 0;  // seconds
   bool loop = false;
-  std::vector<ClipEvent> events;                  // sorted by time on load
-  std::map<std::string, Curve> parameterCurves;   // parameter name -> value over clip seconds
+  std::vector<ClipEvent> events;                 // sorted by time on load
+  std::map<std::string, Curve> parameterCurves;  // parameter name -> value over clip seconds
   ENGINE_FIELDS(length, loop, events, parameterCurves)
 
  public:

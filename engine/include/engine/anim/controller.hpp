@@ -31,13 +31,13 @@ int AnimatorHash(std::string_view name);
 
 // What a state hook or a query sees of one playing state.
 struct AnimatorStateInfo {
-  int shortNameHash = 0;   // hash of "State"
-  int fullPathHash = 0;    // hash of "Layer.State"
+  int shortNameHash = 0;  // hash of "State"
+  int fullPathHash = 0;   // hash of "Layer.State"
   int tagHash = 0;
-  float normalizedTime = 0;  // whole loops plus the fraction; keeps growing past 1, looping or not
-  float length = 0;          // clip length in seconds (1 for a state without clip)
-  float speed = 1;           // the state's authored speed
-  float speedMultiplier = 1; // value of the state's speed parameter (1 without one)
+  float normalizedTime = 0;   // whole loops plus the fraction; keeps growing past 1, looping or not
+  float length = 0;           // clip length in seconds (1 for a state without clip)
+  float speed = 1;            // the state's authored speed
+  float speedMultiplier = 1;  // value of the state's speed parameter (1 without one)
   bool loop = false;
   // Matches the short name ("Attack") or the full path ("Base.Attack").
   bool IsName(std::string_view name) const;
@@ -77,10 +77,10 @@ struct AnimatorTransition {
   int destination = -1;  // state index in the same layer
   std::vector<AnimatorCondition> conditions;
   bool hasExitTime = false;
-  float exitTime = 1;     // normalised time of the source
-  float duration = 0;     // normalised (of the source) or seconds with fixedDuration
+  float exitTime = 1;  // normalised time of the source
+  float duration = 0;  // normalised (of the source) or seconds with fixedDuration
   bool fixedDuration = false;
-  float offset = 0;       // normalised start time of the destination
+  float offset = 0;                 // normalised start time of the destination
   bool canTransitionToSelf = true;  // any-state transitions only
 };
 
@@ -92,7 +92,7 @@ struct AnimatorState {
   int tagHash = 0;
   const AnimationClip* clip = nullptr;
   float speed = 1;
-  int speedParameter = -1;  // float parameter multiplying speed, or -1
+  int speedParameter = -1;                                         // float parameter multiplying speed, or -1
   std::vector<std::unique_ptr<StateMachineBehaviour>> behaviours;  // prototypes, copied per Animator
   std::vector<AnimatorTransition> transitions;
   // Seconds one normalised unit lasts: the clip length, or 1 for an empty or zero-length clip.

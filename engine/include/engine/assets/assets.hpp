@@ -35,11 +35,12 @@ struct ProjectSettings {
   float fixedDeltaTime = 0.02f;
   float maximumDeltaTime = 1.0f / 3.0f;
   std::array<std::string, 32> layers{};
-  std::vector<std::string> tags{"Untagged", "MainCamera", "Player", "EditorOnly", "Respawn", "Finish", "GameController"};
+  std::vector<std::string> tags{"Untagged", "MainCamera", "Player",        "EditorOnly",
+                                "Respawn",  "Finish",     "GameController"};
   Vec3 gravity{0, -9.81f, 0};
   Vec2 referenceResolution{1080, 1920};
   std::string defaultEase = "OutQuad";
-  json raw = json::object();  // the whole file, for modules with their own sections
+  json raw = json::object();                     // the whole file, for modules with their own sections
   int NameToLayer(std::string_view name) const;  // -1 when unknown
   std::string LayerToName(int layer) const;
   static ProjectSettings Defaults();

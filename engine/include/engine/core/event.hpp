@@ -21,7 +21,9 @@ class Event {
   using Fn = std::function<void(A...)>;
   Subscription Add(Fn fn) { return AddImpl(std::move(fn), {}, false); }
   // Dropped once owner is dead.
-  Subscription Add(Ref<Object> owner, Fn fn) { return AddImpl(std::move(fn), owner.Get() ? owner.Get()->LifeToken() : nullptr, true); }
+  Subscription Add(Ref<Object> owner, Fn fn) {
+    return AddImpl(std::move(fn), owner.Get() ? owner.Get()->LifeToken() : nullptr, true);
+  }
   void Remove(Subscription s) {
     for (auto& l : listeners_)
       if (l->id == s.id) l->removed = true;

@@ -9,7 +9,7 @@ namespace engine {
 namespace detail {
 // Visits every object of every loaded scene; visit returns false to stop.
 void WalkLoadedScenes(bool includeInactive, const std::function<bool(GameObject&)>& visit);
-}
+}  // namespace detail
 
 template <class T>
 T* Object::FindObjectOfType(bool includeInactive) {

@@ -100,18 +100,20 @@ void EngineRead(const json& j, PersistentCall& c, ReadContext& ctx);
 
 }  // namespace engine
 
-#define ENGINE_MESSAGE_ADD_(T, m) \
-  t.Add(#m, [](::engine::Object* self, const ::engine::MessageArg& a) { ::engine::detail::CallWithArg(static_cast<T*>(self), &T::m, a); });
-#define ENGINE_MESSAGES(T, ...)                                                  \
- public:                                                                         \
-  static const ::engine::MethodTable& StaticMethods() {                          \
-    static const ::engine::MethodTable table = [] {                              \
-      ::engine::MethodTable t(&Super::StaticMethods());                          \
-      ENGINE_PP_FOR_EACH(ENGINE_MESSAGE_ADD_, T, __VA_ARGS__)                    \
-      return t;                                                                  \
-    }();                                                                         \
-    return table;                                                                \
-  }                                                                              \
+#define ENGINE_MESSAGE_ADD_(T, m)                                       \
+  t.Add(#m, [](::engine::Object* self, const ::engine::MessageArg& a) { \
+    ::engine::detail::CallWithArg(static_cast<T*>(self), &T::m, a);     \
+  });
+#define ENGINE_MESSAGES(T, ...)                                                     \
+ public:                                                                            \
+  static const ::engine::MethodTable& StaticMethods() {                             \
+    static const ::engine::MethodTable table = [] {                                 \
+      ::engine::MethodTable t(&Super::StaticMethods());                             \
+      ENGINE_PP_FOR_EACH(ENGINE_MESSAGE_ADD_, T, __VA_ARGS__)                       \
+      return t;                                                                     \
+    }();                                                                            \
+    return table;                                                                   \
+  }                                                                                 \
   const ::engine::MethodTable& Methods() const override { return StaticMethods(); } \
-                                                                                 \
+                                                                                    \
  private:

@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/pp.hpp"
 #include "engine/math/math.hpp"
@@ -61,7 +60,7 @@ enum HookBits : uint32_t {
 
 class TypeInfo {
  public:
-  std::string name;                       // registry name: dotted full name ("Zolt.UI.UIManager")
+  std::string name;  // registry name: dotted full name ("Zolt.UI.UIManager")
   const TypeInfo* parent = nullptr;
   std::type_index cpp = typeid(void);
   std::function<std::unique_ptr<class Serializable>()> factory;  // empty for abstract types
@@ -69,7 +68,7 @@ class TypeInfo {
   int executionOrder = 0;
   mutable const detail::TypeOps* ops = nullptr;  // set when the type is registered
   bool IsA(const TypeInfo& other) const;
-  std::string_view ShortName() const;     // after the last '.'
+  std::string_view ShortName() const;  // after the last '.'
 };
 
 class Serializable {
@@ -161,16 +160,22 @@ class Ref {
     life_.reset();
     if (!p) return;
     const Object* obj;
-    if constexpr (std::is_base_of_v<Object, T>) obj = p;
-    else obj = dynamic_cast<const Object*>(p);
-    if (obj) life_ = obj->LifeToken();
-    else ptr_ = nullptr;
+    if constexpr (std::is_base_of_v<Object, T>)
+      obj = p;
+    else
+      obj = dynamic_cast<const Object*>(p);
+    if (obj)
+      life_ = obj->LifeToken();
+    else
+      ptr_ = nullptr;
   }
   explicit operator bool() const { return Get() != nullptr; }
   T* Get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
   T* operator->() const {
     T* p = Get();
-    if (!p) throw MissingReference("The object of type " + TypeLabel() + " has been destroyed but you are still trying to access it.");
+    if (!p)
+      throw MissingReference("The object of type " + TypeLabel() +
+                             " has been destroyed but you are still trying to access it.");
     return p;
   }
   T& operator*() const { return *operator->(); }

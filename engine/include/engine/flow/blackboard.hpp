@@ -31,8 +31,9 @@ T AnyTo(const std::any& a) {
 }
 // Keeps string literals as std::string, so Get<std::string> finds them.
 template <class T>
-using Stored = std::conditional_t<std::is_convertible_v<T, std::string_view> && !std::is_same_v<std::decay_t<T>, std::string>,
-                                  std::string, std::decay_t<T>>;
+using Stored =
+    std::conditional_t<std::is_convertible_v<T, std::string_view> && !std::is_same_v<std::decay_t<T>, std::string>,
+                       std::string, std::decay_t<T>>;
 }  // namespace detail
 
 class Blackboard {

@@ -20,7 +20,7 @@ class FlowUpdaterBehaviour final : public Behaviour {
 
 struct FlowUpdater {
   static constexpr const char* kName = "[FlowGraphUpdater]";
-  static GameObject& Object();        // the live updater object, made if needed
+  static GameObject& Object();  // the live updater object, made if needed
   static FlowUpdaterBehaviour& Host();
   static FlowUpdaterBehaviour* Existing();  // nullptr when there is none (or it is being destroyed)
 };

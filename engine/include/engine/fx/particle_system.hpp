@@ -121,7 +121,7 @@ struct ShapeModule {
   bool enabled = true;  // off: from the origin along +z
   ParticleSystemShapeType shapeType = ParticleSystemShapeType::Cone;
   float radius = 1;
-  float angle = 25;  // cone half-angle, degrees
+  float angle = 25;     // cone half-angle, degrees
   Vec3 scale{1, 1, 1};  // box size
   ENGINE_STRUCT_FIELDS(enabled, shapeType, radius, angle, scale)
 };

@@ -1,5 +1,6 @@
 #pragma once
-// One log for the whole engine and game, with replaceable sinks. Tests attach a LogCapture and assert lines word for word.
+// One log for the whole engine and game, with replaceable sinks. Tests attach a LogCapture and assert lines word for
+// word.
 #include <cstdint>
 #include <exception>
 #include <functional>

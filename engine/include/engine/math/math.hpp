@@ -1,12 +1,11 @@
 #pragma once
 // Math conventions of the engine: left-handed, y up, +z forward. Euler angles are degrees applied z, x, then y.
 // Screen pixels have their origin at the bottom left.
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 
 namespace engine {
@@ -35,7 +34,7 @@ struct Color {
   Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
   Color operator+(const Color& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
   Color operator-(const Color& o) const { return {r - o.r, g - o.g, b - o.b, a - o.a}; }
-  static Color Lerp(const Color& a, const Color& b, float t);        // t clamped to [0,1]
+  static Color Lerp(const Color& a, const Color& b, float t);  // t clamped to [0,1]
   static Color LerpUnclamped(const Color& a, const Color& b, float t);
 };
 
@@ -59,7 +58,9 @@ struct Rect {
   Vec2 max() const { return {xMax(), yMax()}; }
   bool Contains(Vec2 p) const;  // min inclusive, max exclusive
   bool Overlaps(const Rect& o) const;
-  static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) { return {xmin, ymin, xmax - xmin, ymax - ymin}; }
+  static Rect MinMaxRect(float xmin, float ymin, float xmax, float ymax) {
+    return {xmin, ymin, xmax - xmin, ymax - ymin};
+  }
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -93,7 +94,7 @@ struct Plane {
   Plane() = default;
   Plane(Vec3 inNormal, Vec3 inPoint);
   Plane(Vec3 inNormal, float d);
-  Plane(Vec3 a, Vec3 b, Vec3 c);  // clockwise winding seen from the normal side, left-handed
+  Plane(Vec3 a, Vec3 b, Vec3 c);                     // clockwise winding seen from the normal side, left-handed
   bool Raycast(const Ray& ray, float& enter) const;  // false when parallel or behind; enter may be negative then
   bool GetSide(Vec3 p) const;                        // true on the normal's side
   float GetDistanceToPoint(Vec3 p) const;
@@ -106,14 +107,14 @@ constexpr float Deg2Rad = PI / 180.0f;
 constexpr float Rad2Deg = 180.0f / PI;
 constexpr float Epsilon = 1.401298e-45f;
 
-bool Approximately(float a, float b);     // |a-b| < max(1e-6 * max(|a|,|b|), 8 * FLT_EPSILON)
-int RoundToInt(float f);                  // halves to even
+bool Approximately(float a, float b);  // |a-b| < max(1e-6 * max(|a|,|b|), 8 * FLT_EPSILON)
+int RoundToInt(float f);               // halves to even
 int FloorToInt(float f);
 int CeilToInt(float f);
 float Clamp(float v, float lo, float hi);
 int Clamp(int v, int lo, int hi);
 float Clamp01(float v);
-float Lerp(float a, float b, float t);    // t clamped
+float Lerp(float a, float b, float t);  // t clamped
 float LerpUnclamped(float a, float b, float t);
 float InverseLerp(float a, float b, float v);
 float LerpAngle(float a, float b, float t);
@@ -132,30 +133,30 @@ Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t);
 Vec2 MoveTowards(Vec2 current, Vec2 target, float maxDistance);
 Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDistance);
 Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float maxSpeed, float deltaTime);
-float Angle(Vec3 from, Vec3 to);          // degrees, [0,180]
+float Angle(Vec3 from, Vec3 to);  // degrees, [0,180]
 float SignedAngle(Vec3 from, Vec3 to, Vec3 axis);
 Vec3 Project(Vec3 v, Vec3 onNormal);
 Vec3 ProjectOnPlane(Vec3 v, Vec3 planeNormal);
 Vec3 Reflect(Vec3 dir, Vec3 normal);
 Vec3 ClampMagnitude(Vec3 v, float maxLength);
-Vec3 Normalized(Vec3 v);                  // zero for tiny vectors
+Vec3 Normalized(Vec3 v);  // zero for tiny vectors
 Vec2 Normalized(Vec2 v);
 float Distance(Vec3 a, Vec3 b);
 Vec3 Scale(Vec3 a, Vec3 b);
 
 // Quaternions, left-handed rotations.
 Quat Identity();
-Quat Euler(float x, float y, float z);    // degrees, applied z, x, y
+Quat Euler(float x, float y, float z);  // degrees, applied z, x, y
 Quat Euler(Vec3 euler);
-Vec3 EulerAngles(Quat q);                 // each in [0,360)
+Vec3 EulerAngles(Quat q);  // each in [0,360)
 Quat AngleAxis(float degrees, Vec3 axis);
 Quat LookRotation(Vec3 forward, Vec3 up = {0, 1, 0});
 Quat FromToRotation(Vec3 from, Vec3 to);
 Quat RotateTowards(Quat from, Quat to, float maxDegrees);
-float Angle(Quat a, Quat b);              // degrees
-Quat Slerp(Quat a, Quat b, float t);      // t clamped
+float Angle(Quat a, Quat b);          // degrees
+Quat Slerp(Quat a, Quat b, float t);  // t clamped
 Quat SlerpUnclamped(Quat a, Quat b, float t);
-Quat Lerp(Quat a, Quat b, float t);       // normalised lerp
+Quat Lerp(Quat a, Quat b, float t);  // normalised lerp
 Quat Inverse(Quat q);
 Vec3 Rotate(Quat q, Vec3 v);
 
@@ -164,8 +165,8 @@ Color HSVToRGB(float h, float s, float v);
 void RGBToHSV(const Color& c, float& h, float& s, float& v);
 
 Mat4 TRS(Vec3 position, Quat rotation, Vec3 scale);
-Vec3 MultiplyPoint(const Mat4& m, Vec3 p);    // full projective
-Vec3 MultiplyPoint3x4(const Mat4& m, Vec3 p); // affine
+Vec3 MultiplyPoint(const Mat4& m, Vec3 p);     // full projective
+Vec3 MultiplyPoint3x4(const Mat4& m, Vec3 p);  // affine
 Vec3 MultiplyVector(const Mat4& m, Vec3 v);
 }  // namespace math
 }  // namespace engine

@@ -33,8 +33,8 @@ struct RoutineState {
   Behaviour* host = nullptr;
   std::shared_ptr<Life> hostLife;
   const void* tag = nullptr;
-  uint64_t waitToken = 0;  // bumped on every suspension, so stale queue entries are skipped
-  size_t hostIndex = 0;    // position in the host's routine list, for constant-time removal
+  uint64_t waitToken = 0;           // bumped on every suspension, so stale queue entries are skipped
+  size_t hostIndex = 0;             // position in the host's routine list, for constant-time removal
   std::function<bool()> predicate;  // of the current Until / While wait
   bool running = false;
   bool stopRequested = false;

@@ -4,9 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <limits>
-#include <deque>
 #include <list>
 #include <map>
 #include <optional>
@@ -102,28 +102,54 @@ template <class T>
 void ReadField(const json& in, const char* name, T& v, ReadContext& ctx);
 
 namespace detail {
-template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
-template <class T> struct IsDeque : std::false_type {};
-template <class T, class A> struct IsDeque<std::deque<T, A>> : std::true_type {};
-template <class T> struct IsList : std::false_type {};
-template <class T, class A> struct IsList<std::list<T, A>> : std::true_type {};
-template <class T> struct IsStdArray : std::false_type {};
-template <class T, size_t N> struct IsStdArray<std::array<T, N>> : std::true_type {};
-template <class T> struct IsOptional : std::false_type {};
-template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T> struct IsMap : std::false_type {};
-template <class K, class V, class C, class A> struct IsMap<std::map<K, V, C, A>> : std::true_type {};
-template <class K, class V, class H, class E, class A> struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
-template <class T> struct IsSet : std::false_type {};
-template <class K, class C, class A> struct IsSet<std::set<K, C, A>> : std::true_type {};
-template <class K, class H, class E, class A> struct IsSet<std::unordered_set<K, H, E, A>> : std::true_type {};
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type { using element = T; };
-template <class T> struct IsPoly : std::false_type {};
-template <class T> struct IsPoly<Poly<T>> : std::true_type { using element = T; };
-template <class T> struct IsPair : std::false_type {};
-template <class A, class B> struct IsPair<std::pair<A, B>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsDeque : std::false_type {};
+template <class T, class A>
+struct IsDeque<std::deque<T, A>> : std::true_type {};
+template <class T>
+struct IsList : std::false_type {};
+template <class T, class A>
+struct IsList<std::list<T, A>> : std::true_type {};
+template <class T>
+struct IsStdArray : std::false_type {};
+template <class T, size_t N>
+struct IsStdArray<std::array<T, N>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsMap : std::false_type {};
+template <class K, class V, class C, class A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+template <class K, class V, class H, class E, class A>
+struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+template <class T>
+struct IsSet : std::false_type {};
+template <class K, class C, class A>
+struct IsSet<std::set<K, C, A>> : std::true_type {};
+template <class K, class H, class E, class A>
+struct IsSet<std::unordered_set<K, H, E, A>> : std::true_type {};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+  using element = T;
+};
+template <class T>
+struct IsPoly : std::false_type {};
+template <class T>
+struct IsPoly<Poly<T>> : std::true_type {
+  using element = T;
+};
+template <class T>
+struct IsPair : std::false_type {};
+template <class A, class B>
+struct IsPair<std::pair<A, B>> : std::true_type {};
 
 // The double whose shortest text equals the float's shortest text, so JSON shows 0.3 and not 0.30000001192092896.
 double FloatToJsonDouble(float f);
@@ -157,7 +183,8 @@ template <class D>
 D CheckedInteger(const json& j, const ReadContext& ctx) {
   if (j.is_number_unsigned()) {
     uint64_t u = j.get<uint64_t>();
-    if (u > static_cast<uint64_t>(std::numeric_limits<D>::max())) ThrowBadValue(ctx, "integer out of range: " + j.dump());
+    if (u > static_cast<uint64_t>(std::numeric_limits<D>::max()))
+      ThrowBadValue(ctx, "integer out of range: " + j.dump());
     return static_cast<D>(u);
   }
   if (j.is_number_integer()) {
@@ -166,7 +193,8 @@ D CheckedInteger(const json& j, const ReadContext& ctx) {
       if (i < 0 || static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<D>::max()))
         ThrowBadValue(ctx, "integer out of range: " + j.dump());
     } else {
-      if (i < static_cast<int64_t>(std::numeric_limits<D>::min()) || i > static_cast<int64_t>(std::numeric_limits<D>::max()))
+      if (i < static_cast<int64_t>(std::numeric_limits<D>::min()) ||
+          i > static_cast<int64_t>(std::numeric_limits<D>::max()))
         ThrowBadValue(ctx, "integer out of range: " + j.dump());
     }
     return static_cast<D>(i);
@@ -262,9 +290,7 @@ void ReadField(const json& in, const char* name, T& v, ReadContext& ctx) {
       return;
     }
   }
-  {
-    ReadValue(*it, v, ctx);
-  }
+  { ReadValue(*it, v, ctx); }
   ctx.path = std::move(saved);
 }
 
@@ -301,8 +327,8 @@ void WriteValue(json& j, const T& v, WriteContext& ctx) {
     j = json::array({detail::FloatToJsonDouble(v.r), detail::FloatToJsonDouble(v.g), detail::FloatToJsonDouble(v.b),
                      detail::FloatToJsonDouble(v.a)});
   } else if constexpr (std::is_same_v<D, Rect>) {
-    j = json::array({detail::FloatToJsonDouble(v.x), detail::FloatToJsonDouble(v.y),
-                     detail::FloatToJsonDouble(v.width), detail::FloatToJsonDouble(v.height)});
+    j = json::array({detail::FloatToJsonDouble(v.x), detail::FloatToJsonDouble(v.y), detail::FloatToJsonDouble(v.width),
+                     detail::FloatToJsonDouble(v.height)});
   } else if constexpr (detail::IsVector<D>::value || detail::IsStdArray<D>::value || detail::IsDeque<D>::value ||
                        detail::IsList<D>::value || detail::IsSet<D>::value) {
     j = json::array();
@@ -312,8 +338,10 @@ void WriteValue(json& j, const T& v, WriteContext& ctx) {
       j.push_back(std::move(item));
     }
   } else if constexpr (detail::IsOptional<D>::value) {
-    if (v) WriteValue(j, *v, ctx);
-    else j = nullptr;
+    if (v)
+      WriteValue(j, *v, ctx);
+    else
+      j = nullptr;
   } else if constexpr (detail::IsPair<D>::value) {
     json a, b;
     WriteValue(a, v.first, ctx);
@@ -336,7 +364,8 @@ void WriteValue(json& j, const T& v, WriteContext& ctx) {
         WriteValue(b, val, ctx);
         rows.emplace_back(std::move(a), std::move(b));
       }
-      if constexpr (!detail::IsMap<std::map<K, int>>::value) {}
+      if constexpr (!detail::IsMap<std::map<K, int>>::value) {
+      }
       for (auto& [a, b] : rows) j.push_back(json::array({std::move(a), std::move(b)}));
     }
   } else if constexpr (detail::IsRef<D>::value) {
@@ -344,13 +373,16 @@ void WriteValue(json& j, const T& v, WriteContext& ctx) {
     E* p = v.Get();
     const Object* obj = nullptr;
     if (p) {
-      if constexpr (std::is_base_of_v<Object, E>) obj = p;
-      else obj = dynamic_cast<const Object*>(p);
+      if constexpr (std::is_base_of_v<Object, E>)
+        obj = p;
+      else
+        obj = dynamic_cast<const Object*>(p);
     }
     detail::WriteObjectRef(j, obj, ctx);
   } else if constexpr (std::is_pointer_v<D>) {
     using E = std::remove_cv_t<std::remove_pointer_t<D>>;
-    static_assert(std::is_base_of_v<Serializable, E> || std::is_polymorphic_v<E>, "pointer fields must point at Serializable types");
+    static_assert(std::is_base_of_v<Serializable, E> || std::is_polymorphic_v<E>,
+                  "pointer fields must point at Serializable types");
     if (!v) {
       j = nullptr;
     } else if (auto obj = dynamic_cast<const Object*>(v)) {
@@ -406,8 +438,10 @@ void ReadFloats(const json& j, T* dst, size_t n, const ReadContext& ctx) {
 template <class T>
 void ReadReference(const json& j, Ref<T>& out, T** rawOut, ReadContext& ctx) {
   auto assign = [&out, rawOut](T* p) {
-    if (rawOut) *rawOut = p;
-    else out = Ref<T>(p);
+    if (rawOut)
+      *rawOut = p;
+    else
+      out = Ref<T>(p);
   };
   if (j.is_null()) {
     assign(nullptr);
@@ -462,9 +496,12 @@ template <class T>
 void ReadValue(const json& j, T& v, ReadContext& ctx) {
   using D = T;
   if constexpr (std::is_same_v<D, bool>) {
-    if (j.is_boolean()) v = j.get<bool>();
-    else if (j.is_number_integer()) v = j.get<int64_t>() != 0;
-    else detail::ThrowMismatch(ctx, "bool", j);
+    if (j.is_boolean())
+      v = j.get<bool>();
+    else if (j.is_number_integer())
+      v = j.get<int64_t>() != 0;
+    else
+      detail::ThrowMismatch(ctx, "bool", j);
   } else if constexpr (std::is_enum_v<D>) {
     if (!j.is_number()) detail::ThrowMismatch(ctx, "integer", j);
     D e = static_cast<D>(detail::CheckedInteger<std::underlying_type_t<D>>(j, ctx));

@@ -44,8 +44,8 @@ std::string ToText(bool b);  // "True" / "False"
 std::string ToText(int v);
 std::string ToText(int64_t v);
 std::string ToText(uint64_t v);
-std::string ToText(Vec2 v);  // "(x.xx, y.yy)"
-std::string ToText(Vec3 v);  // "(x.xx, y.yy, z.zz)"
+std::string ToText(Vec2 v);          // "(x.xx, y.yy)"
+std::string ToText(Vec3 v);          // "(x.xx, y.yy, z.zz)"
 std::string ToText(const Color& c);  // "RGBA(r.rrr, g.ggg, b.bbb, a.aaa)"
 
 // Number formatting with a .NET-style custom or standard spec, used by Format and directly by labels.
@@ -70,17 +70,28 @@ namespace detail {
 template <class T>
 FormatArg ToArg(const T& v) {
   using D = std::decay_t<T>;
-  if constexpr (std::is_same_v<D, bool>) return FormatArg{v};
-  else if constexpr (std::is_enum_v<D> && EnumTraits<D>::reflected) return FormatArg{EnumText(v)};
-  else if constexpr (std::is_enum_v<D>) return FormatArg{static_cast<int64_t>(v)};
-  else if constexpr (std::is_same_v<D, float>) return FormatArg{v};
-  else if constexpr (std::is_floating_point_v<D>) return FormatArg{static_cast<double>(v)};
-  else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) return FormatArg{static_cast<int64_t>(v)};
-  else if constexpr (std::is_integral_v<D>) return FormatArg{static_cast<uint64_t>(v)};
-  else if constexpr (std::is_same_v<D, Vec2> || std::is_same_v<D, Vec3> || std::is_same_v<D, DateTimeArg>) return FormatArg{v};
-  else if constexpr (std::is_convertible_v<const D&, DateTimeArg>) return FormatArg{static_cast<DateTimeArg>(v)};  // DateTime
-  else if constexpr (std::is_convertible_v<const D&, std::string_view>) return FormatArg{std::string(std::string_view(v))};
-  else return FormatArg{ToText(v)};
+  if constexpr (std::is_same_v<D, bool>)
+    return FormatArg{v};
+  else if constexpr (std::is_enum_v<D> && EnumTraits<D>::reflected)
+    return FormatArg{EnumText(v)};
+  else if constexpr (std::is_enum_v<D>)
+    return FormatArg{static_cast<int64_t>(v)};
+  else if constexpr (std::is_same_v<D, float>)
+    return FormatArg{v};
+  else if constexpr (std::is_floating_point_v<D>)
+    return FormatArg{static_cast<double>(v)};
+  else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>)
+    return FormatArg{static_cast<int64_t>(v)};
+  else if constexpr (std::is_integral_v<D>)
+    return FormatArg{static_cast<uint64_t>(v)};
+  else if constexpr (std::is_same_v<D, Vec2> || std::is_same_v<D, Vec3> || std::is_same_v<D, DateTimeArg>)
+    return FormatArg{v};
+  else if constexpr (std::is_convertible_v<const D&, DateTimeArg>)
+    return FormatArg{static_cast<DateTimeArg>(v)};  // DateTime
+  else if constexpr (std::is_convertible_v<const D&, std::string_view>)
+    return FormatArg{std::string(std::string_view(v))};
+  else
+    return FormatArg{ToText(v)};
 }
 }  // namespace detail
 

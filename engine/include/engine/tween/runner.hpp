@@ -40,8 +40,8 @@ class TweenRunner : public EngineService {
   template <class F>
   int ForTarget(const Object* target, F&& f);
 
-  std::vector<TweenRef> owned_;     // every tween taken, until it is killed (or nested) and out of the lists
-  std::vector<Tween*> lists_[4];    // per update type; entries of moved, nested or killed tweens wait for Compact
+  std::vector<TweenRef> owned_;   // every tween taken, until it is killed (or nested) and out of the lists
+  std::vector<Tween*> lists_[4];  // per update type; entries of moved, nested or killed tweens wait for Compact
   bool dirty_ = false;
   int updating_ = 0;
   int hooks_[3] = {0, 0, 0};

@@ -54,7 +54,7 @@ class Sequence : public Tween {
   std::vector<Slot> slots_;  // sorted by (start, order)
   std::vector<Call> calls_;  // sorted by (at, order)
   float lastStart_ = 0;
-  float timeline_ = -1;      // last rendered timeline position; below 0 before the first
+  float timeline_ = -1;  // last rendered timeline position; below 0 before the first
   uint64_t nextOrder_ = 0;
 };
 

@@ -86,7 +86,6 @@ class Tween {
   float duration_ = 0;  // per loop; a speed until Startup for speed-based tweens
 
  public:
-
   // ---- control ----
   void Play();
   void Pause();
@@ -172,7 +171,7 @@ class Tween {
   void FireFinish(int stepsCompleted, bool finished);
   void KillInternal(bool complete, bool callbacks);
   void KillSilently();
-  void Detach();  // engine shutdown: inert, no callbacks
+  void Detach();       // engine shutdown: inert, no callbacks
   void HandleError();  // after a guarded failure: ends the tween
   void GotoUnguarded(float t, bool andPlay);
   void CompleteUnguarded(bool withCallbacks);
@@ -223,8 +222,10 @@ struct TweenValue {
   static T Scale(const T& change, float k) { return change * k; }
   static T Sub(const T& a, const T& b) { return a - b; }
   static float Distance(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, float>) return std::fabs(b - a);
-    else return glm::length(b - a);
+    if constexpr (std::is_same_v<T, float>)
+      return std::fabs(b - a);
+    else
+      return glm::length(b - a);
   }
 };
 template <>

@@ -16,9 +16,9 @@
 namespace engine {
 namespace detail {
 template <class T>
-inline constexpr bool kTweenable = std::is_same_v<T, float> || std::is_same_v<T, int> || std::is_same_v<T, Vec2> ||
-                                   std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4> || std::is_same_v<T, Color> ||
-                                   std::is_same_v<T, Quat>;
+inline constexpr bool kTweenable =
+    std::is_same_v<T, float> || std::is_same_v<T, int> || std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> ||
+    std::is_same_v<T, Vec4> || std::is_same_v<T, Color> || std::is_same_v<T, Quat>;
 }
 namespace tw {
 
@@ -46,8 +46,8 @@ TweenRef ValueOf(std::function<T()> get, std::function<void(T)> set, T to, float
 // The same with the value type taken from what the getter returns, so tw::Value(getFloat, setFloat, 1, 2) is a
 // float tween although 1 is an int. The start value is read from the getter at the first step after the delay.
 template <class Get, class Set, class To>
-  requires detail::kTweenable<std::decay_t<std::invoke_result_t<Get&>>>
-TweenRef Value(Get get, Set set, To to, float duration) {
+requires detail::kTweenable<std::decay_t<std::invoke_result_t<Get&>>> TweenRef Value(Get get, Set set, To to,
+                                                                                     float duration) {
   using T = std::decay_t<std::invoke_result_t<Get&>>;
   return ValueOf<T>(std::move(get), std::move(set), static_cast<T>(to), duration);
 }

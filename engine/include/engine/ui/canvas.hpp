@@ -29,7 +29,6 @@ class Canvas : public Behaviour {
   float referencePixelsPerUnit = 100;
   ENGINE_FIELDS(renderMode, worldCamera, planeDistance, sortingOrder, overrideSorting, referencePixelsPerUnit)
  public:
-
   RectTransform& rectTransform() const;
   bool isRootCanvas() const;
   // The topmost enabled canvas above (or this one).
@@ -72,7 +71,6 @@ class CanvasScaler : public Behaviour {
   float scaleFactor = 1;  // ConstantPixelSize
   ENGINE_FIELDS(uiScaleMode, referenceResolution, matchWidthOrHeight, scaleFactor)
  public:
-
   float ComputeScale() const;
 
  protected:
@@ -91,7 +89,6 @@ class CanvasGroup : public Component {
   bool ignoreParentGroups = false;
   ENGINE_FIELDS(alpha, interactable, blocksRaycasts, ignoreParentGroups)
  public:
-
   // The product of the alphas of the groups over t (t's own included).
   static float EffectiveAlpha(const Transform& t);
   static bool AllowsInteraction(const Transform& t);

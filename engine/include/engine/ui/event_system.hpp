@@ -29,13 +29,13 @@ class Graphic;
 struct RaycastResult {
   Ref<GameObject> gameObject;
   Ref<Graphic> graphic;
-  Ref<Canvas> canvas;        // the canvas that sorts it
-  Ref<Camera> eventCamera;   // null for overlay canvases
+  Ref<Canvas> canvas;       // the canvas that sorts it
+  Ref<Camera> eventCamera;  // null for overlay canvases
   Vec3 worldPosition{0};
   Vec2 screenPosition{0};
-  float distance = 0;        // from the camera, 0 for overlay canvases
+  float distance = 0;  // from the camera, 0 for overlay canvases
   int sortingOrder = 0;
-  int depth = 0;             // hierarchy order of the graphic, later is larger
+  int depth = 0;  // hierarchy order of the graphic, later is larger
   bool isValid() const { return gameObject.Get() != nullptr; }
 };
 
@@ -65,19 +65,46 @@ struct PointerEventData {
   void Use() { used = true; }
 };
 
-struct IPointerEnterHandler { virtual ~IPointerEnterHandler() = default; virtual void OnPointerEnter(PointerEventData&) = 0; };
-struct IPointerExitHandler { virtual ~IPointerExitHandler() = default; virtual void OnPointerExit(PointerEventData&) = 0; };
-struct IPointerDownHandler { virtual ~IPointerDownHandler() = default; virtual void OnPointerDown(PointerEventData&) = 0; };
-struct IPointerUpHandler { virtual ~IPointerUpHandler() = default; virtual void OnPointerUp(PointerEventData&) = 0; };
-struct IPointerClickHandler { virtual ~IPointerClickHandler() = default; virtual void OnPointerClick(PointerEventData&) = 0; };
+struct IPointerEnterHandler {
+  virtual ~IPointerEnterHandler() = default;
+  virtual void OnPointerEnter(PointerEventData&) = 0;
+};
+struct IPointerExitHandler {
+  virtual ~IPointerExitHandler() = default;
+  virtual void OnPointerExit(PointerEventData&) = 0;
+};
+struct IPointerDownHandler {
+  virtual ~IPointerDownHandler() = default;
+  virtual void OnPointerDown(PointerEventData&) = 0;
+};
+struct IPointerUpHandler {
+  virtual ~IPointerUpHandler() = default;
+  virtual void OnPointerUp(PointerEventData&) = 0;
+};
+struct IPointerClickHandler {
+  virtual ~IPointerClickHandler() = default;
+  virtual void OnPointerClick(PointerEventData&) = 0;
+};
 struct IInitializePotentialDragHandler {
   virtual ~IInitializePotentialDragHandler() = default;
   virtual void OnInitializePotentialDrag(PointerEventData&) = 0;
 };
-struct IBeginDragHandler { virtual ~IBeginDragHandler() = default; virtual void OnBeginDrag(PointerEventData&) = 0; };
-struct IDragHandler { virtual ~IDragHandler() = default; virtual void OnDrag(PointerEventData&) = 0; };
-struct IEndDragHandler { virtual ~IEndDragHandler() = default; virtual void OnEndDrag(PointerEventData&) = 0; };
-struct IDropHandler { virtual ~IDropHandler() = default; virtual void OnDrop(PointerEventData&) = 0; };
+struct IBeginDragHandler {
+  virtual ~IBeginDragHandler() = default;
+  virtual void OnBeginDrag(PointerEventData&) = 0;
+};
+struct IDragHandler {
+  virtual ~IDragHandler() = default;
+  virtual void OnDrag(PointerEventData&) = 0;
+};
+struct IEndDragHandler {
+  virtual ~IEndDragHandler() = default;
+  virtual void OnEndDrag(PointerEventData&) = 0;
+};
+struct IDropHandler {
+  virtual ~IDropHandler() = default;
+  virtual void OnDrop(PointerEventData&) = 0;
+};
 
 namespace ui {
 // A component takes events while it is enabled and active (other components: while not destroyed).
@@ -136,7 +163,6 @@ class EventSystem : public Behaviour {
   int pixelDragThreshold = 10;
   ENGINE_FIELDS(pixelDragThreshold)
  public:
-
   // Whether the pointer (a finger id; -1 for the mouse, finger 0) is over a UI object.
   bool IsPointerOverGameObject(int pointerId = -1) const;
   // Every hit at the data's position, topmost first.

@@ -11,8 +11,16 @@ namespace engine {
 
 // Numbered as authored files store them.
 enum class EventTriggerType {
-  PointerEnter = 0, PointerExit = 1, PointerDown = 2, PointerUp = 3, PointerClick = 4, Drag = 5, Drop = 6,
-  InitializePotentialDrag = 12, BeginDrag = 13, EndDrag = 14,
+  PointerEnter = 0,
+  PointerExit = 1,
+  PointerDown = 2,
+  PointerUp = 3,
+  PointerClick = 4,
+  Drag = 5,
+  Drop = 6,
+  InitializePotentialDrag = 12,
+  BeginDrag = 13,
+  EndDrag = 14,
 };
 
 class EventTrigger : public Behaviour,
@@ -36,7 +44,6 @@ class EventTrigger : public Behaviour,
   std::vector<Entry> triggers;
   ENGINE_FIELDS(triggers)
  public:
-
   // Adds a run-time listener to the entry for id, making the entry when there is none.
   Subscription AddListener(EventTriggerType id, std::function<void(PointerEventData&)> fn);
 

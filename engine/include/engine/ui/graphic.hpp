@@ -25,7 +25,6 @@ class Graphic : public Behaviour {
   bool raycastTarget = true;
   ENGINE_FIELDS(color, raycastTarget)
  public:
-
   // Throws std::runtime_error when the object has a plain Transform.
   RectTransform& rectTransform() const;
   // The nearest enabled canvas above (this object included); null outside any canvas.
@@ -71,7 +70,6 @@ class Image : public Graphic, public ILayoutElement {
   bool fillClockwise = true;
   ENGINE_FIELDS(sprite, type, preserveAspect, fillCenter, fillMethod, fillOrigin, fillAmount, fillClockwise)
  public:
-
   float clampedFillAmount() const;
   // Sprite pixels per canvas unit: the sprite's pixelsPerUnit over the canvas's referencePixelsPerUnit.
   float pixelsPerUnit() const;

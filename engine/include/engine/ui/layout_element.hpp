@@ -15,9 +15,15 @@
 namespace engine {
 
 enum class TextAnchor {
-  UpperLeft = 0, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft = 0,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 enum class LayoutProperty { MinWidth, PreferredWidth, FlexibleWidth, MinHeight, PreferredHeight, FlexibleHeight };
@@ -44,7 +50,7 @@ class ILayoutController : public virtual ILayoutInput {
   virtual void SetLayoutHorizontal() = 0;
   virtual void SetLayoutVertical() = 0;
 };
-class ILayoutGroup : public ILayoutController {};         // arranges its children
+class ILayoutGroup : public ILayoutController {};           // arranges its children
 class ILayoutSelfController : public ILayoutController {};  // sizes its own rect; runs before groups on an object
 
 class ILayoutIgnorer {
@@ -62,9 +68,9 @@ class LayoutElement : public Component, public ILayoutElement, public ILayoutIgn
   float preferredWidth = -1, preferredHeight = -1;
   float flexibleWidth = -1, flexibleHeight = -1;
   int priority = 1;
-  ENGINE_FIELDS(ignoreLayout, minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight, priority)
+  ENGINE_FIELDS(ignoreLayout, minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight,
+                priority)
  public:
-
   float LayoutValue(LayoutProperty p) const override;
   int layoutPriority() const override { return priority; }
   bool IgnoresLayout() const override { return ignoreLayout; }

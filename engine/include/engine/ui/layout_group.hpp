@@ -31,7 +31,6 @@ class LayoutGroup : public Behaviour, public ILayoutElement, public ILayoutGroup
   TextAnchor childAlignment = TextAnchor::UpperLeft;
   ENGINE_FIELDS(padding, childAlignment)
  public:
-
   RectTransform& rectTransform() const;
   // The children this group arranges, as of the last width pass.
   const std::vector<RectTransform*>& rectChildren() const { return rectChildren_; }
@@ -115,7 +114,6 @@ class GridLayoutGroup : public LayoutGroup {
   int constraintCount = 2;  // at least 1
   ENGINE_FIELDS(startCorner, startAxis, cellSize, spacing, constraint, constraintCount)
  public:
-
   void CalculateLayoutInputHorizontal() override;
   void CalculateLayoutInputVertical() override;
   void SetLayoutHorizontal() override;
@@ -137,7 +135,6 @@ class ContentSizeFitter : public Behaviour, public ILayoutSelfController {
   FitMode verticalFit = FitMode::Unconstrained;
   ENGINE_FIELDS(horizontalFit, verticalFit)
  public:
-
   void SetLayoutHorizontal() override;
   void SetLayoutVertical() override;
   uint64_t LayoutInputHash() const override;

@@ -35,7 +35,6 @@ class ScrollRect : public Behaviour,
   ENGINE_FIELDS(content, viewport, horizontal, vertical, movementType, elasticity, inertia, decelerationRate,
                 onValueChanged)
  public:
-
   Vec2 velocity{0};  // content units per second
 
   RectTransform& viewRect() const;

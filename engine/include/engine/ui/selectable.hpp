@@ -39,7 +39,6 @@ class Selectable : public Behaviour,
   Ref<Graphic> targetGraphic;  // the graphic on the same object when not set
   ENGINE_FIELDS(interactable, transition, colors, targetGraphic)
  public:
-
   bool IsInteractable() const;
   SelectionState currentSelectionState() const { return state_; }
   // Re-evaluates the state (the UI service calls it every frame, so switches and groups take effect).
@@ -117,7 +116,6 @@ class ToggleGroup : public Behaviour {
   bool allowSwitchOff = false;
   ENGINE_FIELDS(allowSwitchOff)
  public:
-
   bool AnyTogglesOn() const;
   std::vector<Toggle*> ActiveToggles() const;
   Toggle* GetFirstActiveToggle() const;

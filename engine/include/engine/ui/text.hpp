@@ -55,7 +55,6 @@ class Text : public Graphic, public ILayoutElement {
   ENGINE_FIELDS(text, fontSize, fontStyle, alignment, richText, lineSpacing, horizontalOverflow, verticalOverflow,
                 enableVertexGradient, colorGradient)
  public:
-
   // The styled runs; a run never spans a line break ("\n" is its own run).
   std::vector<TextRun> Runs() const;
   // The text without its tags (the text itself when richText is off).
