@@ -54,10 +54,12 @@ void FadeGroup(engine::Graphic* graphic, float alpha, float seconds, engine::Obj
   t->SetUpdate(true).SetTarget(engine::Ref<engine::Object>(owner));
 }
 
-float CanvasWidth() {
-  auto* manager = UIManager::Instance();
-  if (!manager || !manager->canvasTransform) return 0;
-  return manager->canvasTransform->rect().width;
+float CanvasWidth(const engine::Component* from) {
+  if (auto* manager = UIManager::HasInstance() ? UIManager::Instance() : nullptr; manager && manager->canvasTransform)
+    return manager->canvasTransform->rect().width;
+  const auto* canvas = from ? from->GetComponentInParent<engine::Canvas>() : nullptr;
+  const engine::Canvas* root = canvas ? canvas->rootCanvas() : nullptr;
+  return root ? root->rectTransform().rect().width : 0;
 }
 
 void RealTimeWait(engine::Object* owner, float seconds, std::function<void()> action) {

@@ -22,8 +22,8 @@ engine::TweenRef FadeButton(engine::Button* button, float alpha, float seconds, 
 // The alpha of the canvas group on the graphic's object (the graphic's own alpha when it has none).
 void SetGroupAlpha(engine::Graphic* graphic, float alpha);
 void FadeGroup(engine::Graphic* graphic, float alpha, float seconds, engine::Object* owner);
-// The width of the UI manager's canvas rectangle; 0 without one.
-float CanvasWidth();
+// The width of the UI manager's canvas rectangle, else of the root canvas above from; 0 without either.
+float CanvasWidth(const engine::Component* from);
 // Calls action after seconds of real time, unless the owner is gone by then.
 void RealTimeWait(engine::Object* owner, float seconds, std::function<void()> action);
 

@@ -106,7 +106,6 @@ void ScreenDefeatResult::Fill() {
             if (!_noThanksButton || paid_) return;
             FadeButton(_noThanksButton.Get(), 1, 0.3f, this)->OnComplete([this] {
               _noThanksButton->SetEnabled(!paid_);
-              _noThanksButton->interactable = !videoPending_;
             });
           });
         });
@@ -114,7 +113,12 @@ void ScreenDefeatResult::Fill() {
 }
 
 void ScreenDefeatResult::GetMoney() {
-  if (paid_ || continued_ || videoPending_) return;
+  if (paid_ || continued_) return;
+  // No failed video is ever reported: a tap here while one is awaited gives it up, so a late answer pays nothing.
+  if (videoPending_) {
+    videoPending_ = false;
+    if (AdsManagerNew* bridge = AdsManagerNew::instance()) bridge->CancelRewarded(gameObject());
+  }
   if (_noThanksButton) {
     _noThanksButton->interactable = false;
     SetAlpha(_noThanksButton.Get(), 0);
@@ -137,9 +141,7 @@ void ScreenDefeatResult::GetX2Money() {
   }
   bridge->ShowRewarded([this](const RewardedRequest& request) { onReward(request); }, gameObject(), kGetX3Money);
   videoPending_ = static_cast<bool>(bridge->PendingRewarded(gameObject()));
-  if (!videoPending_) return;
-  for (engine::Button* b : {_take2xButton.Get(), _noThanksButton.Get()})
-    if (b) b->interactable = false;
+  if (videoPending_ && _take2xButton) _take2xButton->interactable = false;
 }
 
 void ScreenDefeatResult::GetX2MoneyNoAds() {

@@ -3,18 +3,16 @@
 // reward chosen by level, pays it once (plain, or tripled: free below the video threshold, for a video from it on),
 // slows the game behind it to a stop and leads back to the menu, where the same level starts again.
 //
-// The reward is paid at most once per showing: the first payout wins, a video's reward after it is ignored, and while
-// a video is awaited the pay buttons take no taps.
+// The reward is paid at most once per showing: the first payout wins and a video's reward after it is ignored. While a
+// video is awaited the video button takes no taps; the no-thanks button stays, since a failed video is never
+// reported, and taking the plain reward forgets the request.
 #include "engine/tween/tween.hpp"
+#include "engine/ui/text.hpp"
+#include "ui/buttons.hpp"
+#include "ui/counter.hpp"
 #include "ui/screen.hpp"
 
 struct RewardedRequest;
-class ButtonScaleBehaviour;
-class ValueCounter;
-
-namespace engine {
-class Text;
-}
 
 namespace Zolt::UI {
 

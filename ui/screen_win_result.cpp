@@ -59,7 +59,7 @@ void ScreenWinResult::Start() {
   if (_loseItSuperpowerButton) _loseItSuperpowerButton->onClick.AddListener([this] { PassSuperpower(); });
   if (_getSuperpowerButtonNoAds) _getSuperpowerButtonNoAds->onClick.AddListener([this] { GetSuperpowerNoAds(); });
   if (boostSuperowerButton) boostSuperowerButton->onClick.AddListener([this] { BoostSuperpower(); });
-  const float width = CanvasWidth();
+  const float width = CanvasWidth(this);
   if (unlockRoot) unlockRoot->SetAnchoredPosition({width, 0});
   SetVideoBtnPlace(_take2xButton.Get(), Zolt::Ads::AdsManager::win_x2);
   SetVideoBtnPlace(getX2MoneyNoAds.Get(), Zolt::Ads::AdsManager::win_x2);
@@ -89,7 +89,7 @@ void ScreenWinResult::Show(Callback onComplete) {
     grantNow = !entry.openedForAds;
   }
   getSuperpowerPressed = false;
-  if (auto* manager = UIManager::Instance(); manager && manager->comboCounter) manager->comboCounter->Hide();
+  if (UIManager::HasInstance() && UIManager::Instance()->comboCounter) UIManager::Instance()->comboCounter->Hide();
 
   for (engine::Button* b : {_take2xButton.Get(), getX2MoneyNoAds.Get(), _getItSuperpowerButton.Get()}) {
     if (!b) continue;
@@ -148,7 +148,7 @@ void ScreenWinResult::Fill() {
         lastOfLocation = i;
     if (row.type == Zolt::Data::LevelType::Bonus)
       _titleLabel->text = "奖励关卡\n 胜利";
-    else if (L == lastOfLocation)
+    else if (L % progression->LevelCount() == lastOfLocation)  // the row's index, so game plus ends locations too
       _titleLabel->text = runtime.locationData.Title() + " 胜利";
     else
       _titleLabel->text = engine::text::Format("关卡 {0}\n 胜利", L + 1);
@@ -329,7 +329,7 @@ void ScreenWinResult::ShowButtons() {
         _noThanksButton->interactable = false;
         noThanksAppearTween = FadeButton(_noThanksButton.Get(), 1, appearTime, this);
         noThanksAppearTween->OnComplete([this] {
-          _noThanksButton->interactable = !paid_ && !videoPending_;
+          _noThanksButton->interactable = !paid_;
           noThanksAppearTween = nullptr;
         });
       });
@@ -390,14 +390,22 @@ bool ScreenWinResult::RequestVideo(const char* kind) {
 }
 
 void ScreenWinResult::SetPayButtonsInteractable(bool on) {
-  const bool open = on && !paid_ && !continued_;
-  if (_take2xButton && _take2xButton->enabled()) _take2xButton->interactable = open;
-  if (_noThanksButton && _noThanksButton->enabled() && !noThanksAppearTween) _noThanksButton->interactable = open;
+  if (_take2xButton && _take2xButton->enabled()) _take2xButton->interactable = on && !paid_ && !continued_;
   if (boostSuperowerButton && superpowerBoostAvailable) boostSuperowerButton->interactable = on && !continued_;
 }
 
+void ScreenWinResult::DropPendingVideo() {
+  if (!videoPending_) return;
+  videoPending_ = false;
+  if (AdsManagerNew* bridge = AdsManagerNew::instance()) bridge->CancelRewarded(gameObject());
+  engine::Log::Info("ScreenWinResult: the awaited video is given up");
+}
+
 void ScreenWinResult::GetMoney(engine::Button* sender) {
-  if (paid_ || continued_ || videoPending_) return;
+  if (paid_ || continued_) return;
+  // The bridge never reports a failed video, so a tap here while one is awaited means it is not coming: forget it,
+  // so that a late answer grants nothing, and pay plainly.
+  DropPendingVideo();
   if (sender) {
     sender->interactable = false;
     SetAlpha(sender, 0);
@@ -603,7 +611,7 @@ void ScreenWinResult::MoveToNewSuperpower() {
 }
 
 engine::TweenRef ScreenWinResult::MoveToScreen(engine::RectTransform* from, engine::RectTransform* to) {
-  const float width = CanvasWidth();
+  const float width = CanvasWidth(this);
   if (from)
     engine::tw::AnchorPosX(*from, -width, fillUnlockTime)
         ->SetDelay(fillUnlockDelay)

@@ -4,27 +4,26 @@
 // slides to the unlock panel; every way out reloads the menu scene.
 //
 // A reward is paid at most once per showing, whatever order taps and video answers come in; while a video is
-// awaited the pay buttons take no taps. The free doubling button pays at once and the pass button always appears on
-// the unlock panel, so the screen can always be left without a video. A bar at 1 or more counts as full.
+// awaited the video buttons take no taps. The free doubling button pays at once and the pass button always appears on
+// the unlock panel, so the screen can always be left without a video. The no-thanks button stays available while a
+// video is awaited: the bridge reports no failed video, and taking the plain reward forgets the request, so a late
+// answer pays nothing. A bar at 1 or more counts as full.
 // The kind of a video's reward comes from the bridge's request, never from what was pressed last.
 #include <string>
 #include <vector>
 
 #include "data/item_ids.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/layout_element.hpp"
+#include "engine/ui/layout_group.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "ui/buttons.hpp"
+#include "ui/counter.hpp"
 #include "ui/screen.hpp"
 
 struct RewardedRequest;
-class ButtonScaleBehaviour;
-class ValueCounter;
-
-namespace engine {
-class Image;
-class Text;
-class RectTransform;
-class LayoutElement;
-class HorizontalLayoutGroup;
-}  // namespace engine
 
 namespace Zolt::UI {
 
@@ -141,6 +140,7 @@ class ScreenWinResult : public Screen {
   void SetProgressText(float fill);
   void AdvanceSuperpowerProgress();
   void SetPayButtonsInteractable(bool on);
+  void DropPendingVideo();
   static bool Full(float value) { return value >= 1; }
 
   bool paid_ = false;
