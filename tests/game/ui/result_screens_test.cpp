@@ -1,11 +1,13 @@
-// The win and defeat result screens driven by taps and by the scripted host's video answers: each payout made once
-// and game-plus scaled, the free doubling and tripling, late or repeated rewards paying nothing, the superpower unlock
-// panel always offering a way on, and Continue reloading the menu scene after its delay.
+// The win and defeat result screens, built from their shipped templates and driven by taps and by the scripted host's
+// video answers: each payout made once and game-plus scaled, the free doubling and tripling, late or repeated rewards
+// paying nothing, the superpower unlock panel always offering a way on, and Continue reloading the menu scene after
+// its delay.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "bootstrap.hpp"
+#include "engine/assets/instantiate.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/testing/fixture.hpp"
@@ -17,7 +19,6 @@
 #include "ui/counter.hpp"
 #include "ui/screen_defeat_result.hpp"
 #include "ui/screen_win_result.hpp"
-#include "ui/ui_manager.hpp"
 
 namespace {
 
@@ -25,6 +26,7 @@ using engine::json;
 using engine::Vec2;
 using Zolt::UI::ScreenDefeatResult;
 using Zolt::UI::ScreenWinResult;
+using SP = Inventory::SuperpowerID;
 
 json Asset(const char* type, json fields) {
   return json{{"format", "zolt-asset/1"}, {"type", type}, {"fields", std::move(fields)}};
@@ -38,7 +40,6 @@ class ResultScreens : public engine::testing::EngineFixture {
     zolt::app::RegisterGameTypes(engine::Engine::Types());
     AddDatabase();
     Inventory::ResetInstance();
-    Zolt::UI::UIManager::ResetInstance();
     Runtime::ResetInstance();
     AddAsset("scenes/Menu", json{{"format", "zolt-scene/1"}, {"objects", json::array()}});
     loadSub = engine::SceneManager::sceneLoaded().Add([this](engine::Scene, engine::LoadSceneMode) { ++loads; });
@@ -50,19 +51,28 @@ class ResultScreens : public engine::testing::EngineFixture {
     Spawn<engine::EventSystem>("EventSystem");
     runtime = Spawn<Runtime>("[Runtime]");
     runtime->SetEnabled(false);
+    runtime->locationData.title = "城市";
     canvas = engine::ui::NewObject("Canvas", nullptr)->AddComponent<engine::Canvas>();
+    coins0 = inv().Coins;
+  }
+  void TearDown() override {
+    engine::SceneManager::sceneLoaded().Remove(loadSub);
+    EngineFixture::TearDown();
   }
 
-  // Levels 0..3: rewards 100, 200, 300 (boss), 400 (bonus); game plus x2 with step 0.5.
+  // Levels 0..3: rewards 100, 200, 300 (boss, ends location 0), 400 (bonus, location 1); game plus x2 with step 0.5.
+  // Superpowers 1-3 are earned, the others are sold in-app; two progression entries, both for a video.
   void AddDatabase() {
     json levels = json::array({json{{"endLevelReward", 100}, {"location", 0}, {"waves", json::array()}},
                                json{{"endLevelReward", 200}, {"location", 0}, {"waves", json::array()}},
                                json{{"endLevelReward", 300}, {"location", 0}, {"type", 3}, {"waves", json::array()}},
-                               json{{"endLevelReward", 400}, {"location", 0}, {"type", 1}, {"waves", json::array()}}});
+                               json{{"endLevelReward", 400}, {"location", 1}, {"type", 1}, {"waves", json::array()}}});
     AddAsset("test/db/progression", Asset("Zolt.Data.TableProgression", {{"levels", levels}}));
     AddAsset("test/db/skins", Asset("Zolt.Data.TableSkins", {{"items", json::array({json{{"itemId", 0}}})}}));
     json superRows = json::array();
-    for (int id : {1, 2, 3}) superRows.push_back(json{{"itemId", id}});
+    for (SP id : engine::EnumValues<SP>())
+      if (id != SP::NONE)
+        superRows.push_back(json{{"itemId", static_cast<int>(id)}, {"inappPurchase", static_cast<int>(id) > 3}});
     AddAsset(
         "test/db/superpowers",
         Asset("Zolt.Data.TableSuperpowers",
@@ -79,14 +89,22 @@ class ResultScreens : public engine::testing::EngineFixture {
     AddAsset("test/db/gameplus",
              Asset("Zolt.Data.TableGamePlus", {{"winCoinsReward", {{"multiplier", 2}, {"step", 0.5}}}}));
     AddAsset("test/db/energy", Asset("Zolt.Data.TableEnergy", {{"maxEnergy", 20}, {"restoreOneEnergySeconds", 300}}));
+    // Tables the saved state checks at start.
+    AddAsset("test/db/abilities",
+             Asset("Zolt.Data.TableAbilities", {{"items", json::array({json{{"itemId", 4}}, json{{"itemId", 25}}})}}));
+    AddAsset("test/db/talents", Asset("Zolt.Data.TableTalents", {{"items", json::array()}}));
+    AddAsset("test/db/boosters", Asset("Zolt.Data.TableBoosters",
+                                       {{"items", json::array({json{{"itemId", 0}, {"progression", {0, 10}}}})}}));
+    AddAsset("test/db/purchases", Asset("Zolt.Data.TablePurchases", {{"items", json::array()}}));
+    json labRows = json::array();
+    for (int id : {0, 1, 2, 3}) labRows.push_back(json{{"itemId", id}});
+    AddAsset("test/db/laboratory", Asset("Zolt.Data.TableLaboratory", {{"items", labRows}, {"keysToUnlock", 3}}));
     auto ref = [](const char* p) { return json{{"$asset", std::string("test/db/") + p}}; };
-    json group = {{"progression", ref("progression")},
-                  {"superpowers", ref("superpowers")},
-                  {"skins", ref("skins")},
-                  {"locations", ref("locations")},
-                  {"sharedGameData", ref("shared")},
-                  {"gamePlus", ref("gameplus")},
-                  {"energy", ref("energy")}};
+    json group = {
+        {"progression", ref("progression")}, {"superpowers", ref("superpowers")}, {"skins", ref("skins")},
+        {"locations", ref("locations")},     {"sharedGameData", ref("shared")},   {"gamePlus", ref("gameplus")},
+        {"energy", ref("energy")},           {"laboratory", ref("laboratory")},   {"abilities", ref("abilities")},
+        {"talents", ref("talents")},         {"boosters", ref("boosters")},       {"purchases", ref("purchases")}};
     json db = {
         {"format", "zolt-scene/1"},
         {"objects",
@@ -101,97 +119,35 @@ class ResultScreens : public engine::testing::EngineFixture {
 
   Inventory& inv() { return *Inventory::Instance(); }
 
-  engine::GameObject* Box(const std::string& name, Vec2 at, engine::Transform* parent) {
-    engine::GameObject* go = engine::ui::NewObject(name, parent);
-    auto& rt = static_cast<engine::RectTransform&>(go->transform());
-    rt.SetAnchors({0, 0}, {0, 0});
-    rt.SetSizeDelta({200, 100});
-    rt.SetAnchoredPosition(at);
-    return go;
-  }
-  engine::Button* MakeButton(const std::string& name, Vec2 at, engine::Transform* parent) {
-    engine::GameObject* go = Box(name, at, parent);
-    go->AddComponent<engine::Image>();
-    return go->AddComponent<engine::Button>();
-  }
-  ValueCounter* MakeCounter(const std::string& name, engine::Transform* parent) {
-    engine::GameObject* go = Box(name, {0, 0}, parent);
-    auto* counter = go->AddComponent<ValueCounter>();
-    counter->_label = engine::Ref<engine::Text>(go->AddComponent<engine::Text>());
-    counter->_format = "{0}";
-    return counter;
-  }
-  // The screen lays its panels over the whole canvas: lower-left anchored children keep screen pixels.
-  engine::GameObject* ScreenObject(const std::string& name) {
-    engine::GameObject* go = Box(name, {0, 0}, &canvas->transform());
-    auto& rt = static_cast<engine::RectTransform&>(go->transform());
-    rt.SetAnchors({0, 0}, {1, 1});
-    rt.SetSizeDelta({0, 0});
-    go->AddComponent<engine::CanvasGroup>();
-    return go;
-  }
-  engine::RectTransform* Panel(const std::string& name, engine::Transform* parent) {
-    engine::GameObject* go = Box(name, {0, 0}, parent);
-    auto& rt = static_cast<engine::RectTransform&>(go->transform());
-    rt.SetAnchors({0, 0}, {1, 1});
-    rt.SetSizeDelta({0, 0});
-    return &rt;
-  }
-
-  ScreenWinResult* MakeWin() {
-    engine::GameObject* go = ScreenObject("ScreenWinResult");
-    auto* s = go->AddComponent<ScreenWinResult>();
-    s->screenRoot = engine::Ref<engine::RectTransform>(Panel("Main", &go->transform()));
-    s->unlockRoot = engine::Ref<engine::RectTransform>(Panel("Unlock", &go->transform()));
-    engine::Transform* main = s->screenRoot.Get();
-    s->_titleLabel = engine::Ref<engine::Text>(Box("Title", {540, 1700}, main)->AddComponent<engine::Text>());
-    s->_coinsLabel = engine::Ref<ValueCounter>(MakeCounter("Coins", main));
-    s->_enemyLabel = engine::Ref<ValueCounter>(MakeCounter("Kills", main));
-    s->moneyAdsRoot = engine::Ref<engine::GameObject>(Box("MoneyAds", {0, 0}, main));
-    s->moneyNoAdsRoot = engine::Ref<engine::GameObject>(Box("MoneyNoAds", {0, 0}, main));
-    s->_take2xButton = engine::Ref<engine::Button>(MakeButton("X2", kX2, main));
-    s->getX2MoneyNoAds = engine::Ref<engine::Button>(MakeButton("X2Free", kX2Free, main));
-    s->_noThanksButton = engine::Ref<engine::Button>(MakeButton("NoThanks", kNoThanks, main));
-    s->boostSuperowerButton = engine::Ref<engine::Button>(MakeButton("Boost", kBoost, main));
-    s->progressBarRoot = engine::Ref<engine::GameObject>(Box("Bar", {0, 0}, main));
-    auto* fill = Box("Fill", {540, 1200}, main)->AddComponent<engine::Image>();
-    s->progressFill = engine::Ref<engine::Image>(fill);
-    engine::Transform* unlock = s->unlockRoot.Get();
-    s->adsRoot = engine::Ref<engine::GameObject>(Box("UnlockAds", {0, 0}, unlock));
-    s->noAdsRoot = engine::Ref<engine::GameObject>(Box("UnlockNoAds", {0, 0}, unlock));
-    s->_getItSuperpowerButton = engine::Ref<engine::Button>(MakeButton("GetAds", kGetAds, &s->adsRoot->transform()));
-    s->_getSuperpowerButtonNoAds =
-        engine::Ref<engine::Button>(MakeButton("GetFree", kGetFree, &s->noAdsRoot->transform()));
-    s->_loseItSuperpowerButton = engine::Ref<engine::Button>(MakeButton("Pass", kPass, unlock));
+  template <class T>
+  T* Make(const std::string& path) {
+    auto* tmpl = engine().Assets().Load<engine::GameObject>(path);
+    EXPECT_NE(tmpl, nullptr) << path;
+    if (!tmpl) return nullptr;
+    engine::GameObject* go = engine::Object::Instantiate(*tmpl, &canvas->transform(), false);
     Frames(1);
-    return s;
+    return go ? go->GetComponent<T>() : nullptr;
   }
+  ScreenWinResult* MakeWin() { return Make<ScreenWinResult>("templates/ui/screen_win_result"); }
+  ScreenDefeatResult* MakeDefeat() { return Make<ScreenDefeatResult>("templates/ui/screen_defeat_result"); }
 
-  ScreenDefeatResult* MakeDefeat() {
-    engine::GameObject* go = ScreenObject("ScreenDefeatResult");
-    auto* s = go->AddComponent<ScreenDefeatResult>();
-    s->_titleLabel =
-        engine::Ref<engine::Text>(Box("Title", {540, 1700}, &go->transform())->AddComponent<engine::Text>());
-    s->_coinsLabel = engine::Ref<ValueCounter>(MakeCounter("Coins", &go->transform()));
-    s->_enemyLabel = engine::Ref<ValueCounter>(MakeCounter("Kills", &go->transform()));
-    s->adsRoot = engine::Ref<engine::GameObject>(Box("Ads", {0, 0}, &go->transform()));
-    s->noAdsRoot = engine::Ref<engine::GameObject>(Box("NoAds", {0, 0}, &go->transform()));
-    s->_take2xButton = engine::Ref<engine::Button>(MakeButton("X3", kX2, &s->adsRoot->transform()));
-    s->_take2xButtonNoAds = engine::Ref<engine::Button>(MakeButton("X3Free", kX2Free, &s->noAdsRoot->transform()));
-    s->_noThanksButton = engine::Ref<engine::Button>(MakeButton("NoThanks", kNoThanks, &go->transform()));
-    Frames(1);
-    return s;
+  // The middle of the button's rectangle on screen, where a finger would touch it.
+  static Vec2 Where(const engine::Button* button) {
+    auto corners = static_cast<const engine::RectTransform&>(button->transform()).GetWorldCorners();
+    return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
   }
-
-  void Tap(Vec2 p) {
-    engine::input::Scripted().Tap(p);
+  void Tap(Vec2 at) {
+    Input().Tap(at);
     Frames(2);
   }
+  void Tap(const engine::Ref<engine::Button>& button) { Tap(Where(button.Get())); }
   // The host's scripted answer: the video was watched.
-  void HostRewards(const std::string& object) {
-    HostDouble().SendMessage(object, "onReward", "");
+  void HostRewards(engine::Component* screen) {
+    HostDouble().SendMessage(screen->gameObject().Name(), "onReward", "");
     Frames(2);
   }
+  int Videos() { return static_cast<int>(HostDouble().CallsOf("showRewardVideo").size()); }
+  // The level just played; the saved completion level is the same number.
   void Level(int completion, int killed = 7) {
     auto c = inv().completion.Value();
     c.level = completion;
@@ -199,201 +155,302 @@ class ResultScreens : public engine::testing::EngineFixture {
     runtime->CurrentLevel = completion;
     runtime->SetKilledEnemiesAtLevel(killed);
   }
-
-  static constexpr Vec2 kX2{300, 600}, kX2Free{300, 400}, kNoThanks{800, 400}, kBoost{800, 800};
-  static constexpr Vec2 kGetAds{540, 900}, kGetFree{540, 700}, kPass{540, 300};
+  void OwnAll() { inv().superpowers = std::vector<SP>{SP(1), SP(2), SP(3)}; }
+  // One superpower owned, the first entry current, its bar two levels long and starting at level 2.
+  void BarOfTwoFrom2() {
+    inv().superpowers = std::vector<SP>{SP(3)};
+    inv().superpowersShown = 0;
+    inv().superpowersDeltas = std::vector<int>{2, 2};
+    inv().LevelLastSuperpowerOpened = 1;
+  }
+  bool OnUnlockPanel(ScreenWinResult* win) { return win->unlockRoot->anchoredPosition().x == 0.0f; }
 
   AdsManagerNew* bridge = nullptr;
   Runtime* runtime = nullptr;
   engine::Canvas* canvas = nullptr;
+  int coins0 = 0;
   int loads = 0;
   engine::Subscription loadSub;
-
-  void TearDown() override {
-    engine::SceneManager::sceneLoaded().Remove(loadSub);
-    EngineFixture::TearDown();
-  }
 };
 
 // ---------------------------------------------------------------- win
 
+TEST_F(ResultScreens, WinTitlesByLevelKind) {
+  OwnAll();
+  struct Case {
+    int level;
+    const char* title;
+  };
+  for (const Case& c :
+       {Case{1, "关卡 2\n 胜利"}, Case{2, "城市 胜利"}, Case{3, "奖励关卡\n 胜利"}, Case{6, "城市 胜利"}}) {
+    Level(c.level);
+    runtime->currentLocationID =
+        c.level == 3 ? Zolt::Data::LocationItemID::LOCATION_2 : Zolt::Data::LocationItemID::LOCATION_1;
+    auto* win = MakeWin();
+    ASSERT_NE(win, nullptr);
+    win->ShowInstant();
+    EXPECT_EQ(win->_titleLabel->text, c.title) << "level " << c.level;
+    engine::Object::Destroy(&win->gameObject());
+    Frames(1);
+  }
+}
+
 TEST_F(ResultScreens, WinNoThanksPaysThePlainRewardOnceThenReloadsTheMenuAfterItsDelay) {
-  inv().superpowers = std::vector<Inventory::SuperpowerID>{Inventory::SuperpowerID(1), Inventory::SuperpowerID(2),
-                                                           Inventory::SuperpowerID(3)};
+  OwnAll();
   Level(2);
-  const int coins = inv().Coins;
   auto* win = MakeWin();
   win->Show();
   RealSeconds(3);
-  EXPECT_EQ(win->_titleLabel->text, "关卡 3\n 胜利");
+  EXPECT_FALSE(win->progressBarRoot->activeSelf()) << "every superpower owned: no bar";
   EXPECT_EQ(win->_enemyLabel->GetValue(), 7);
   EXPECT_EQ(win->_coinsLabel->GetValue(), 300);
-  Tap(kNoThanks);
-  Tap(kNoThanks);
-  Tap(kX2);
-  EXPECT_EQ(inv().Coins, coins + 300);
+  Tap(win->_noThanksButton);
+  Tap(win->_noThanksButton);
+  Tap(win->_take2xButton);
+  EXPECT_EQ(inv().Coins, coins0 + 300);
   EXPECT_EQ(inv().analytics.Value().receivedLevelsWin, 300);
+  EXPECT_EQ(Videos(), 0);
   RealSeconds(2.5);
   EXPECT_EQ(loads, 0);
   RealSeconds(1);
   EXPECT_EQ(loads, 1);
-  EXPECT_EQ(inv().Coins, coins + 300);
+  EXPECT_EQ(inv().Coins, coins0 + 300);
 }
 
-TEST_F(ResultScreens, WinDoublingByVideoPaysOnceAndIgnoresRepeatedRewardsAndLaterTaps) {
-  inv().superpowers = std::vector<Inventory::SuperpowerID>{Inventory::SuperpowerID(1), Inventory::SuperpowerID(2),
-                                                           Inventory::SuperpowerID(3)};
+TEST_F(ResultScreens, WinDoublingByVideoPaysOnceGamePlusScaledAndIgnoresRepeatedRewardsAndLaterTaps) {
+  OwnAll();
   Level(5);                                    // game plus 1: (2 + 0.5 * 0) x 200
   HostDouble().OnCall("showRewardVideo", {});  // the video answers only when the test says so
-  const int coins = inv().Coins;
   auto* win = MakeWin();
   win->Show();
   RealSeconds(3);
   EXPECT_EQ(win->_coinsLabel->GetValue(), 400);
-  Tap(kX2);
+  Tap(win->_take2xButton);
   ASSERT_TRUE(win->VideoPending());
-  Tap(kNoThanks);  // no taps while the video runs
-  EXPECT_EQ(inv().Coins, coins);
-  HostRewards("ScreenWinResult");
-  EXPECT_EQ(inv().Coins, coins + 800);
+  Tap(win->_take2xButton);  // no second request while the first is awaited
+  EXPECT_EQ(Videos(), 1);
+  EXPECT_EQ(inv().Coins, coins0);
+  HostRewards(win);
+  EXPECT_EQ(inv().Coins, coins0 + 800);
   EXPECT_EQ(inv().analytics.Value().receivedAdWin, 400);
-  HostRewards("ScreenWinResult");
-  Tap(kNoThanks);
-  EXPECT_EQ(inv().Coins, coins + 800);
+  HostRewards(win);
+  Tap(win->_noThanksButton);
+  EXPECT_EQ(inv().Coins, coins0 + 800);
+  RealSeconds(3.5);
+  EXPECT_EQ(loads, 1);
+}
+
+TEST_F(ResultScreens, WinNoThanksWhileAVideoIsAwaitedPaysPlainlyAndTheLateRewardPaysNothing) {
+  OwnAll();
+  Level(2);
+  HostDouble().OnCall("showRewardVideo", {});
+  auto* win = MakeWin();
+  win->Show();
+  RealSeconds(3);
+  Tap(win->_take2xButton);
+  ASSERT_TRUE(win->VideoPending());
+  Tap(win->_noThanksButton);  // the video failed: the player takes the plain reward
+  EXPECT_EQ(inv().Coins, coins0 + 300);
+  HostRewards(win);
+  EXPECT_EQ(inv().Coins, coins0 + 300);
+  EXPECT_EQ(inv().analytics.Value().receivedAdWin, 0);
   RealSeconds(3.5);
   EXPECT_EQ(loads, 1);
 }
 
 TEST_F(ResultScreens, WinBelowTheVideoThresholdDoublesAtOnceWithoutAVideo) {
-  inv().superpowers = std::vector<Inventory::SuperpowerID>{Inventory::SuperpowerID(1), Inventory::SuperpowerID(2),
-                                                           Inventory::SuperpowerID(3)};
+  OwnAll();
   Level(1);
-  const int coins = inv().Coins;
   auto* win = MakeWin();
   win->Show();
   RealSeconds(3);
   EXPECT_FALSE(win->moneyForAds);
-  Tap(kX2Free);
-  EXPECT_EQ(HostDouble().Calls().size(), 0u);
-  EXPECT_EQ(inv().Coins, coins + 400);
-  Tap(kX2Free);
+  EXPECT_FALSE(win->moneyAdsRoot->activeSelf());
+  Tap(win->getX2MoneyNoAds);
+  EXPECT_EQ(Videos(), 0);
+  EXPECT_EQ(inv().Coins, coins0 + 400);
+  Tap(win->getX2MoneyNoAds);
   RealSeconds(3.5);
-  EXPECT_EQ(inv().Coins, coins + 400);
+  EXPECT_EQ(inv().Coins, coins0 + 400);
   EXPECT_EQ(loads, 1);
 }
 
 TEST_F(ResultScreens, AFullBarLeadsToTheUnlockPanelWhosePassButtonAppearsEvenAfterAVideoWasAsked) {
-  // one superpower owned, the first entry (level 2, for a video) current; level 3 ends its bar
-  inv().superpowers = std::vector<Inventory::SuperpowerID>{Inventory::SuperpowerID(3)};
-  inv().superpowersShown = 0;
-  inv().superpowersDeltas = std::vector<int>{2, 2};
-  inv().LevelLastSuperpowerOpened = 1;
-  Level(3);
+  BarOfTwoFrom2();
+  Level(3);  // the second level of the bar: p = 1
   HostDouble().OnCall("showRewardVideo", {});
-  const int coins = inv().Coins;
   auto* win = MakeWin();
   win->Show();
-  RealSeconds(6);
-  EXPECT_GE(win->p, 1.0f);
-  EXPECT_EQ(win->nextUnlockedSuperpower, Inventory::SuperpowerID(1));
-  EXPECT_EQ(inv().Coins, coins + 300);  // paid plainly on reaching the panel
-  Tap(kGetAds);
+  RealSeconds(7);
+  EXPECT_EQ(win->p, 1.0f);
+  EXPECT_EQ(win->nextUnlockedSuperpower, SP(1));
+  ASSERT_TRUE(OnUnlockPanel(win));
+  EXPECT_EQ(inv().Coins, coins0 + 400) << "paid plainly on reaching the panel";
+  Tap(win->_getItSuperpowerButton);
   EXPECT_TRUE(win->getSuperpowerPressed);
+  EXPECT_EQ(Videos(), 1);
   RealSeconds(2);
-  Tap(kPass);  // the video never answered: the pass button is there anyway
+  Tap(win->_loseItSuperpowerButton);  // the video never answered: the pass button is there anyway
   EXPECT_EQ(inv().superpowersShown, 1);
   EXPECT_EQ(inv().LevelLastSuperpowerOpened, 3);
-  EXPECT_FALSE(inv().SuperpowerUnlocked(Inventory::SuperpowerID(1)));
-  EXPECT_EQ(inv().Coins, coins + 300);
+  EXPECT_FALSE(inv().SuperpowerUnlocked(SP(1)));
+  HostRewards(win);  // too late: the request went with the screen
+  EXPECT_FALSE(inv().SuperpowerUnlocked(SP(1)));
+  EXPECT_EQ(inv().Coins, coins0 + 400);
   EXPECT_EQ(loads, 1);
 }
 
 TEST_F(ResultScreens, AWatchedGetVideoGrantsAndSelectsTheSuperpower) {
-  inv().superpowers = std::vector<Inventory::SuperpowerID>{Inventory::SuperpowerID(3)};
-  inv().superpowersShown = 0;
-  inv().superpowersDeltas = std::vector<int>{2, 2};
-  inv().LevelLastSuperpowerOpened = 1;
+  BarOfTwoFrom2();
   Level(3);
   HostDouble().OnCall("showRewardVideo", {});
   auto* win = MakeWin();
   win->Show();
-  RealSeconds(6);
-  Tap(kGetAds);
-  HostRewards("ScreenWinResult");
-  EXPECT_TRUE(inv().SuperpowerUnlocked(Inventory::SuperpowerID(1)));
-  EXPECT_EQ(inv().selectedSuperpower.Value(), Inventory::SuperpowerID(1));
+  RealSeconds(7);
+  Tap(win->_getItSuperpowerButton);
+  HostRewards(win);
+  EXPECT_TRUE(inv().SuperpowerUnlocked(SP(1)));
+  EXPECT_EQ(inv().selectedSuperpower.Value(), SP(1));
   EXPECT_EQ(inv().superpowersShown, 1);
+  EXPECT_EQ(inv().LevelLastSuperpowerOpened, 3);
   EXPECT_EQ(loads, 1);
 }
 
 TEST_F(ResultScreens, ABarPastFullStillCountsAsFull) {
-  inv().superpowers = std::vector<Inventory::SuperpowerID>{Inventory::SuperpowerID(3)};
-  inv().superpowersShown = 0;
-  inv().superpowersDeltas = std::vector<int>{2, 2};
-  inv().LevelLastSuperpowerOpened = 1;
-  Level(5);  // four wins past the bar's start: p = 2
+  BarOfTwoFrom2();
+  Level(5);  // four levels into a bar of two: p = 2
   auto* win = MakeWin();
   win->Show();
-  RealSeconds(6);
-  EXPECT_GE(win->p, 2.0f);
+  RealSeconds(7);
+  EXPECT_EQ(win->p, 2.0f);
   EXPECT_FALSE(win->superpowerBoostAvailable);
   EXPECT_EQ(win->progressFill->fillAmount, 1.0f);
-  EXPECT_EQ(win->unlockRoot->anchoredPosition().x, 0.0f);  // on the unlock panel, not the doubling buttons
+  EXPECT_EQ(win->progressText.front()->text, "100%");
+  EXPECT_TRUE(OnUnlockPanel(win)) << "the unlock panel, not the doubling buttons";
+  EXPECT_EQ(inv().Coins, coins0 + 400);  // game plus 1: 2 x 200
+}
+
+TEST_F(ResultScreens, ABoostThatFillsTheBarOffersTheFreeGetWhichAdvancesTheProgression) {
+  inv().superpowers = std::vector<SP>{SP(3)};
+  inv().superpowersShown = 0;
+  inv().superpowersDeltas = std::vector<int>{4, 4};
+  inv().LevelLastSuperpowerOpened = 1;
+  Level(4);  // three levels into a bar of four: 0.75, and a boost of 30 fills it
+  HostDouble().OnCall("showRewardVideo", {});
+  auto* win = MakeWin();
+  win->Show();
+  RealSeconds(4);
+  ASSERT_TRUE(win->superpowerBoostAvailable);
+  EXPECT_FALSE(OnUnlockPanel(win));
+  EXPECT_EQ(win->progressFill->fillAmount, 0.75f);
+  Tap(win->boostSuperowerButton);
+  EXPECT_EQ(Videos(), 1);
+  HostRewards(win);
+  EXPECT_EQ(win->p, 1.0f);
+  RealSeconds(7);
+  ASSERT_TRUE(OnUnlockPanel(win));
+  EXPECT_TRUE(win->noAdsRoot->activeSelf());
+  EXPECT_FALSE(win->adsRoot->activeSelf());
+  EXPECT_EQ(inv().Coins, coins0 + 200);  // game plus 1: 2 x 100, paid on reaching the panel
+  Tap(win->_getSuperpowerButtonNoAds);
+  RealSeconds(0.5);
+  EXPECT_TRUE(inv().SuperpowerUnlocked(SP(1)));
+  // The next win moves on to the second entry instead of offering the first again.
+  EXPECT_EQ(inv().superpowersShown, 1);
+  EXPECT_EQ(inv().LevelLastSuperpowerOpened, 4);
+  EXPECT_EQ(inv().currentBoost.Value(), 0.0f);
+  EXPECT_EQ(inv().Coins, coins0 + 200);
+  EXPECT_EQ(loads, 1);
 }
 
 // ---------------------------------------------------------------- defeat
 
+TEST_F(ResultScreens, DefeatTitlesByLevelKind) {
+  struct Case {
+    int level;
+    const char* title;
+  };
+  for (const Case& c : {Case{1, "关卡 2\n 失败"}, Case{2, "目标关卡\n 失败"}, Case{3, "奖励关卡\n 失败"}}) {
+    Level(c.level);
+    auto* defeat = MakeDefeat();
+    ASSERT_NE(defeat, nullptr);
+    defeat->ShowInstant();
+    EXPECT_EQ(defeat->_titleLabel->text, c.title) << "level " << c.level;
+    engine::Object::Destroy(&defeat->gameObject());
+    Frames(1);
+  }
+}
+
 TEST_F(ResultScreens, DefeatPaysTheLastMatchingConsolationOnceAndReloadsAfterItsDelay) {
   Level(3);  // video threshold 2: tripling costs a video
-  const int coins = inv().Coins;
   auto* defeat = MakeDefeat();
   defeat->Show();
   RealSeconds(2);
-  EXPECT_EQ(defeat->_titleLabel->text, "目标关卡\n 失败");
   EXPECT_EQ(defeat->reward, 10);  // the later record wins, whatever the order
   EXPECT_TRUE(defeat->adsRoot->activeSelf());
-  Tap(kNoThanks);
-  Tap(kNoThanks);
-  EXPECT_EQ(inv().Coins, coins + 10);
-  HostRewards("ScreenDefeatResult");
-  EXPECT_EQ(inv().Coins, coins + 10);
-  RealSeconds(0.6);
+  EXPECT_FALSE(defeat->noAdsRoot->activeSelf());
+  EXPECT_EQ(defeat->_coinsLabel->GetValue(), 10);
+  Tap(defeat->_noThanksButton);
+  Tap(defeat->_noThanksButton);
+  Tap(defeat->_take2xButton);
+  EXPECT_EQ(inv().Coins, coins0 + 10);
+  EXPECT_EQ(inv().analytics.Value().receivedLevelsLose, 10);
+  RealSeconds(0.3);
+  EXPECT_EQ(loads, 0);
+  RealSeconds(0.3);
   EXPECT_EQ(loads, 1);
+  EXPECT_EQ(inv().Coins, coins0 + 10);
 }
 
-TEST_F(ResultScreens, DefeatTriplingByVideoPaysOnceAndSlowsTheGameToAStop) {
-  Level(1);  // exactly levelStartRV - 1: the video button
+TEST_F(ResultScreens, DefeatTriplingByVideoPaysOnceGamePlusScaledAndSlowsTheGameToAStop) {
+  Level(5);  // game plus 1: x2
   HostDouble().OnCall("showRewardVideo", {});
-  const int coins = inv().Coins;
   auto* defeat = MakeDefeat();
   defeat->Show();
   RealSeconds(2);
   EXPECT_EQ(TimeManager::Instance()->GetTimeScale(ScreenDefeatResult::kTimeOwner), 0.0f);
-  EXPECT_TRUE(defeat->adsRoot->activeSelf());
-  Tap(kX2);
-  Tap(kNoThanks);  // blocked while the video runs
-  EXPECT_EQ(inv().Coins, coins);
-  HostRewards("ScreenDefeatResult");
-  HostRewards("ScreenDefeatResult");
-  EXPECT_EQ(inv().Coins, coins + 30);  // 3 x 10
-  EXPECT_EQ(inv().analytics.Value().receivedAdLose, 20);
+  Tap(defeat->_take2xButton);
+  ASSERT_TRUE(defeat->VideoPending());
+  Tap(defeat->_take2xButton);
+  EXPECT_EQ(Videos(), 1);
+  HostRewards(defeat);
+  HostRewards(defeat);
+  Tap(defeat->_noThanksButton);
+  EXPECT_EQ(inv().Coins, coins0 + 60);  // 2 x 3 x 10
+  EXPECT_EQ(inv().analytics.Value().receivedAdLose, 40);
+  RealSeconds(0.6);
+  EXPECT_EQ(loads, 1);
 }
 
-TEST_F(ResultScreens, DefeatBelowTheThresholdTriplesForFreeAndScalesInGamePlus) {
-  Level(4);  // game plus 1 but the saved level is the threshold test's: free below levelStartRV - 1 only
-  auto c = inv().completion.Value();
-  c.level = 0;
-  inv().completion = c;
-  runtime->CurrentLevel = 4;  // the bonus level of the first cycle's wrap
-  const int coins = inv().Coins;
+TEST_F(ResultScreens, DefeatNoThanksWhileAVideoIsAwaitedPaysOnceAndTheLateRewardPaysNothing) {
+  Level(1);  // exactly levelStartRV - 1: the video button, not the free one
+  HostDouble().OnCall("showRewardVideo", {});
   auto* defeat = MakeDefeat();
   defeat->Show();
   RealSeconds(2);
-  EXPECT_EQ(defeat->_titleLabel->text, "奖励关卡\n 失败");
+  EXPECT_TRUE(defeat->adsRoot->activeSelf());
+  Tap(defeat->_take2xButton);
+  ASSERT_TRUE(defeat->VideoPending());
+  Tap(defeat->_noThanksButton);
+  HostRewards(defeat);
+  EXPECT_EQ(inv().Coins, coins0 + 10);
+  EXPECT_EQ(inv().analytics.Value().receivedAdLose, 0);
+}
+
+TEST_F(ResultScreens, DefeatBelowTheThresholdTriplesForFreeAfterItsPopIn) {
+  Level(0);
+  auto* defeat = MakeDefeat();
+  defeat->Show();
+  RealSeconds(2);
   EXPECT_TRUE(defeat->noAdsRoot->activeSelf());
-  Tap(kX2Free);
-  EXPECT_EQ(HostDouble().Calls().size(), 0u);
-  EXPECT_EQ(inv().Coins, coins + 3 * 70);
+  EXPECT_FALSE(defeat->adsRoot->activeSelf());
+  Tap(defeat->_take2xButtonNoAds);
+  EXPECT_EQ(Videos(), 0);
+  EXPECT_EQ(inv().Coins, coins0 + 30);
+  Tap(defeat->_noThanksButton);
+  EXPECT_EQ(inv().Coins, coins0 + 30);
+  RealSeconds(0.6);
+  EXPECT_EQ(loads, 1);
 }
 
 }  // namespace
