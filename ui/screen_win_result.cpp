@@ -290,20 +290,35 @@ void ScreenWinResult::MakeFill(float from, float to, Callback onComplete) {
                     [this, fill](float v) {
                       fill->fillAmount = v;
                       SetProgressText(v);
+                      MoveProgressFX(v);
                     })
       ->SetDelay(fillDelay)
       .SetEase(fillEase)
       .SetUpdate(true)
       .SetTarget(engine::Ref<engine::Object>(this))
+      .OnStart([this] {
+        if (progressFX) progressFX->Play();
+      })
       .OnComplete([this, onComplete] {
+        if (progressFX) progressFX->Stop();
         if (!Full(p)) {
           if (onComplete) onComplete();
           return;
         }
         if (progressFill) FadeGroup(progressFill.Get(), 0, crossFadeTime, this);
         if (progressCompleteFill) FadeGroup(progressCompleteFill.Get(), 1, crossFadeTime, this);
-        Wait(crossFadeTime + gettingSuperpowerScreenDelay, onComplete);
+        Wait(crossFadeTime, [this, onComplete] {
+          if (progressCompleteFX) progressCompleteFX->Play();
+          Wait(gettingSuperpowerScreenDelay, onComplete);
+        });
       });
+}
+
+void ScreenWinResult::MoveProgressFX(float fill) {
+  if (!progressFX || !progressFill) return;
+  auto* spark = dynamic_cast<engine::RectTransform*>(&progressFX->transform());
+  auto* bar = dynamic_cast<engine::RectTransform*>(&progressFill->transform());
+  if (spark && bar) spark->SetAnchoredPosition({bar->rect().width * fill + 7, 0});
 }
 
 void ScreenWinResult::ShowButtons() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/item_ids.hpp"
+#include "engine/fx/particle_system.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/layout_element.hpp"
@@ -65,6 +66,8 @@ class ScreenWinResult : public Screen {
   engine::Ref<engine::HorizontalLayoutGroup> horizontalLayout;
   engine::Ref<engine::GameObject> progressBarRoot;
   engine::Ref<engine::Image> progressFill, progressCompleteFill;
+  engine::Ref<engine::ParticleSystem> progressFX,
+      progressCompleteFX;  // the spark at the fill's edge, the burst when full
   std::vector<engine::Ref<engine::Text>> progressText;
   engine::Ref<engine::RectTransform> screenRoot, unlockRoot;
   engine::Ref<engine::Image> unlockImageSlot;
@@ -77,9 +80,9 @@ class ScreenWinResult : public Screen {
                 hideAdBtnTime, _titleLabel, rewardsRoot, _coinsLabel, _enemyLabel, _take2xButton, takeX2ButtonRoot,
                 getX2MoneyNoAds, getX2AdsScaleBeahviour, getX2NoAdsScaleBehaviour, moneyAdsRoot, moneyNoAdsRoot,
                 _noThanksButton, boostSuperowerButton, boostSuperowerButtonRoot, boostText, horizontalLayout,
-                progressBarRoot, progressFill, progressCompleteFill, progressText, screenRoot, unlockRoot,
-                unlockImageSlot, adsRoot, noAdsRoot, _getItSuperpowerButton, _getSuperpowerButtonNoAds,
-                _loseItSuperpowerButton)
+                progressBarRoot, progressFill, progressCompleteFill, progressFX, progressCompleteFX, progressText,
+                screenRoot, unlockRoot, unlockImageSlot, adsRoot, noAdsRoot, _getItSuperpowerButton,
+                _getSuperpowerButtonNoAds, _loseItSuperpowerButton)
 
  public:
   // Reward kinds of the videos this screen asks for.
@@ -138,6 +141,7 @@ class ScreenWinResult : public Screen {
   void Wait(float delay, Callback action);
   bool RequestVideo(const char* kind);
   void SetProgressText(float fill);
+  void MoveProgressFX(float fill);
   void AdvanceSuperpowerProgress();
   void SetPayButtonsInteractable(bool on);
   void DropPendingVideo();

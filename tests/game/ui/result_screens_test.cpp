@@ -347,7 +347,14 @@ TEST_F(ResultScreens, ABoostThatFillsTheBarOffersTheFreeGetWhichAdvancesTheProgr
   EXPECT_EQ(Videos(), 1);
   HostRewards(win);
   EXPECT_EQ(win->p, 1.0f);
-  RealSeconds(7);
+  RealSeconds(1.2);  // into the fill: the spark rides its edge
+  EXPECT_TRUE(win->progressFX->isEmitting());
+  EXPECT_GT(static_cast<const engine::RectTransform&>(win->progressFX->transform()).anchoredPosition().x, 0.75f * 800);
+  EXPECT_FALSE(win->progressCompleteFX->isEmitting());
+  RealSeconds(0.8);  // filled and cross-faded
+  EXPECT_FALSE(win->progressFX->isEmitting());
+  EXPECT_TRUE(win->progressCompleteFX->isEmitting());
+  RealSeconds(5);
   ASSERT_TRUE(OnUnlockPanel(win));
   EXPECT_TRUE(win->noAdsRoot->activeSelf());
   EXPECT_FALSE(win->adsRoot->activeSelf());
