@@ -1,6 +1,7 @@
 #include "flow/register_types.hpp"
 
 #include "flow/booster_box.hpp"
+#include "flow/cutscene.hpp"
 #include "flow/ftue.hpp"
 #include "flow/death_sequence.hpp"
 #include "flow/ftue_utility.hpp"
@@ -34,6 +35,7 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::RuntimeFlow::ResultSequence>();
   r.Register<Zolt::RuntimeFlow::Announcer>();
   r.Register<Zolt::RuntimeFlow::FTUE>();
+  r.Register<Zolt::RuntimeFlow::Cutscene>();
   r.Register<Zolt::FTUEGame>();
   r.Register<Zolt::RuntimeFlow::LaunchLocation>();
   r.Register<Zolt::RuntimeFlow::SpawnCharacter>();
