@@ -90,7 +90,8 @@ engine::Routine Cutscene::Lobby(engine::Flow flow) {
     weekendOfferWasCalled = true;
     LevelHud::CompositionWanted.Invoke(Zolt::UI::Composition::WEEKEND_OFFER);
   }
-  if (engine::Animator* anim = hero->animator()) anim->SetController(hero->characterMainMenuAnimator.Get());
+  if (engine::Animator* anim = hero->animator())
+    if (hero->characterMainMenuAnimator) anim->SetController(hero->characterMainMenuAnimator.Get());
   hero->StartIdleAnimation();
 
   co_await WhileWaiting(_isWaitStart);
@@ -108,7 +109,7 @@ engine::Routine Cutscene::Lobby(engine::Flow flow) {
   co_await engine::Wait::Seconds(idleLength / 2);
   if (!heroRef) co_return;
   if (engine::Animator* anim = hero->animator()) {
-    anim->SetController(hero->characterIngameAnimator.Get());
+    if (hero->characterIngameAnimator) anim->SetController(hero->characterIngameAnimator.Get());
     anim->Play("Idle");
   }
   hero->ForceMultiply = 1;

@@ -45,10 +45,16 @@ void PopupCountdown::Show(Callback onComplete) {
   TimeManager::Instance()->SetTimeScale(TimeOwner(this), 0);
 }
 
+// A step every fixed time step of real time, counting the real time that has passed: a wait ends on a frame, so
+// counting the step alone would stretch the count by the frame rounding of every step.
 engine::Routine PopupCountdown::Steps() {
   const float step = engine::Time::fixedDeltaTime;
+  double last = engine::Time::unscaledTimeAsDouble;
   while (true) {
-    if (time <= 0 || !Step(step)) {
+    const double now = engine::Time::unscaledTimeAsDouble;
+    const float dt = static_cast<float>(now - last);
+    last = now;
+    if (time <= 0 || !Step(dt)) {
       if (UIManager::HasInstance()) UIManager::Instance()->HidePopup(ScreenType::POPUP_COUNTDOWN);
       co_return;
     }

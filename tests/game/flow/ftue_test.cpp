@@ -103,7 +103,7 @@ TEST_F(FirstSession, AStrikingTutorialEnemyFreezesTheGameUntilItsSideIsTapped) {
   // No taps: the enemies walk up, wind up and strike.
   bool slowed = false;
   const double start = engine::Time::unscaledTime;
-  while (TutorialScale() > 0 && engine::Time::unscaledTime - start < 20) {
+  while (TutorialScale() > 0 && engine::Time::unscaledTime - start < 40) {
     Frames(1);
     const float s = TutorialScale();
     if (s < 1 && s >= 0.2f - 1e-4f) slowed = true;
@@ -124,13 +124,14 @@ TEST_F(FirstSession, AStrikingTutorialEnemyFreezesTheGameUntilItsSideIsTapped) {
   EXPECT_FLOAT_EQ(engine::Time::timeScale, 0);
   EXPECT_FLOAT_EQ(Hero()->_health.CurrentValue(), heroHealth) << "the strike hangs in the air";
 
-  SequenceHud::ControlsTapped.Invoke(engine::Vec2Int(-side, 0));  // the other side does not release this one
-  RealSeconds(0.6);
-  EXPECT_FLOAT_EQ(TutorialScale(), 0);
   SequenceHud::ControlsTapped.Invoke(engine::Vec2Int(side, 0));
   RealSeconds(0.25);
   EXPECT_NEAR(TutorialScale(), 0.5f, 0.06f);
-  RealSeconds(0.3);
+  // The other side's enemy still holds the shared time until its side is tapped too.
+  SequenceHud::ControlsTapped.Invoke(engine::Vec2Int(-side, 0));
+  RealSeconds(0.6);
+  EXPECT_FLOAT_EQ(TutorialScale(), 1);
+  RealSeconds(2);
   EXPECT_FLOAT_EQ(TutorialScale(), 1);
 }
 

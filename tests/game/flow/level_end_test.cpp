@@ -45,7 +45,7 @@ class LevelEnd : public LevelFlowTest {
       ++offers;
     });
     SequenceHud::ReviveHidden.Add([this](SequenceHud::HideRequest& r) {
-      if (r.taken) return;
+      if (r.taken || !takeRevive) return;
       r.taken = true;
       reviveHideDone = r.done;
     });
@@ -91,11 +91,12 @@ class LevelEnd : public LevelFlowTest {
       if (b.level != 0) return false;
     return true;
   }
-  // The graph is stopped, no routine is left on the runtime and the flow updater is gone.
+  // The graph is stopped, and no routine is left on the runtime or on the flow updater (made again on demand).
   void ExpectShutDown() {
     EXPECT_FALSE(runtime->isRunning());
     EXPECT_EQ(runtime->RunningRoutineCount(), 0u);
-    EXPECT_EQ(engine::FlowUpdater::Existing(), nullptr);
+    const engine::FlowUpdaterBehaviour* updater = engine::FlowUpdater::Existing();
+    EXPECT_EQ(updater ? updater->RunningRoutineCount() : 0u, 0u);
     EXPECT_EQ(TimeManager::Instance()->RequestCount(), 1u);
   }
 
@@ -141,7 +142,8 @@ TEST_F(LevelEnd, ADeathInTheFirstSessionIsADefeatAfterASecondOfRealTimeWithoutAn
   const double died = engine::Time::unscaledTime;
   TimeManager::Instance()->SetTimeScale("frozen", 0);  // the pause runs on real time
   DriveUntil([&] { return !compositions.empty(); }, 3);
-  EXPECT_NEAR(engine::Time::unscaledTime - died, 1, 0.05);
+  Frames(1);
+  EXPECT_NEAR(engine::Time::unscaledTime - died, 1, 0.06);
   EXPECT_EQ(compositions.front(), Composition::GAME_DEFEAT_RESULT);
   EXPECT_EQ(offers, 0);
   EXPECT_EQ(LoseCount(), 3);

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "combat/character.hpp"
+#include "data/db.hpp"
+#include "data/tables_powers.hpp"
 #include "engine/core/time.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
@@ -196,15 +198,35 @@ TEST_F(LevelPopups, TheCountdownShowsThreeTwoOneInRealTimeThenResumesPlay) {
 
 TEST_F(LevelPopups, PauseStopsTimeAndTheGraphUntilTheCountdownAfterResumeEnds) {
   Character* hero = SpawnHero();
+  // The list follows the table's order and shows only held abilities; a stacked one shows its level.
+  auto& rows = Zolt::Data::DB::Instance()->abilities()->items;
+  for (auto [id, title] : {std::pair{Zolt::Data::AbilityItemID::VAMPIRE, "Vampire"},
+                           std::pair{Zolt::Data::AbilityItemID::SHIELD, "Shield"},
+                           std::pair{Zolt::Data::AbilityItemID::DOT_FIRE, "Dot Fire"}}) {
+    Zolt::Data::AbilityData row;
+    row.itemId = id;
+    row.Title = title;
+    rows.push_back(row);
+  }
   AddAsset("popups/plain", kit::Asset("Ability", json::object()));
-  hero->AddAbility(*engine().Assets().Load<Ability>("popups/plain"), Zolt::Data::AbilityItemID::VAMPIRE, false, -1);
+  AddAsset(
+      "popups/stack",
+      kit::Asset("AbilityCritical", {{"progression", json::array({json::object(), json::object(), json::object()})}}));
+  hero->AddAbility(*engine().Assets().Load<Ability>("popups/plain"), Zolt::Data::AbilityItemID::DOT_FIRE, false, -1);
+  auto& stack = *engine().Assets().Load<Ability>("popups/stack");
+  hero->AddAbility(stack, Zolt::Data::AbilityItemID::VAMPIRE, false, -1);
+  hero->AddAbility(stack, Zolt::Data::AbilityItemID::VAMPIRE, false, -1);
   UIManager::Instance()->ShowPopup<Zolt::UI::PopupPause, bool>({});
   RealSeconds(0.5);
   EXPECT_FLOAT_EQ(engine::Time::timeScale, 0);
   EXPECT_TRUE(location->isPaused());
   EXPECT_FALSE(runtime->inputEnabled);
-  ASSERT_EQ(popups.pause->CreatedItems().size(), 1u);
-  EXPECT_EQ(popups.pause->CreatedItems()[0]->GetComponent<Zolt::UI::PausePopupAbilityItem>()->_level->text, "LVL 1");
+  std::vector<std::string> listed;
+  for (const auto& item : popups.pause->CreatedItems()) {
+    auto* row = item->GetComponent<Zolt::UI::PausePopupAbilityItem>();
+    listed.push_back(row->_name->text + " " + row->_level->text);
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"Vampire LVL 2", "Dot Fire LVL 1"}));
 
   Tap(popupkit::LevelPopups::kResume);
   EXPECT_FALSE(UIManager::Instance()->PopupPresent(ScreenType::POPUP_PAUSE));
