@@ -12,6 +12,7 @@
 namespace {
 
 using engine::json;
+using kit::Character;
 using Zolt::Data::AbilityItemID;
 using Zolt::RuntimeFlow::AttackType;
 
