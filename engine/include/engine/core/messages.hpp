@@ -9,7 +9,7 @@
 
 #include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
-#include "engine/serial/serial.hpp"
+// The JSON readers and writers of these types live in engine/serial; only their declarations are needed here.
 
 namespace engine {
 
