@@ -55,10 +55,7 @@ void AbilityShieldAbsorbing::CalculateAbsorbingValue() {
   if (!hero) return;
   const float size = overrideAbsorbValue ? absorbValue : CurrentLevelData();
   currentAbsorbingValue = size / 100 * hero->Health().Value();
-  // An empty pool without a size yet has no share to keep: it fills up from nothing rather than appearing full.
-  const bool fresh = absorbingHealth.Value() <= 0;
   absorbingHealth.Change(currentAbsorbingValue);
-  if (fresh) absorbingHealth.SetCurrentValue(0);
 }
 
 void AbilityShieldAbsorbing::ShowHealthBar() {
