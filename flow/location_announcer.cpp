@@ -49,13 +49,18 @@ engine::Routine Announcer::Announce(engine::Flow flow, size_t record) {
   SequenceHud::LocationAnnounced.Invoke(
       SequenceHud::Announcement{Runtime::Instance()->locationData.announcer.Get(), labelDelay, labelSpeed});
   if (useCamera && eye) {
-    engine::Transform& t = eye->transform();
-    t.SetPositionAndRotation(targetPosition + beginCameraPosition, engine::math::Euler(beginCameraRotation));
+    // The eye sets its own pose every frame from its proxy or its target, so the flight moves the proxy: the one
+    // already leading the camera, or one of the node's own, ended once the flight is over.
+    engine::Transform* lead = eye->Proxy();
+    const bool ownLead = !lead;
+    if (ownLead) lead = eye->BeginProxy();
+    lead->SetPositionAndRotation(targetPosition + beginCameraPosition, engine::math::Euler(beginCameraRotation));
     eye->gameObject().SetActive(true);
-    engine::TweenRef move = engine::tw::Move(t, targetPosition, durationCameraMove);
+    engine::TweenRef move = engine::tw::Move(*lead, targetPosition, durationCameraMove);
     move->SetEase(hasEaseCameraMove ? easeCameraMove : engine::tw::defaultEase).SetUpdate(true);
-    engine::tw::RotateQuaternion(t, targetRotation, durationCameraMove);
+    engine::tw::RotateQuaternion(*lead, targetRotation, durationCameraMove);
     co_await WhileTweening(move);
+    if (ownLead && Eye::HasInstance()) Eye::Instance()->EndProxy(0);
   }
   co_await engine::Wait::RealSeconds(postDelay);
   auto& records = Inventory::Instance()->locationAnnouncers;

@@ -6,6 +6,8 @@
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "flow/sequence_hud.hpp"
+#include "foundation/time_manager.hpp"
+#include "fx/eye.hpp"
 #include "level_fixture.hpp"
 #include "save/inventory.hpp"
 
@@ -31,6 +33,8 @@ class LocationAnnouncer : public LevelFlowTest {
       ++announced;
       speed = a.speed;
       announcedAt = engine::Time::unscaledTime;
+      target = Eye::Instance()->GetTargetPosition(engine::Vec3(0, 0, -1));
+      if (pauseOnAnnounce) TimeManager::Instance()->SetTimeScale("pause", 0);
     });
   }
   void TearDown() override {
@@ -70,6 +74,8 @@ class LocationAnnouncer : public LevelFlowTest {
   int announced = 0;
   float speed = 0;
   double announcedAt = -1;
+  engine::Vec3 target{0};
+  bool pauseOnAnnounce = false;
 };
 
 TEST_F(LocationAnnouncer, ALocationIsIntroducedOnceThenMarkedShown) {
@@ -91,6 +97,39 @@ TEST_F(LocationAnnouncer, AnIntroducedLocationGoesStraightOn) {
 
 TEST_F(LocationAnnouncer, ALocationWithoutARecordGoesStraightOn) {
   ExpectStraightOn({{LocationID::LOCATION_2, false}});
+}
+
+class LocationAnnouncerCamera : public LocationAnnouncer {
+ protected:
+  void SetUp() override {
+    LocationAnnouncer::SetUp();
+    extraNodes[0]["fields"] = {{"postDelay", 0.5},
+                               {"useCamera", true},
+                               {"durationCameraMove", 1},
+                               {"beginCameraPosition", {0, 4, -6}},
+                               {"beginCameraRotation", {30, 0, 0}}};
+  }
+};
+
+// The camera follows whatever leads it (here the proxy the hero's arrival left), so the flight is the leader's.
+TEST_F(LocationAnnouncerCamera, ThePausedGameHoldsTheCamerasTurnButNotItsFlight) {
+  pauseOnAnnounce = true;
+  Arrive({{LocationID::LOCATION_1, false}});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(announced, 1);
+  Eye* eye = Eye::Instance();
+  engine::Transform* lead = eye->Proxy();
+  ASSERT_NE(lead, nullptr);
+  Frames(2);
+  EXPECT_GT(glm::length(lead->position() - target), 3) << "the flight starts at its authored pose";
+  ASSERT_TRUE(DriveUntil([&] { return out->calls > 0; }, 3));
+  EXPECT_NEAR(out->atRealTime - announcedAt, 1.5, 0.05) << "the flight's second, then the pause";
+  EXPECT_NEAR(glm::length(lead->position() - target), 0, 1e-3);
+  EXPECT_NEAR(glm::length(eye->transform().position() - (lead->position() + eye->GetShake())), 0, 1e-3)
+      << "the camera is where its leader is";
+  const engine::Quat turned = engine::math::Euler(engine::Vec3(30, 0, 0));
+  EXPECT_NEAR(std::abs(glm::dot(lead->rotation(), turned)), 1, 1e-4) << "the turn waits for the game";
+  EXPECT_TRUE(Shown());
 }
 
 }  // namespace
