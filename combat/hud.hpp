@@ -19,6 +19,8 @@ class IWorldBar {
   virtual void Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, bool isHardEnemy) = 0;
   // The name shown on an enemy's bar.
   virtual void SetSelfName(const std::string& name) = 0;
+  // Heal numbers at their second place, while another bar shows above this one.
+  virtual void SetHealNumbersRaised(bool) {}
 };
 
 // The counter above the hero: weapon and berserk punches left.

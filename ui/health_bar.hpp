@@ -40,6 +40,7 @@ class HealthBar : public engine::Behaviour, public IWorldUI, public Zolt::Runtim
  public:
   // Set by the absorbing shield while its own bar shows above this one.
   bool needToSetOffset2 = false;
+  void SetHealNumbersRaised(bool on) override { needToSetOffset2 = on; }
 
   void Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, bool isHardEnemy) override;
   HealthBar* Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, ::Parametr* armor);
