@@ -1,10 +1,14 @@
 #include "flow/register_types.hpp"
 
 #include "flow/booster_box.hpp"
+#include "flow/cutscene.hpp"
+#include "flow/ftue.hpp"
+#include "flow/death_sequence.hpp"
 #include "flow/ftue_utility.hpp"
 #include "flow/launch_location.hpp"
 #include "flow/loading_screen.hpp"
 #include "flow/location.hpp"
+#include "flow/location_announcer.hpp"
 #include "flow/progression_flow.hpp"
 #include "flow/prop_group.hpp"
 #include "flow/runtime.hpp"
@@ -27,6 +31,12 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Location02Markup>();
   r.Register<Zolt::RuntimeFlow::InteractiveGroup>();
   r.Register<Zolt::RuntimeFlow::Play>();
+  r.Register<Zolt::RuntimeFlow::DeathSequence>();
+  r.Register<Zolt::RuntimeFlow::ResultSequence>();
+  r.Register<Zolt::RuntimeFlow::Announcer>();
+  r.Register<Zolt::RuntimeFlow::FTUE>();
+  r.Register<Zolt::RuntimeFlow::Cutscene>();
+  r.Register<Zolt::FTUEGame>();
   r.Register<Zolt::RuntimeFlow::LaunchLocation>();
   r.Register<Zolt::RuntimeFlow::SpawnCharacter>();
   r.Register<Zolt::RuntimeFlow::ProgressionFlow>();

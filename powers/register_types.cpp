@@ -3,6 +3,8 @@
 #include "powers/ability.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_dot_acid.hpp"
+#include "powers/ability_health.hpp"
+#include "powers/ability_shield_revive.hpp"
 #include "powers/ability_shield_stealthy.hpp"
 #include "powers/ability_shields.hpp"
 #include "powers/talents.hpp"
@@ -25,4 +27,7 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<TalentGlory>();
   registry.Register<AbilityDotAcid>();
   registry.Register<AbilityShieldStealthy>();
+  registry.Register<AbilityShieldRevive>();
+  registry.Register<AbilityHealth>();
+  registry.Register<AbilityRegeneration>();
 }

@@ -12,7 +12,10 @@
 #include "ui/low_hp_indicator.hpp"
 #include "ui/notifications.hpp"
 #include "ui/play_widget.hpp"
+#include "ui/popup_continue.hpp"
+#include "ui/popup_countdown.hpp"
 #include "ui/popup_pause.hpp"
+#include "ui/popup_revive.hpp"
 #include "ui/reward_flyers.hpp"
 #include "ui/screen.hpp"
 #include "ui/screen_controls.hpp"
@@ -70,6 +73,10 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::PlayWidget>();
   r.Register<Zolt::UI::WidgetLevel>();
   r.Register<Zolt::UI::PopupPause>();
+  r.Register<Zolt::UI::PausePopupAbilityItem>();
+  r.Register<Zolt::UI::PopupCountdown>();
+  r.Register<Zolt::UI::PopupRevive>();
+  r.Register<Zolt::UI::PopupContinue>();
   r.Register<Zolt::UI::ScreenTopHUD>();
   r.Register<Zolt::UI::WidgetProgression>();
   r.Register<Zolt::UI::WidgetProgressionLevel>();

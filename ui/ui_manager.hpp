@@ -144,6 +144,8 @@ class UIManager : public Zolt::Singleton<UIManager> {
   void ListenToTheFight();
   // Answers the level flow's HUD events (ui_manager_level.cpp); called by ListenToTheFight.
   void ListenToTheLevel();
+  // Answers the death and result sequences' requests (ui_manager_sequences.cpp); called by ListenToTheLevel.
+  void ListenToTheSequences();
   bool listening_ = false;
   void PopupOpened(ScreenType type, Screen* popup) {
     currentPopups_.push_back(type);

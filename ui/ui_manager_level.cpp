@@ -59,6 +59,7 @@ void UIManager::ListenToTheLevel() {
   LevelHud::ComboReset.Add(self, [this] {
     if (ComboCounter* display = IsCurrent() ? comboCounter.Get() : nullptr) display->Reset();
   });
+  ListenToTheSequences();
 }
 
 }  // namespace Zolt::UI

@@ -104,26 +104,27 @@ void LevelFlowTest::TearDown() {
 }
 
 void LevelFlowTest::StartLevel() {
-  AddAsset("flowkit/location",
-           json{{"format", "zolt-asset/1"},
-                {"type", "Location"},
-                {"fields", json::object()},
-                {"nodes", json::array({json{{"id", 1},
-                                            {"type", "Zolt.RuntimeFlow.LaunchLocation"},
-                                            {"fields", {{"screenSpace", {{"depth", 0}}}}}},
-                                       json{{"id", 2},
-                                            {"type", "Zolt.RuntimeFlow.SpawnCharacter"},
-                                            {"fields", {{"character", kit::AssetRef("templates/hero/hero")}}}},
-                                       json{{"id", 3}, {"type", "Zolt.RuntimeFlow.ProgressionFlow"}},
-                                       json{{"id", 4}, {"type", "LevelKit.FlowProbe"}},
-                                       json{{"id", 5}, {"type", "LevelKit.FlowProbe"}},
-                                       json{{"id", 6}, {"type", "Zolt.RuntimeFlow.Play"}},
-                                       json{{"id", 7}, {"type", "LevelKit.FlowProbe"}}})},
-                {"connections", json::array({json{{"from", 1}, {"out", "Launch"}, {"to", 2}, {"in", "In"}},
-                                             json{{"from", 2}, {"out", "Out"}, {"to", 3}, {"in", "In"}},
-                                             json{{"from", 3}, {"out", "End"}, {"to", 4}, {"in", "In"}},
-                                             json{{"from", 3}, {"out", "Ability"}, {"to", 5}, {"in", "In"}},
-                                             json{{"from", 6}, {"out", "Out"}, {"to", 7}, {"in", "In"}}})}});
+  json graph = json{
+      {"format", "zolt-asset/1"},
+      {"type", "Location"},
+      {"fields", json::object()},
+      {"nodes",
+       json::array(
+           {json{{"id", 1}, {"type", "Zolt.RuntimeFlow.LaunchLocation"}, {"fields", {{"screenSpace", {{"depth", 0}}}}}},
+            json{{"id", 2},
+                 {"type", "Zolt.RuntimeFlow.SpawnCharacter"},
+                 {"fields", {{"character", kit::AssetRef("templates/hero/hero")}}}},
+            json{{"id", 3}, {"type", "Zolt.RuntimeFlow.ProgressionFlow"}},
+            json{{"id", 4}, {"type", "LevelKit.FlowProbe"}}, json{{"id", 5}, {"type", "LevelKit.FlowProbe"}},
+            json{{"id", 6}, {"type", "Zolt.RuntimeFlow.Play"}}, json{{"id", 7}, {"type", "LevelKit.FlowProbe"}}})},
+      {"connections", json::array({json{{"from", 1}, {"out", "Launch"}, {"to", 2}, {"in", "In"}},
+                                   json{{"from", 2}, {"out", "Out"}, {"to", 3}, {"in", "In"}},
+                                   json{{"from", 3}, {"out", "End"}, {"to", 4}, {"in", "In"}},
+                                   json{{"from", 3}, {"out", "Ability"}, {"to", 5}, {"in", "In"}},
+                                   json{{"from", 6}, {"out", "Out"}, {"to", 7}, {"in", "In"}}})}};
+  for (const auto& n : extraNodes) graph["nodes"].push_back(n);
+  for (const auto& c : extraConnections) graph["connections"].push_back(c);
+  AddAsset("flowkit/location", graph);
   json enemyRows = json::array({json{{"id", 0}, {"Template", kit::AssetRef("templates/enemies/thug")}},
                                 json{{"id", 1}},  // a kind without a template
                                 json{{"id", 2}, {"Template", kit::AssetRef("templates/enemies/punk")}},

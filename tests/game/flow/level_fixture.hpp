@@ -58,6 +58,9 @@ class LevelFlowTest : public kit::CombatKit {
   json fighterRow = json::object();
   // Before the runtime starts: the saved completion level.
   int completionLevel = 0;
+  // More nodes (ids from 8) and connections of the location graph.
+  json extraNodes = json::array();
+  json extraConnections = json::array();
 
   // Rebuilds the database from the fields above and starts a fresh runtime; one frame runs its Start.
   void StartLevel();
