@@ -9,17 +9,23 @@
 #include <vector>
 
 #include "arguments.hpp"
+#include "autoplayer.hpp"
 #include "bootstrap.hpp"
 #include "engine/engine.hpp"
+#include "engine/input/scripted_input.hpp"
 #include "engine/platform/host.hpp"
 #include "engine/platform/host_log.hpp"
 #include "engine/platform/scripted_host.hpp"
+#include "level_ledger.hpp"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: zolt-headless [options]\n"
     "  --frames N      stop after N frames\n"
+    "  --levels N      stop after N level results (a win or a defeat each)\n"
+    "  --autoplay      the autoplayer drives input: taps the side of the nearest enemy, presses Play,\n"
+    "                  Continue and the first free choice of every popup\n"
     "  --scene NAME    start scene instead of the project's first build scene\n"
     "  --seed S        seed of every random generator (default 1)\n"
     "  --prefs PATH    preference store file, ':memory:' allowed\n"
@@ -32,6 +38,8 @@ constexpr const char* kUsage =
 
 struct Options {
   std::optional<long long> frames;
+  std::optional<long long> levels;
+  bool autoplay = false;
   std::string scene;
   uint64_t seed = 1;
   std::string prefs;
@@ -60,6 +68,10 @@ Options Parse(int argc, char** argv, bool& help) {
       help = true;
     else if (a == "--frames")
       o.frames = zolt::app::WholeNumber(a, value(), 0, kMax);
+    else if (a == "--levels")
+      o.levels = zolt::app::WholeNumber(a, value(), 1, kMax);
+    else if (a == "--autoplay")
+      o.autoplay = true;
     else if (a == "--scene")
       o.scene = zolt::app::NonEmpty(a, value(), "a scene name");
     else if (a == "--seed")
@@ -78,7 +90,7 @@ Options Parse(int argc, char** argv, bool& help) {
     else
       throw BadArguments("unknown option '" + a + "'");
   }
-  if (!help && !o.frames) throw BadArguments("say when to stop: --frames N");
+  if (!help && !o.frames && !o.levels) throw BadArguments("say when to stop: --frames N or --levels N");
   return o;
 }
 
@@ -92,6 +104,9 @@ std::filesystem::path AssetsPath() {
   return "assets";
 #endif
 }
+
+// How long the run waits on the last result screen for it to be left: 30 s of virtual frames.
+constexpr long long kLastResultFrames = 30 * 60;
 
 std::string DefaultPrefsPath() { return engine::Application::persistentDataPath() + "/prefs.db"; }
 
@@ -130,20 +145,40 @@ int main(int argc, char** argv) {
     }
     if (!opt.hostLog.empty()) host = std::make_shared<engine::platform::HostLogWriter>(host, opt.hostLog);
     config.host = host;
+    auto input = std::make_shared<engine::input::ScriptedInput>();
+    config.input = input;
     engine::Engine eng(config);
     zolt::app::RegisterGameTypes(engine::Engine::Types());
+    zolt::app::LevelLedger ledger;
+    std::optional<zolt::app::Autoplayer> player;
+    if (opt.autoplay) player.emplace(*input, zolt::app::AutoplayOptions{opt.android});
+    std::vector<zolt::app::LevelLine> lines;
+    auto print = [&lines](const zolt::app::LevelLine& line) {
+      std::printf("%s\n", zolt::app::FormatLevelLine(line).c_str());
+      lines.push_back(line);
+    };
     eng.Boot(opt.scene);
     long long frames = 0;
-    while (!eng.Failed() && frames < *opt.frames && !eng.QuitRequested()) {
+    while (!eng.Failed() && !eng.QuitRequested()) {
+      if (opt.frames && frames >= *opt.frames) break;
+      if (opt.levels && ledger.Results() >= *opt.levels) {
+        // The last result's line waits for its screen to be left, so that its payout counts; not for ever.
+        if (static_cast<long long>(lines.size()) >= *opt.levels) break;
+        if (ledger.FramesSinceOpenResult(frames).value_or(0) >= kLastResultFrames) break;
+      }
+      if (player) player->Play();
       eng.Step();
       ++frames;
+      for (const zolt::app::LevelLine& line : ledger.AfterFrame(frames)) print(line);
     }
     // A failure inside a callback was caught by the loop; the game stopped on it, so the run failed.
     if (eng.Failed()) {
+      std::fflush(stdout);
       std::fprintf(stderr, "zolt-headless: %s\n", eng.FailureMessage().c_str());
       return 1;
     }
-    std::printf("summary levels=0 wins=0 defeats=0 frames=%lld\n", frames);
+    if (const auto line = ledger.Close()) print(*line);
+    std::printf("%s\n", zolt::app::FormatSummary(lines, frames).c_str());
     std::fflush(stdout);
     return 0;
   } catch (const std::exception& e) {
