@@ -1,7 +1,9 @@
 #pragma once
 // The autoplayer's decisions, apart from the scene it reads: given what is on screen this frame, where (if anywhere)
 // to tap. A button on show always comes first; otherwise, while the fight's controls take taps, the side of the
-// nearest living enemy relative to the hero, at most once per tapInterval of game time.
+// nearest living enemy relative to the hero once it is within reach (the side a tutorial highlights, while it does),
+// when that side's panel is switched on, at most once per tapInterval of game time. While the game stands frozen (a
+// tutorial waiting for its tap) the interval runs on real time.
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ struct Sight {
   engine::Vec2 leftPanel{0}, rightPanel{0};
   std::optional<float> heroX;
   std::vector<float> enemyXs;
+  bool leftOpen = true, rightOpen = true;  // whether each side's panel takes presses
+  int wantedSide = 0;                      // -1 or 1 while a tutorial waits for that side
 };
 
 struct Decision {
@@ -36,11 +40,16 @@ class AutoplayBrain {
  public:
   float tapInterval = 0.2f;    // game seconds between taps on the playfield
   float pressInterval = 0.5f;  // real seconds between button presses: screens fade and answer in between
+  float reach = 4;             // how near along the playfield an enemy must come before the hero strikes
 
   std::optional<Decision> Decide(const Sight& sight);
 
  private:
-  std::optional<double> lastTap_, lastPress_;
+  struct Stamp {
+    double game = 0, real = 0;
+  };
+  std::optional<Stamp> lastTap_;
+  std::optional<double> lastPress_, prevGame_;
 };
 
 }  // namespace zolt::app

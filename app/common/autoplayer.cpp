@@ -129,21 +129,49 @@ std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
   return offers;
 }
 
+// Where a finger goes on a side panel: high on it, clear of the super-punch button that sits low between the two.
+std::optional<engine::Vec2> PanelPoint(const engine::GameObject& panel) {
+  const auto* rect = dynamic_cast<const engine::RectTransform*>(&panel.transform());
+  if (!rect) return std::nullopt;
+  const auto c = rect->GetWorldCorners();
+  const engine::Vec3 at((c[0].x + c[2].x) / 2, c[0].y + (c[2].y - c[0].y) * 0.7f, (c[0].z + c[2].z) / 2);
+  return engine::RectTransformUtility::WorldToScreenPoint(EventCamera(panel), at);
+}
+
+// A tap there reaches the controls themselves, not a button on them nor anything above them.
+bool ReachesControls(engine::Vec2 screen, const engine::GameObject& controls) {
+  const engine::EventSystem* events = engine::EventSystem::current();
+  if (!events) return false;
+  engine::PointerEventData probe;
+  probe.position = screen;
+  std::vector<engine::RaycastResult> hits;
+  events->RaycastAll(probe, hits);
+  if (hits.empty() || !IsUnder(hits.front().gameObject.Get(), controls)) return false;
+  for (const engine::Transform* t = &hits.front().gameObject->transform(); t && &t->gameObject() != &controls;
+       t = t->parent())
+    if (t->gameObject().GetComponent<engine::Selectable>()) return false;
+  return true;
+}
+
 void LookAtTheFight(Sight& sight) {
   const Zolt::UI::ScreenControls* controls = engine::Object::FindObjectOfType<Zolt::UI::ScreenControls>();
   if (!controls || !controls->isActiveAndEnabled()) return;
   const engine::GameObject* left = controls->leftPanel.Get();
   const engine::GameObject* right = controls->rightPanel.Get();
-  if (!left || !right || !left->activeInHierarchy() || !right->activeInHierarchy()) return;
-  const auto l = ScreenCentre(*left), r = ScreenCentre(*right);
+  if (!left || !right) return;
+  const auto l = PanelPoint(*left), r = PanelPoint(*right);
   // A popup over the playfield takes the taps: no fight then.
-  if (!l || !r || !OnTop(*l, controls->gameObject()) || !OnTop(*r, controls->gameObject())) return;
+  if (!l || !r || !ReachesControls(*l, controls->gameObject()) || !ReachesControls(*r, controls->gameObject())) return;
   if (!Runtime::HasInstance()) return;
   const Location* location = Runtime::Instance()->CurrentLocation();
   if (!location) return;
   sight.controls = true;
   sight.leftPanel = *l;
   sight.rightPanel = *r;
+  // A tutorial switches a side off until it wants that side.
+  sight.leftOpen = left->activeInHierarchy();
+  sight.rightOpen = right->activeInHierarchy();
+  sight.wantedSide = controls->wantedDirection.x < 0 ? -1 : controls->wantedDirection.x > 0 ? 1 : 0;
   if (const Zolt::RuntimeFlow::Character* hero = location->Character(); hero && !hero->IsDead())
     sight.heroX = hero->gameObject().transform().position().x;
   for (const auto& ref : location->Enemies())
@@ -161,6 +189,16 @@ Sight LookAtTheScene(const AutoplayOptions& options) {
     if (const auto at = Pressable(offer.button)) sight.choices.push_back({offer.what, *at});
   LookAtTheFight(sight);
   return sight;
+}
+
+int LivingEnemies() {
+  if (!Runtime::HasInstance()) return 0;
+  const Location* location = Runtime::Instance()->CurrentLocation();
+  if (!location) return 0;
+  int n = 0;
+  for (const auto& ref : location->Enemies())
+    if (const Enemy* e = ref.Get(); e && !e->IsDead()) ++n;
+  return n;
 }
 
 Autoplayer::Autoplayer(engine::input::ScriptedInput& input, AutoplayOptions options)

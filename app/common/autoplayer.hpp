@@ -17,6 +17,8 @@ struct AutoplayOptions {
 
 // Reads what the player needs from the loaded scenes. Nothing here changes the game.
 Sight LookAtTheScene(const AutoplayOptions& options);
+// The living enemies of the level being played (0 outside a level).
+int LivingEnemies();
 
 class Autoplayer {
  public:

@@ -1,6 +1,8 @@
 // zolt-headless: the game on a virtual clock, no window. Same arguments, same bytes on stdout.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -34,6 +36,7 @@ constexpr const char* kUsage =
     "  --android       report the Android platform with the scripted host\n"
     "  --host-log FILE write each host call as one line to FILE\n"
     "  --log FILE      write the debug log to FILE (stderr otherwise)\n"
+    "  --frame-times FILE  (debug) write each frame's wall time in microseconds and the living enemies\n"
     "  --help          this text\n";
 
 struct Options {
@@ -47,6 +50,7 @@ struct Options {
   std::string log;
   bool android = false;
   std::string hostLog;
+  std::string frameTimes;
 };
 
 using zolt::app::BadArguments;
@@ -85,6 +89,8 @@ Options Parse(int argc, char** argv, bool& help) {
       o.log = zolt::app::NonEmpty(a, value(), "a path");
     else if (a == "--android")
       o.android = true;
+    else if (a == "--frame-times")
+      o.frameTimes = zolt::app::NonEmpty(a, value(), "a path");
     else if (a == "--host-log")
       o.hostLog = zolt::app::NonEmpty(a, value(), "a path");
     else
@@ -157,6 +163,11 @@ int main(int argc, char** argv) {
       std::printf("%s\n", zolt::app::FormatLevelLine(line).c_str());
       lines.push_back(line);
     };
+    std::ofstream times;
+    if (!opt.frameTimes.empty()) {
+      times.open(opt.frameTimes);
+      if (!times) throw std::runtime_error("cannot write the frame times to " + opt.frameTimes);
+    }
     eng.Boot(opt.scene);
     long long frames = 0;
     while (!eng.Failed() && !eng.QuitRequested()) {
@@ -166,9 +177,14 @@ int main(int argc, char** argv) {
         if (static_cast<long long>(lines.size()) >= *opt.levels) break;
         if (ledger.FramesSinceOpenResult(frames).value_or(0) >= kLastResultFrames) break;
       }
+      const auto began = std::chrono::steady_clock::now();
       if (player) player->Play();
       eng.Step();
       ++frames;
+      if (times)
+        times << frames << ' '
+              << std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count()
+              << ' ' << zolt::app::LivingEnemies() << '\n';
       for (const zolt::app::LevelLine& line : ledger.AfterFrame(frames)) print(line);
     }
     // A failure inside a callback was caught by the loop; the game stopped on it, so the run failed.

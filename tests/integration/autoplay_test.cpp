@@ -55,6 +55,8 @@ TEST(AutoplayDecisions, TheNearestLivingEnemySaysWhichSideToTap) {
       {"equally near: the first seen", 0, {3, -3}, "right"},
       {"right on the hero", 1, {1}, "right"},
       {"nobody left", 0, {}, nullptr},
+      {"the nearest still out of reach", 0, {-4.5f, 7}, nullptr},
+      {"just within reach", 0, {-4, 7}, "left"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,6 +82,55 @@ TEST(AutoplayDecisions, NoTapWithoutControlsOrHero) {
   Sight noHero = Fight(0, {3});
   noHero.heroX.reset();
   EXPECT_FALSE(brain.Decide(noHero));
+}
+
+// A tutorial switches the sides off and highlights the one it waits for: that side is tapped, near or far.
+TEST(AutoplayDecisions, ATutorialsSideComesBeforeTheNearestAndASwitchedOffSideIsNotTapped) {
+  struct Case {
+    const char* name;
+    std::vector<float> enemies;
+    bool leftOpen, rightOpen;
+    int wanted;
+    const char* side;
+  };
+  const Case cases[] = {
+      {"the highlighted side over the nearer", {-2, 3}, true, true, 1, "right"},
+      {"the highlighted side with nobody in reach", {-9, 12}, true, false, -1, "left"},
+      {"the nearest side switched off", {-2, 3}, false, true, 0, nullptr},
+      {"both sides switched off", {2}, false, false, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AutoplayBrain brain;
+    Sight s = Fight(0, c.enemies);
+    s.leftOpen = c.leftOpen;
+    s.rightOpen = c.rightOpen;
+    s.wantedSide = c.wanted;
+    const auto d = brain.Decide(s);
+    if (!c.side) {
+      EXPECT_FALSE(d);
+      continue;
+    }
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->what, c.side);
+  }
+}
+
+// A tutorial freezes the game until the hero strikes: with no game time passing, the interval runs on real time.
+TEST(AutoplayDecisions, AFrozenGameIsTappedAfterTheIntervalOfRealTime) {
+  AutoplayBrain brain;
+  Sight s = Fight(0, {2}, 1.0);
+  s.realTime = 1.0;
+  ASSERT_TRUE(brain.Decide(s));
+  s.gameTime = 1.05;  // the freeze comes shortly after the tap
+  s.realTime = 1.05;
+  EXPECT_FALSE(brain.Decide(s));
+  int taps = 0;
+  for (int frame = 1; frame <= 30; ++frame) {
+    s.realTime = 1.05 + frame / 60.0;
+    taps += brain.Decide(s) ? 1 : 0;
+  }
+  EXPECT_EQ(taps, 2) << "half a second of real time in the freeze";
 }
 
 TEST(AutoplayDecisions, PlayfieldTapsKeepTheirIntervalOfGameTime) {
@@ -154,6 +205,7 @@ TEST_F(AutoplayOnScreen, TapsTheNearestLivingEnemysSideThroughTheControlsAtMostE
   Enemy* nearLeft = SpawnEnemy(hero->gameObject().transform().position().x - 3, 1e6f);
   SpawnEnemy(hero->gameObject().transform().position().x + 6, 1e6f);
   zolt::app::Autoplayer player(Input());
+  player.Brain().reach = 20;  // the hero's steps must not take the far one out of reach
   Play(player, 120);
   ASSERT_GE(actions.size(), 9u);
   EXPECT_LE(actions.size(), 10u);

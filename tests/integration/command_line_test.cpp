@@ -102,6 +102,7 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndSayWhatIsWrong) {
       {{"--frames", "10", "--scene", ""}, "--scene needs a scene name, got an empty text"},
       {{"--frames", "10", "--log", ""}, "--log needs a path, got an empty text"},
       {{"--frames", "10", "--host-log", ""}, "--host-log needs a path, got an empty text"},
+      {{"--frames", "10", "--frame-times", ""}, "--frame-times needs a path, got an empty text"},
       {{"--frames", "1", "--frames", "2"}, "--frames is given twice"},
       {{"--frames"}, "--frames needs a value"},
       {{"--prefs", ":memory:"}, "say when to stop: --frames N or --levels N"},
