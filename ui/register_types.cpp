@@ -23,6 +23,8 @@
 #include "ui/ui_manager.hpp"
 #include "ui/up_bar_counter.hpp"
 #include "ui/wave_indicator.hpp"
+#include "ui/screen_defeat_result.hpp"
+#include "ui/screen_win_result.hpp"
 #include "ui/widget_progression.hpp"
 #include "ui/widget_wave.hpp"
 #include "ui/xp_bar.hpp"
@@ -90,4 +92,6 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<AnnouncerLocation>();
   r.Register<AnnouncerLocationItem>();
   r.Register<Notifications>();
+  r.Register<Zolt::UI::ScreenWinResult>();
+  r.Register<Zolt::UI::ScreenDefeatResult>();
 }

@@ -65,6 +65,21 @@ TEST_F(ShippedLevel, AFreshStoreWinsTheFirstLevelAndHoldsTheNext) {
   EXPECT_NE(Saved("COMPLETION").find("\"level\":1"), std::string::npos) << Saved("COMPLETION");
 }
 
+TEST_F(ShippedLevel, TheFirstFightWaitsForItsFirstTapWithoutFaults) {
+  Boot();
+  // Enemies come from the right, then from the left; nobody taps.
+  ASSERT_TRUE(RunUntil([] { return engine::Time::timeScale == 0; }, 30)) << "the tutorial freezes on the strike";
+  RealSeconds(10);
+  EXPECT_EQ(Problems(), "") << "one side is pointed at until its tap";
+  ASSERT_NE(Hero(), nullptr);
+  EXPECT_FALSE(Hero()->IsDead());
+  EXPECT_EQ(CurrentComposition(), Composition::GAME_HUD_MAIN);
+  // The first tap toward the striking enemy lets time run again.
+  TapAt(ControlsPoint(1));
+  RealSeconds(0.5);
+  EXPECT_GT(engine::Time::timeScale, 0.f);
+}
+
 TEST_F(ShippedLevel, AHeroLeftAloneLosesALaterLevel) {
   Seed("COMPLETION", R"({"level":3,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
   Seed("FTUE_STATE", "99");
