@@ -5,10 +5,25 @@
 namespace zolt::app {
 
 std::optional<Decision> AutoplayBrain::Decide(const Sight& sight) {
-  if (!sight.choices.empty()) {
+  if (sight.choices.empty()) {
+    presses_.clear();
+  } else {
     if (lastPress_ && sight.realTime - *lastPress_ < pressInterval - 1e-9) return std::nullopt;
+    // A button that stays on show after a few presses does nothing more (paid, or waiting for something else): the
+    // next one gets its turn; once every one has had its turn, they start over.
+    const Sight::Choice* pick = nullptr;
+    for (const Sight::Choice& c : sight.choices)
+      if (presses_[c.what] < pressesPerButton) {
+        pick = &c;
+        break;
+      }
+    if (!pick) {
+      presses_.clear();
+      pick = &sight.choices.front();
+    }
+    ++presses_[pick->what];
     lastPress_ = sight.realTime;
-    return Decision{sight.choices.front().screen, sight.choices.front().what};
+    return Decision{pick->screen, pick->what};
   }
   // Frozen: no game time passed since the previous look.
   const bool frozen = prevGame_ && sight.gameTime - *prevGame_ < 1e-9;

@@ -4,6 +4,7 @@
 // nearest living enemy relative to the hero once it is within reach (the side a tutorial highlights, while it does),
 // when that side's panel is switched on, at most once per tapInterval of game time. While the game stands frozen (a
 // tutorial waiting for its tap) the interval runs on real time.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ class AutoplayBrain {
  public:
   float tapInterval = 0.2f;    // game seconds between taps on the playfield
   float pressInterval = 0.5f;  // real seconds between button presses: screens fade and answer in between
+  int pressesPerButton = 3;    // presses of one button before the next on show gets its turn
   float reach = 4;             // how near along the playfield an enemy must come before the hero strikes
 
   std::optional<Decision> Decide(const Sight& sight);
@@ -50,6 +52,7 @@ class AutoplayBrain {
   };
   std::optional<Stamp> lastTap_;
   std::optional<double> lastPress_, prevGame_;
+  std::map<std::string, int> presses_;  // of each button in a row of screens with buttons
 };
 
 }  // namespace zolt::app

@@ -163,6 +163,27 @@ TEST(AutoplayDecisions, AButtonOnShowComesFirstAndIsPressedByRealTime) {
   EXPECT_TRUE(brain.Decide(s));
 }
 
+TEST(AutoplayDecisions, AButtonThatStaysAfterThreePressesLetsTheNextHaveItsTurn) {
+  AutoplayBrain brain;
+  Sight s;
+  s.choices = {{"win x2 free", {540, 700}}, {"win continue", {540, 400}}};
+  std::vector<std::string> pressed;
+  for (int i = 0; i < 9; ++i) {
+    s.realTime = i * 0.5;
+    if (const auto d = brain.Decide(s)) pressed.push_back(d->what);
+  }
+  EXPECT_EQ(pressed,
+            (std::vector<std::string>{"win x2 free", "win x2 free", "win x2 free", "win continue", "win continue",
+                                      "win continue", "win x2 free", "win x2 free", "win x2 free"}));
+  // A screen without buttons in between: the count starts again.
+  s.choices.clear();
+  s.realTime = 5;
+  brain.Decide(s);
+  s.choices = {{"win continue", {540, 400}}};
+  s.realTime = 6;
+  EXPECT_EQ(brain.Decide(s)->what, "win continue");
+}
+
 // ---------------------------------------------------------------- on screen
 
 class AutoplayOnScreen : public hudtest::HudKit {
