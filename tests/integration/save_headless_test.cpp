@@ -114,8 +114,8 @@ TEST_F(HeadlessSaveTest, EmptyStoreGetsTheFirstStartKeys) {
   RunResult r = Headless();
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto all = Contents();
-  // What the load seeds, the energy pair that the start-up credit saves, and the spawn point the level's start steps
-  // on; nothing else is written.
+  // What the load seeds, the energy pair that the start-up credit saves and the spawn counter that the level's
+  // launch moves on; nothing else is written.
   std::set<std::string> keys;
   for (const auto& [k, v] : all) keys.insert(k);
   EXPECT_EQ(keys, (std::set<std::string>{"TALENTS", "locationAnnouncers", "TALENTS_COOLDOWNS", "SuperpowersDeltas",

@@ -10,6 +10,8 @@
 #include "engine/prefs/prefs.hpp"
 #include "engine/random/random.hpp"
 #include "engine/scene/scene.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 #include "flow/loading_screen.hpp"
@@ -129,6 +131,18 @@ void ShippedLevelTest::TapAt(engine::Vec2 screen) {
   Step();
 }
 
+namespace {
+
+// Drawn whole and open to taps: every canvas group above it is opaque and lets taps through.
+bool Shown(const engine::GameObject& go) {
+  for (const engine::Transform* t = &go.transform(); t; t = t->parent())
+    if (const auto* group = t->gameObject().GetComponent<engine::CanvasGroup>())
+      if (group->alpha < 0.99f || !group->interactable || !group->blocksRaycasts) return false;
+  return true;
+}
+
+}  // namespace
+
 bool ShippedLevelTest::TapButton(const std::string& path) {
   const size_t slash = path.find('/');
   const std::string root = path.substr(0, slash);
@@ -136,7 +150,7 @@ bool ShippedLevelTest::TapButton(const std::string& path) {
     if (t->gameObject().Name() != root) continue;
     engine::Transform* at = slash == std::string::npos ? t : t->Find(path.substr(slash + 1));
     auto* button = at ? at->gameObject().GetComponent<engine::Button>() : nullptr;
-    if (button && button->gameObject().activeInHierarchy() && button->IsInteractable()) {
+    if (button && button->gameObject().activeInHierarchy() && button->IsInteractable() && Shown(button->gameObject())) {
       TapAt(ScreenCenter(button->gameObject()));
       return true;
     }

@@ -62,6 +62,7 @@ TEST_F(ShippedLevel, AFreshStoreWinsTheFirstLevelAndHoldsTheNext) {
   EXPECT_NE(Saved("COMPLETION").find("\"level\":1"), std::string::npos) << Saved("COMPLETION");
   RealSeconds(5);
   EXPECT_EQ(CompletionLevel(), 1) << "the result holds the next level";
+  EXPECT_EQ(Problems(), "") << "nothing on the level's way warns";
   EXPECT_NE(Saved("COMPLETION").find("\"level\":1"), std::string::npos) << Saved("COMPLETION");
 }
 
@@ -98,6 +99,27 @@ TEST_F(ShippedLevel, AHeroLeftAloneLosesALaterLevel) {
   ASSERT_NE(Hero(), nullptr);
   EXPECT_TRUE(Hero()->IsDead());
   EXPECT_EQ(CompletionLevel(), 3) << "a lost level is played again";
+}
+
+TEST_F(ShippedLevel, TheNextLevelStartsFromTheLobbyAfterTheWin) {
+  WinTheFirstLevel();
+  // The win screen's way on without a video, once its counters have counted and its buttons came in; the menu
+  // reloads with the next level.
+  RealSeconds(3);
+  ASSERT_TRUE(RunUntil([this] { return TapButton("NoThanks"); }, 20)) << "the win screen offers a way on";
+  ASSERT_TRUE(RunUntil([this] { return std::count(loads.begin(), loads.end(), "Menu") == 2; }, 20)) << Problems();
+  const size_t before = compositions.size();
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10))
+      << "after the first session the level waits in the lobby";
+  EXPECT_EQ(AliveEnemies(), 0);
+  ASSERT_TRUE(TapButton("PlayWidget/Button"));
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_WIN_RESULT; }, 240, true))
+      << "taps " << taps << ", enemies alive " << AliveEnemies() << Problems();
+  const std::vector<Composition> second(compositions.begin() + static_cast<long>(before), compositions.end());
+  EXPECT_TRUE(InOrder(second, {Composition::META_MAIN, Composition::GAME_HUD_MAIN, Composition::GAME_ONLY_MONEY_COUNTER,
+                               Composition::GAME_WIN_RESULT}));
+  EXPECT_EQ(CompletionLevel(), 2);
+  EXPECT_EQ(Problems(), "") << "nothing on the way through the lobby warns";
 }
 
 }  // namespace
