@@ -346,11 +346,17 @@ void PunchAttack::StartSwing(Character& character) {
     if (::Ragdoll* body = character.Ragdoll())
       if (auto* bone = body->GetBone(swing->fxBone); bone && bone->Transform()) parent = bone->Transform();
   swingFX = Zolt::RuntimeFlow::CombatFx::PlayAttached(swing->fXType, *parent);
+  if (swingFX) swingActivation_ = swingFX->Activation();
+}
+
+bool PunchAttack::SwingStillOurs() const {
+  const Zolt::FX::FXItem* item = swingFX.Get();
+  return item && item->gameObject().activeInHierarchy() && item->Activation() == swingActivation_;
 }
 
 void PunchAttack::ReturnSwing() {
   if (!swingFX || hasConstantSwing) return;
-  Zolt::RuntimeFlow::CombatFx::Push(*swingFX);
+  if (SwingStillOurs()) Zolt::RuntimeFlow::CombatFx::Push(*swingFX);
   swingFX = nullptr;
 }
 
@@ -361,10 +367,12 @@ void PunchAttack::OnIdle() {
 void PunchAttack::DisableSwings() {
   Zolt::FX::FXItem* item = swingFX.Get();
   if (!item) return;
-  for (const auto& ps : item->ps)
-    if (ps) ps->Stop(false);
-  SetTrails(item, false);
-  Zolt::RuntimeFlow::CombatFx::Push(*item);
+  if (SwingStillOurs()) {
+    for (const auto& ps : item->ps)
+      if (ps) ps->Stop(false);
+    SetTrails(item, false);
+    Zolt::RuntimeFlow::CombatFx::Push(*item);
+  }
   swingFX = nullptr;
 }
 
@@ -397,16 +405,20 @@ void PunchAttack::ActivateSwings() {
     if (::Ragdoll* body = hero->Ragdoll())
       if (auto* bone = body->GetBone(swing->fxBone); bone && bone->Transform()) parent = bone->Transform();
   swingFX = Zolt::RuntimeFlow::CombatFx::PlayAttached(swing->fXType, *parent);
+  if (swingFX) swingActivation_ = swingFX->Activation();
 }
 
 void PunchAttack::DeactivateSwings() {
   Zolt::FX::FXItem* item = swingFX.Get();
   if (!item) return;
   if (Character* hero = Hero()) hero->swingsFilled = engine::Vec2Int(0, 0);
+  const uint64_t activation = item->Activation();
   item->Stop();
   engine::Ref<Zolt::FX::FXItem> held(item);
-  engine::tw::Float(0, 1, 1, [](float) {})->OnComplete([this, held] {
-    if (Zolt::FX::FXItem* it = held.Get()) Zolt::RuntimeFlow::CombatFx::Push(*it);
+  engine::tw::Float(0, 1, 1, [](float) {})->OnComplete([this, held, activation] {
+    // A swing that stopped itself is back in the pool already, and may be out again for another use.
+    if (Zolt::FX::FXItem* it = held.Get(); it && it->gameObject().activeInHierarchy() && it->Activation() == activation)
+      Zolt::RuntimeFlow::CombatFx::Push(*it);
     // A swing started meanwhile is a new one and stays.
     if (swingFX.Raw() == held.Raw()) swingFX = nullptr;
   });

@@ -166,6 +166,10 @@ class PunchAttack : public Attack {
   engine::Ref<Ragdoll> _boneBody;
   BoneType _boneType = BoneType::None;
   engine::Ref<Zolt::FX::FXItem> swingFX;
+  // The swing's use when it was taken: a swing that has gone back to the pool on its own (or been handed out again)
+  // is not this attack's to return.
+  uint64_t swingActivation_ = 0;
+  bool SwingStillOurs() const;
   BoneType swingFxBoneType = BoneType::None;
   engine::Ref<Character> _character;
   float _dashTime = 0;

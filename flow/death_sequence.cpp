@@ -1,5 +1,7 @@
 #include "flow/death_sequence.hpp"
 
+#include <algorithm>
+
 #include "combat/character.hpp"
 #include "combat/super_punch_meter.hpp"
 #include "data/item_ids.hpp"
@@ -8,6 +10,7 @@
 #include "engine/routine/routine.hpp"
 #include "engine/text/format.hpp"
 #include "flow/level_hud.hpp"
+#include "flow/level_report.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "flow/sequence_hud.hpp"
@@ -33,6 +36,21 @@ Character* Hero() {
 float MeterFill() {
   Character* hero = Hero();
   return hero && hero->_superPunchMeter ? hero->_superPunchMeter->fill : 0;
+}
+
+// Waves before the current one passed; the current one too once its enemies are all down (a death between waves).
+LevelReport::Result Report(const Runtime& rt) {
+  LevelReport::Result r;
+  r.levelIndex = rt.CurrentLevel;
+  r.win = !rt.hasDied;
+  r.kills = rt.KilledEnemiesAtLevel();
+  if (rt.LevelData) {
+    r.type = rt.LevelData->type;
+    r.wavesTotal = static_cast<int>(rt.LevelData->waves.size());
+  }
+  const bool currentCleared = rt.CurrentEnemies <= 0 && rt.KilledEnemiesAtLevel() > 0;
+  r.wavesPassed = r.win ? r.wavesTotal : std::min(r.wavesTotal, rt.CurrentWave + (currentCleared ? 1 : 0));
+  return r;
 }
 
 }  // namespace
@@ -123,6 +141,7 @@ engine::Routine ResultSequence::Result() {
     LevelHud::CompositionWanted.Invoke(Zolt::UI::Composition::GAME_WIN_RESULT);
     LevelHud::WaveIndicatorShown.Invoke(false);
   }
+  LevelReport::Finished.Invoke(Report(*rt));
   // After a defeat too: a level script left running behind the defeat screen would start its next wave on the
   // dead hero when a lingering effect kills the last enemy.
   rt->StopAllRoutines();

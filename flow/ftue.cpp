@@ -107,6 +107,7 @@ void FTUEGame::Tapped(Side side) {
     timeTween->SetEase(engine::Ease::Linear).SetUpdate(true);
   }
   SequenceHud::ControlsHighlightOff.Invoke(engine::Vec2Int(side.direction, 0));
+  if (hinted_ == side.direction) hinted_ = 0;
 }
 
 void FTUEGame::Update() {
@@ -172,8 +173,9 @@ void FTUEGame::StepSide(Side side, ::Attack* attack) {
       side.wasIndication = false;
       side.timeOutLeft = std::numeric_limits<float>::max();
     }
-  } else if (attack && attack->IsPossible(dir, *hero, location)) {
+  } else if (attack && hinted_ == 0 && attack->IsPossible(dir, *hero, location)) {
     side.wasIndication = true;
+    hinted_ = side.direction;
     SequenceHud::ControlsHighlight.Invoke(SequenceHud::Highlight{dir, true, FTUEType::Attack});
   }
 }

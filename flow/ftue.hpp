@@ -88,6 +88,9 @@ class FTUEGame : public engine::Behaviour {
   void Tapped(Side side);
   void StepSide(Side side, ::Attack* attack);
   bool subscribed_ = false;
+  // The side whose hint waits for its tap (0: none). The controls point at one side at a time, so the other side's
+  // hint waits until that tap.
+  int hinted_ = 0;
 };
 
 }  // namespace Zolt

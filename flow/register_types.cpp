@@ -2,8 +2,8 @@
 
 #include "flow/booster_box.hpp"
 #include "flow/cutscene.hpp"
-#include "flow/ftue.hpp"
 #include "flow/death_sequence.hpp"
+#include "flow/ftue.hpp"
 #include "flow/ftue_utility.hpp"
 #include "flow/launch_location.hpp"
 #include "flow/loading_screen.hpp"

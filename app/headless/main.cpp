@@ -1,6 +1,8 @@
 // zolt-headless: the game on a virtual clock, no window. Same arguments, same bytes on stdout.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -9,17 +11,23 @@
 #include <vector>
 
 #include "arguments.hpp"
+#include "autoplayer.hpp"
 #include "bootstrap.hpp"
 #include "engine/engine.hpp"
+#include "engine/input/scripted_input.hpp"
 #include "engine/platform/host.hpp"
 #include "engine/platform/host_log.hpp"
 #include "engine/platform/scripted_host.hpp"
+#include "level_ledger.hpp"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: zolt-headless [options]\n"
     "  --frames N      stop after N frames\n"
+    "  --levels N      stop after N level results (a win or a defeat each)\n"
+    "  --autoplay      the autoplayer drives input: taps the side of the nearest enemy, presses Play,\n"
+    "                  Continue and the first free choice of every popup\n"
     "  --scene NAME    start scene instead of the project's first build scene\n"
     "  --seed S        seed of every random generator (default 1)\n"
     "  --prefs PATH    preference store file, ':memory:' allowed\n"
@@ -28,10 +36,13 @@ constexpr const char* kUsage =
     "  --android       report the Android platform with the scripted host\n"
     "  --host-log FILE write each host call as one line to FILE\n"
     "  --log FILE      write the debug log to FILE (stderr otherwise)\n"
+    "  --frame-times FILE  (debug) write each frame's wall time in microseconds and the living enemies\n"
     "  --help          this text\n";
 
 struct Options {
   std::optional<long long> frames;
+  std::optional<long long> levels;
+  bool autoplay = false;
   std::string scene;
   uint64_t seed = 1;
   std::string prefs;
@@ -39,6 +50,7 @@ struct Options {
   std::string log;
   bool android = false;
   std::string hostLog;
+  std::string frameTimes;
 };
 
 using zolt::app::BadArguments;
@@ -60,6 +72,10 @@ Options Parse(int argc, char** argv, bool& help) {
       help = true;
     else if (a == "--frames")
       o.frames = zolt::app::WholeNumber(a, value(), 0, kMax);
+    else if (a == "--levels")
+      o.levels = zolt::app::WholeNumber(a, value(), 1, kMax);
+    else if (a == "--autoplay")
+      o.autoplay = true;
     else if (a == "--scene")
       o.scene = zolt::app::NonEmpty(a, value(), "a scene name");
     else if (a == "--seed")
@@ -73,12 +89,14 @@ Options Parse(int argc, char** argv, bool& help) {
       o.log = zolt::app::NonEmpty(a, value(), "a path");
     else if (a == "--android")
       o.android = true;
+    else if (a == "--frame-times")
+      o.frameTimes = zolt::app::NonEmpty(a, value(), "a path");
     else if (a == "--host-log")
       o.hostLog = zolt::app::NonEmpty(a, value(), "a path");
     else
       throw BadArguments("unknown option '" + a + "'");
   }
-  if (!help && !o.frames) throw BadArguments("say when to stop: --frames N");
+  if (!help && !o.frames && !o.levels) throw BadArguments("say when to stop: --frames N or --levels N");
   return o;
 }
 
@@ -92,6 +110,9 @@ std::filesystem::path AssetsPath() {
   return "assets";
 #endif
 }
+
+// How long the run waits on the last result screen for it to be left: 30 s of virtual frames.
+constexpr long long kLastResultFrames = 30 * 60;
 
 std::string DefaultPrefsPath() { return engine::Application::persistentDataPath() + "/prefs.db"; }
 
@@ -130,20 +151,50 @@ int main(int argc, char** argv) {
     }
     if (!opt.hostLog.empty()) host = std::make_shared<engine::platform::HostLogWriter>(host, opt.hostLog);
     config.host = host;
+    auto input = std::make_shared<engine::input::ScriptedInput>();
+    config.input = input;
     engine::Engine eng(config);
     zolt::app::RegisterGameTypes(engine::Engine::Types());
+    zolt::app::LevelLedger ledger;
+    std::optional<zolt::app::Autoplayer> player;
+    if (opt.autoplay) player.emplace(*input, zolt::app::AutoplayOptions{opt.android});
+    std::vector<zolt::app::LevelLine> lines;
+    auto print = [&lines](const zolt::app::LevelLine& line) {
+      std::printf("%s\n", zolt::app::FormatLevelLine(line).c_str());
+      lines.push_back(line);
+    };
+    std::ofstream times;
+    if (!opt.frameTimes.empty()) {
+      times.open(opt.frameTimes);
+      if (!times) throw std::runtime_error("cannot write the frame times to " + opt.frameTimes);
+    }
     eng.Boot(opt.scene);
     long long frames = 0;
-    while (!eng.Failed() && frames < *opt.frames && !eng.QuitRequested()) {
+    while (!eng.Failed() && !eng.QuitRequested()) {
+      if (opt.frames && frames >= *opt.frames) break;
+      if (opt.levels && ledger.Results() >= *opt.levels) {
+        // The last result's line waits for its screen to be left, so that its payout counts; not for ever.
+        if (static_cast<long long>(lines.size()) >= *opt.levels) break;
+        if (ledger.FramesSinceOpenResult(frames).value_or(0) >= kLastResultFrames) break;
+      }
+      const auto began = std::chrono::steady_clock::now();
+      if (player) player->Play();
       eng.Step();
       ++frames;
+      if (times)
+        times << frames << ' '
+              << std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count()
+              << ' ' << zolt::app::LivingEnemies() << '\n';
+      for (const zolt::app::LevelLine& line : ledger.AfterFrame(frames)) print(line);
     }
     // A failure inside a callback was caught by the loop; the game stopped on it, so the run failed.
     if (eng.Failed()) {
+      std::fflush(stdout);
       std::fprintf(stderr, "zolt-headless: %s\n", eng.FailureMessage().c_str());
       return 1;
     }
-    std::printf("summary levels=0 wins=0 defeats=0 frames=%lld\n", frames);
+    if (const auto line = ledger.Close()) print(*line);
+    std::printf("%s\n", zolt::app::FormatSummary(lines, frames).c_str());
     std::fflush(stdout);
     return 0;
   } catch (const std::exception& e) {

@@ -102,9 +102,17 @@ TEST_F(CommandLineTest, BadArgumentsExitWithTwoAndSayWhatIsWrong) {
       {{"--frames", "10", "--scene", ""}, "--scene needs a scene name, got an empty text"},
       {{"--frames", "10", "--log", ""}, "--log needs a path, got an empty text"},
       {{"--frames", "10", "--host-log", ""}, "--host-log needs a path, got an empty text"},
+      {{"--frames", "10", "--frame-times", ""}, "--frame-times needs a path, got an empty text"},
       {{"--frames", "1", "--frames", "2"}, "--frames is given twice"},
       {{"--frames"}, "--frames needs a value"},
-      {{"--prefs", ":memory:"}, "say when to stop: --frames N"},
+      {{"--prefs", ":memory:"}, "say when to stop: --frames N or --levels N"},
+      {{"--autoplay", "--android"}, "say when to stop: --frames N or --levels N"},
+      {{"--levels", "0"}, "--levels must lie between 1 and 9223372036854775807, got '0'"},
+      {{"--levels", "-2"}, "--levels cannot be negative, got '-2'"},
+      {{"--levels", "two"}, "--levels needs a whole number, got 'two'"},
+      {{"--levels"}, "--levels needs a value"},
+      {{"--levels", "1", "--autoplay", "--levels", "2"}, "--levels is given twice"},
+      {{"--levels", "1", "--autoplay", "--autoplay"}, "--autoplay is given twice"},
       {{"--frames", "1", "--fast"}, "unknown option '--fast'"},
   };
   for (const Case& c : cases) {
@@ -121,6 +129,26 @@ TEST_F(CommandLineTest, TheLargestValuesAreAccepted) {
       Headless({"--frames", "3", "--prefs", ":memory:", "--seed", "18446744073709551615", "--epoch", "0"}, *dir_);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "summary levels=0 wins=0 defeats=0 frames=3\n");
+}
+
+// Whichever of --frames and --levels comes first stops the run; the autoplayer's run is the same bytes every time.
+TEST_F(CommandLineTest, TheAutoplayerRunsToTheFirstStopConditionAndGivesTheSameBytes) {
+  const std::vector<std::string> args = {"--levels", "5", "--frames", "240", "--autoplay", "--prefs", ":memory:"};
+  const RunResult first = Headless(args, *dir_);
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  const std::string summary = "summary levels=0 wins=0 defeats=0 frames=240\n";
+  ASSERT_GE(first.out.size(), summary.size());
+  EXPECT_EQ(first.out.substr(first.out.size() - summary.size()), summary) << first.out;
+  const RunResult second = Headless(args, *dir_);
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(first.out, second.out);
+}
+
+TEST_F(CommandLineTest, TheUsageNamesTheAutoplayOptions) {
+  const RunResult r = Headless({"--help"}, *dir_);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("--levels N      stop after N level results"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--autoplay"), std::string::npos) << r.out;
 }
 
 TEST_F(CommandLineTest, ASceneThatDoesNotLoadExitsWithOneNamingFilePlaceAndReason) {

@@ -114,12 +114,13 @@ TEST_F(HeadlessSaveTest, EmptyStoreGetsTheFirstStartKeys) {
   RunResult r = Headless();
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto all = Contents();
-  // What the load seeds, and the energy pair that the start-up credit saves; nothing else is written.
+  // What the load seeds, the energy pair that the start-up credit saves and the spawn counter that the level's
+  // launch moves on; nothing else is written.
   std::set<std::string> keys;
   for (const auto& [k, v] : all) keys.insert(k);
   EXPECT_EQ(keys, (std::set<std::string>{"TALENTS", "locationAnnouncers", "TALENTS_COOLDOWNS", "SuperpowersDeltas",
                                          "USED_ABILITES", "USED_SUPERPOWERS", "ABILITIES_DATA", "SKINS_STATUS",
-                                         "SAVE_VERSION", "startTimestamp", "ENERGY", "UNIX_TIME"}));
+                                         "SAVE_VERSION", "startTimestamp", "ENERGY", "UNIX_TIME", "POINT"}));
   for (const char* key : {"COINS", "KEYS", "GEMS"}) EXPECT_FALSE(all.count(key)) << key;
   EXPECT_EQ(all["SAVE_VERSION"], Wrapped("3"));
   EXPECT_EQ(all["startTimestamp"], Wrapped(std::to_string(kEpoch)));

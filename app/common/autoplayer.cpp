@@ -1,0 +1,212 @@
+#include "autoplayer.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "combat/character.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/core/find.hpp"
+#include "engine/core/time.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/rect_utility.hpp"
+#include "engine/ui/selectable.hpp"
+#include "flow/location.hpp"
+#include "flow/runtime.hpp"
+#include "ui/play_widget.hpp"
+#include "ui/popup_continue.hpp"
+#include "ui/popup_pause.hpp"
+#include "ui/popup_revive.hpp"
+#include "ui/screen_controls.hpp"
+#if __has_include("ui/screen_win_result.hpp")
+#include "ui/screen_win_result.hpp"
+#define ZOLT_AUTOPLAY_WIN_RESULT 1
+#endif
+#if __has_include("ui/screen_defeat_result.hpp")
+#include "ui/screen_defeat_result.hpp"
+#define ZOLT_AUTOPLAY_DEFEAT_RESULT 1
+#endif
+
+namespace zolt::app {
+
+namespace {
+
+using engine::Button;
+using engine::Ref;
+
+engine::Canvas* CanvasOf(const engine::GameObject& go) {
+  for (const engine::Transform* t = &go.transform(); t; t = t->parent())
+    if (auto* canvas = t->gameObject().GetComponent<engine::Canvas>()) return canvas->rootCanvas();
+  return nullptr;
+}
+
+const engine::Camera* EventCamera(const engine::GameObject& go) {
+  const engine::Canvas* canvas = CanvasOf(go);
+  return canvas ? canvas->eventCamera() : nullptr;
+}
+
+// The centre of a UI object on the screen.
+std::optional<engine::Vec2> ScreenCentre(const engine::GameObject& go) {
+  const auto* rect = dynamic_cast<const engine::RectTransform*>(&go.transform());
+  if (!rect) return std::nullopt;
+  const auto corners = rect->GetWorldCorners();
+  const engine::Vec3 mid = (corners[0] + corners[2]) * 0.5f;
+  return engine::RectTransformUtility::WorldToScreenPoint(EventCamera(go), mid);
+}
+
+bool IsUnder(const engine::GameObject* hit, const engine::GameObject& root) {
+  for (const engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+    if (&t->gameObject() == &root) return true;
+  return false;
+}
+
+// Whether a tap at the screen point reaches root: the top hit there lies under it.
+bool OnTop(engine::Vec2 screen, const engine::GameObject& root) {
+  const engine::EventSystem* events = engine::EventSystem::current();
+  if (!events) return false;
+  engine::PointerEventData probe;
+  probe.position = screen;
+  std::vector<engine::RaycastResult> hits;
+  events->RaycastAll(probe, hits);
+  return !hits.empty() && IsUnder(hits.front().gameObject.Get(), root);
+}
+
+// Shown, interactable and the top hit at its centre, so a tap there reaches it.
+std::optional<engine::Vec2> Pressable(const Button* button) {
+  if (!button || !button->isActiveAndEnabled() || !button->IsInteractable()) return std::nullopt;
+  const auto centre = ScreenCentre(button->gameObject());
+  if (!centre || !OnTop(*centre, button->gameObject())) return std::nullopt;
+  return centre;
+}
+
+struct Offer {
+  std::string what;
+  const Button* button;
+};
+
+// Every button of every live T that the getter names, in scene order.
+template <class T>
+void Offers(std::vector<Offer>& out, const char* what, const std::function<const Button*(const T&)>& get) {
+  for (const T* owner : engine::Object::FindObjectsOfType<T>())
+    if (const Button* b = get(*owner)) out.push_back({what, b});
+}
+
+std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
+  using namespace Zolt::UI;
+  std::vector<Offer> offers;
+  // Videos first when they are taken: they are the better way on.
+  if (o.takeVideos) {
+    Offers<PopupRevive>(offers, "revive", [](const PopupRevive& p) { return p.revive.Get(); });
+#ifdef ZOLT_AUTOPLAY_WIN_RESULT
+    Offers<ScreenWinResult>(offers, "win x2 video", [](const ScreenWinResult& s) { return s._take2xButton.Get(); });
+    Offers<ScreenWinResult>(offers, "superpower video",
+                            [](const ScreenWinResult& s) { return s._getItSuperpowerButton.Get(); });
+#endif
+#ifdef ZOLT_AUTOPLAY_DEFEAT_RESULT
+    Offers<ScreenDefeatResult>(offers, "defeat x3 video",
+                               [](const ScreenDefeatResult& s) { return s._take2xButton.Get(); });
+#endif
+  }
+  Offers<PopupRevive>(offers, "decline", [](const PopupRevive& p) { return p.decline.Get(); });
+  Offers<PopupContinue>(offers, "continue", [](const PopupContinue& p) { return p.continueFromSave.Get(); });
+  Offers<PopupPause>(offers, "resume", [](const PopupPause& p) { return p.resume.Get(); });
+#ifdef ZOLT_AUTOPLAY_WIN_RESULT
+  Offers<ScreenWinResult>(offers, "win x2 free", [](const ScreenWinResult& s) { return s.getX2MoneyNoAds.Get(); });
+  Offers<ScreenWinResult>(offers, "superpower free",
+                          [](const ScreenWinResult& s) { return s._getSuperpowerButtonNoAds.Get(); });
+  Offers<ScreenWinResult>(offers, "superpower skip",
+                          [](const ScreenWinResult& s) { return s._loseItSuperpowerButton.Get(); });
+  Offers<ScreenWinResult>(offers, "win continue", [](const ScreenWinResult& s) { return s._noThanksButton.Get(); });
+#endif
+#ifdef ZOLT_AUTOPLAY_DEFEAT_RESULT
+  Offers<ScreenDefeatResult>(offers, "defeat x2 free",
+                             [](const ScreenDefeatResult& s) { return s._take2xButtonNoAds.Get(); });
+  Offers<ScreenDefeatResult>(offers, "defeat continue",
+                             [](const ScreenDefeatResult& s) { return s._noThanksButton.Get(); });
+#endif
+  Offers<PlayWidget>(offers, "play", [](const PlayWidget& w) { return w._playButton.Get(); });
+  return offers;
+}
+
+// Where a finger goes on a side panel: high on it, clear of the super-punch button that sits low between the two.
+std::optional<engine::Vec2> PanelPoint(const engine::GameObject& panel) {
+  const auto* rect = dynamic_cast<const engine::RectTransform*>(&panel.transform());
+  if (!rect) return std::nullopt;
+  const auto c = rect->GetWorldCorners();
+  const engine::Vec3 at((c[0].x + c[2].x) / 2, c[0].y + (c[2].y - c[0].y) * 0.7f, (c[0].z + c[2].z) / 2);
+  return engine::RectTransformUtility::WorldToScreenPoint(EventCamera(panel), at);
+}
+
+// A tap there reaches the controls themselves, not a button on them nor anything above them.
+bool ReachesControls(engine::Vec2 screen, const engine::GameObject& controls) {
+  const engine::EventSystem* events = engine::EventSystem::current();
+  if (!events) return false;
+  engine::PointerEventData probe;
+  probe.position = screen;
+  std::vector<engine::RaycastResult> hits;
+  events->RaycastAll(probe, hits);
+  if (hits.empty() || !IsUnder(hits.front().gameObject.Get(), controls)) return false;
+  for (const engine::Transform* t = &hits.front().gameObject->transform(); t && &t->gameObject() != &controls;
+       t = t->parent())
+    if (t->gameObject().GetComponent<engine::Selectable>()) return false;
+  return true;
+}
+
+void LookAtTheFight(Sight& sight) {
+  const Zolt::UI::ScreenControls* controls = engine::Object::FindObjectOfType<Zolt::UI::ScreenControls>();
+  if (!controls || !controls->isActiveAndEnabled()) return;
+  const engine::GameObject* left = controls->leftPanel.Get();
+  const engine::GameObject* right = controls->rightPanel.Get();
+  if (!left || !right) return;
+  const auto l = PanelPoint(*left), r = PanelPoint(*right);
+  // A popup over the playfield takes the taps: no fight then.
+  if (!l || !r || !ReachesControls(*l, controls->gameObject()) || !ReachesControls(*r, controls->gameObject())) return;
+  if (!Runtime::HasInstance()) return;
+  const Location* location = Runtime::Instance()->CurrentLocation();
+  if (!location) return;
+  sight.controls = true;
+  sight.leftPanel = *l;
+  sight.rightPanel = *r;
+  // A tutorial switches a side off until it wants that side.
+  sight.leftOpen = left->activeInHierarchy();
+  sight.rightOpen = right->activeInHierarchy();
+  sight.wantedSide = controls->wantedDirection.x < 0 ? -1 : controls->wantedDirection.x > 0 ? 1 : 0;
+  if (const Zolt::RuntimeFlow::Character* hero = location->Character(); hero && !hero->IsDead())
+    sight.heroX = hero->gameObject().transform().position().x;
+  for (const auto& ref : location->Enemies())
+    if (const Enemy* e = ref.Get(); e && !e->IsDead() && e->gameObject().activeInHierarchy())
+      sight.enemyXs.push_back(e->gameObject().transform().position().x);
+}
+
+}  // namespace
+
+Sight LookAtTheScene(const AutoplayOptions& options) {
+  Sight sight;
+  sight.gameTime = engine::Time::timeAsDouble;
+  sight.realTime = engine::Time::unscaledTimeAsDouble;
+  for (const Offer& offer : ButtonsBestFirst(options))
+    if (const auto at = Pressable(offer.button)) sight.choices.push_back({offer.what, *at});
+  LookAtTheFight(sight);
+  return sight;
+}
+
+int LivingEnemies() {
+  if (!Runtime::HasInstance()) return 0;
+  const Location* location = Runtime::Instance()->CurrentLocation();
+  if (!location) return 0;
+  int n = 0;
+  for (const auto& ref : location->Enemies())
+    if (const Enemy* e = ref.Get(); e && !e->IsDead()) ++n;
+  return n;
+}
+
+Autoplayer::Autoplayer(engine::input::ScriptedInput& input, AutoplayOptions options)
+    : input_(input), options_(options) {}
+
+void Autoplayer::Play() {
+  if (!input_.Idle()) return;
+  if (const auto decision = brain_.Decide(LookAtTheScene(options_))) input_.Tap(decision->screen);
+}
+
+}  // namespace zolt::app
