@@ -9,7 +9,7 @@
 #include "combat/interfaces.hpp"
 #include "data/neighbour_types.hpp"
 #include "engine/core/gameobject.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 
 namespace Zolt::FX {
 class FXItem;

@@ -13,6 +13,7 @@
 #include "combat/super_punch_meter.hpp"
 #include "combat/toss_attack.hpp"
 #include "combat/weapon_hooks.hpp"
+#include "engine/serial/serial.hpp"
 
 void RegisterCombatTypes(engine::TypeRegistry& r) {
   using namespace Zolt::RuntimeFlow;

@@ -3,7 +3,7 @@
 // shows it, so the record sits below both.
 #include <string>
 
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 #include "engine/ui/text.hpp"
 
 namespace Zolt::UI {

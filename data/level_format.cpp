@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/serial/serial.hpp"
+
 namespace Zolt::Data {
 
 const ParametrModificator* EnemyModificator::Find(ParametrType p) const {

@@ -14,7 +14,7 @@
 #include "data/item_ids.hpp"
 #include "data/neighbour_types.hpp"
 #include "engine/assets/assets.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 
 namespace Zolt::Data {
 

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
 namespace Zolt::Data {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "data/neighbour_types.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 #include "engine/text/enum.hpp"
 
 enum class ModifierType : int32_t { ADDITIVE = 0, MULTIPLICATIVE = 1 };

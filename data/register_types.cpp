@@ -2,6 +2,7 @@
 
 #include "data/db.hpp"
 #include "data/purchase_object.hpp"
+#include "engine/serial/serial.hpp"
 
 void RegisterDataTypes(engine::TypeRegistry& r) {
   using namespace Zolt::Data;

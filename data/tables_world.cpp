@@ -1,6 +1,7 @@
 #include "data/tables_world.hpp"
 
 #include "engine/random/random.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace Zolt::Data {
 

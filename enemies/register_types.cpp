@@ -5,6 +5,7 @@
 #include "enemies/melee_ai.hpp"
 #include "enemies/red_area_controller.hpp"
 #include "enemies/warnings.hpp"
+#include "engine/serial/serial.hpp"
 
 void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<Enemy>();

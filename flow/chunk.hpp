@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/gameobject.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 #include "flow/prop_group.hpp"
 #include "flow/world_domain.hpp"
 #include "fx/pool.hpp"

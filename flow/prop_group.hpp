@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/gameobject.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 
 class TossableObject;
 

@@ -1,5 +1,6 @@
 #include "flow/register_types.hpp"
 
+#include "engine/serial/serial.hpp"
 #include "flow/booster_box.hpp"
 #include "flow/cutscene.hpp"
 #include "flow/death_sequence.hpp"

@@ -10,7 +10,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/gameobject.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 
 class Enemy;
 class World;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/serial/serial.hpp"
 #include "flow/level_hud.hpp"
 
 namespace Zolt::RuntimeFlow {

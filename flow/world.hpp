@@ -18,7 +18,7 @@
 #include "engine/core/gameobject.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/routine/routine.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 #include "flow/chunk.hpp"
 #include "flow/prop_group.hpp"
 #include "flow/tall_object.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/gameobject.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 #include "flow/tall_object.hpp"
 
 namespace Zolt::RuntimeFlow {

@@ -1,5 +1,6 @@
 #include "foundation/register_types.hpp"
 
+#include "engine/serial/serial.hpp"
 #include "foundation/time_manager.hpp"
 #include "foundation/utilities.hpp"
 

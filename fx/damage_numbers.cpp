@@ -6,6 +6,7 @@
 #include "engine/core/time.hpp"
 #include "engine/random/random.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 #include "engine/ui/rect_transform.hpp"
 

@@ -1,5 +1,6 @@
 #include "fx/fx_pool.hpp"
 
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 #include "engine/tween/tw.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "data/fx_type.hpp"
 #include "engine/math/math.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 
 namespace Zolt::FX {
 

@@ -1,5 +1,6 @@
 #include "fx/register_types.hpp"
 
+#include "engine/serial/serial.hpp"
 #include "fx/attack_fx.hpp"
 #include "fx/audio_manager.hpp"
 #include "fx/damage_numbers.hpp"

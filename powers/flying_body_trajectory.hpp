@@ -2,7 +2,7 @@
 // The orbit of one body lifted by the tornado, drawn at random from authored ranges when the body is lifted. Every
 // lifted body steps its position with GetTrajectory.
 #include "engine/math/math.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 
 // Each field holds a minimum and a maximum.
 struct FlyingBodyTrajectoryRange {

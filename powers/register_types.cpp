@@ -1,5 +1,6 @@
 #include "powers/register_types.hpp"
 
+#include "engine/serial/serial.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_dot_acid.hpp"

@@ -4,6 +4,7 @@
 
 #include "engine/log/log.hpp"
 #include "engine/prefs/prefs.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 #include "save/prefs_property.hpp"
 

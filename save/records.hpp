@@ -11,7 +11,7 @@
 #include "data/item_ids.hpp"
 #include "engine/clock/wall_clock.hpp"
 #include "engine/core/event.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 
 struct InventoryRecords {
   using AbilityID = Zolt::Data::AbilityItemID;

@@ -1,5 +1,6 @@
 #include "save/register_types.hpp"
 
+#include "engine/serial/serial.hpp"
 #include "save/bootstrapper.hpp"
 #include "save/inventory.hpp"
 

@@ -1,5 +1,6 @@
 #include "services/register_types.hpp"
 
+#include "engine/serial/serial.hpp"
 #include "services/ads_manager.hpp"
 #include "services/ads_manager_new.hpp"
 #include "services/jx_ad_manager.hpp"

@@ -1,5 +1,6 @@
 #include "ui/register_types.hpp"
 
+#include "engine/serial/serial.hpp"
 #include "ui/announcer.hpp"
 #include "ui/buttons.hpp"
 #include "ui/combo_counter.hpp"

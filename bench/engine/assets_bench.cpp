@@ -12,6 +12,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/scene/scene_system.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "engine/testing/fixture.hpp"
 
 #include "engine/scene/scene_system.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine::testing {
 
@@ -45,6 +46,8 @@ void EngineFixture::RealSeconds(double s) {
   int guard = 0;
   while (Time::realtimeAsDouble < end && guard++ < 200000) engine_->Step();
 }
+
+void EngineFixture::AddAsset(const std::string& path, const json& doc) { engine_->Assets().AddDocument(path, doc); }
 
 Scene EngineFixture::LoadTestScene(const std::string& name, const json& doc) {
   engine_->Assets().AddDocument("scenes/" + name, doc);

@@ -13,6 +13,7 @@
 #include "engine/flow/graph.hpp"
 #include "engine/flow/node.hpp"
 #include "engine/scene/scene_system.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace zolt::tools {
 

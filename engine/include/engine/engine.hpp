@@ -1,5 +1,6 @@
 #pragma once
-// Everything the game includes from the engine core.
+// Everything the game includes from the engine core. A file that reads, writes or builds JSON, or registers
+// types, includes engine/serial/serial.hpp as well.
 #include "engine/assets/assets.hpp"
 #include "engine/assets/instantiate.hpp"
 #include "engine/clock/wall_clock.hpp"
@@ -17,6 +18,6 @@
 #include "engine/random/random.hpp"
 #include "engine/routine/routine.hpp"
 #include "engine/scene/scene.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 #include "engine/text/enum.hpp"
 #include "engine/text/format.hpp"

@@ -6,6 +6,7 @@
 #include "anim_internal.hpp"
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
 namespace engine {

@@ -5,6 +5,7 @@
 
 #include "anim_internal.hpp"
 #include "engine/log/log.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
 namespace engine {

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/type_info.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 

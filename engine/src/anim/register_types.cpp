@@ -1,6 +1,7 @@
 #include "engine/anim/animation.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/type_info.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 

@@ -107,7 +107,7 @@ bool AssetDatabase::Exists(std::string_view path) const {
 }
 
 const json* AssetDatabase::Document(std::string_view path) {
-  if (auto it = docs_.find(path); it != docs_.end()) return &it->second;
+  if (auto it = docs_.find(path); it != docs_.end()) return &it->second.get();
   auto file = FileOf(path);
   std::error_code ec;
   if (path.find("..") != std::string_view::npos || !std::filesystem::is_regular_file(file, ec)) return nullptr;
@@ -123,7 +123,7 @@ const json* AssetDatabase::Document(std::string_view path) {
     throw AssetError(file.string(), e.where, e.reason);
   }
   auto [it, added] = docs_.emplace(std::string(path), std::move(doc));
-  return &it->second;
+  return &it->second.get();
 }
 
 void AssetDatabase::AddDocument(std::string path, json doc) {

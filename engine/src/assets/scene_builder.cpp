@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
 namespace engine {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <set>
 
+#include "engine/serial/serial.hpp"
+
 namespace engine {
 
 namespace {

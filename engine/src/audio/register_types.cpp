@@ -1,5 +1,6 @@
 #include "engine/audio/audio_bank.hpp"
 #include "engine/core/type_info.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 

@@ -1,3 +1,4 @@
+#include "engine/serial/serial.hpp"
 #include "engine_internal.hpp"
 
 namespace engine {

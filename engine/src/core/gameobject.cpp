@@ -2,6 +2,7 @@
 
 #include "engine/core/time.hpp"
 #include "engine/scene/scene.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 #include "engine_internal.hpp"
 

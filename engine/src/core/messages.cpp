@@ -1,6 +1,7 @@
 #include "engine/core/messages.hpp"
 
 #include "engine/core/gameobject.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 #include "engine_internal.hpp"
 

@@ -1,5 +1,7 @@
 #include "engine/flow/blackboard.hpp"
 
+#include "engine/serial/serial.hpp"
+
 namespace engine {
 
 void Blackboard::EngineWriteFields(json& out, WriteContext&) const {

@@ -7,6 +7,7 @@
 #include "engine/core/type_info.hpp"
 #include "engine/flow/updater.hpp"
 #include "engine/log/log.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 
@@ -112,7 +113,7 @@ void FlowGraph::LoadDocument(const json& doc, ReadContext& ctx) {
         RequireInt(v, "node", file, where), RequireString(v, "in", file, where), json(json::value_t::discarded), {}};
     if (auto it = v.find("value"); it != v.end()) entry.value = *it;
     if (auto it = v.find("variable"); it != v.end()) entry.variable = RequireString(v, "variable", file, where);
-    if (entry.value.is_discarded() && entry.variable.empty())
+    if (entry.value.get().is_discarded() && entry.variable.empty())
       throw AssetError(file, where, "needs a \"value\" or a \"variable\"");
     values.push_back(std::move(entry));
   }
@@ -199,7 +200,7 @@ void FlowGraph::Bind(bool strict, const std::string& file) {
       continue;
     }
     in->variable_ = v.variable;
-    if (v.value.is_discarded()) continue;
+    if (v.value.get().is_discarded()) continue;
     ReadContext rc;
     rc.file = file;
     rc.path = where + ".value";

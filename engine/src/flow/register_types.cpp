@@ -1,5 +1,6 @@
 #include "engine/core/type_info.hpp"
 #include "engine/flow/flow.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 

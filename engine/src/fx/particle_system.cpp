@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/fx/effects_world.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 

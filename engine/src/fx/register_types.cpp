@@ -1,6 +1,7 @@
 #include "engine/core/type_info.hpp"
 #include "engine/fx/particle_system.hpp"
 #include "engine/fx/trail_renderer.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 

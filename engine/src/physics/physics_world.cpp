@@ -9,6 +9,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
 namespace engine {

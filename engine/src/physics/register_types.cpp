@@ -2,6 +2,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/type_info.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/texture.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 

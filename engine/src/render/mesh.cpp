@@ -2,6 +2,7 @@
 
 #include "asset_body.hpp"
 #include "engine/render/texture.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
 namespace engine {

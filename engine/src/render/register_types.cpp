@@ -5,6 +5,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/video.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 

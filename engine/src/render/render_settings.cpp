@@ -5,6 +5,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/log/log.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace engine {
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/render/render_world.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include "../core/engine_internal.hpp"
 #include "asset_body.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
 namespace engine {

@@ -6,6 +6,7 @@
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
 #include "engine/render/render_world.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
 namespace engine {

@@ -358,4 +358,22 @@ json Json::ParseOrDiscard(std::string_view text) {
   return json::parse(text.begin(), text.end(), nullptr, false);
 }
 
+// ---------------------------------------------------------------- JsonValue
+
+JsonValue::JsonValue() : value_(std::make_unique<json>(json::object())) {}
+JsonValue::JsonValue(const json& value) : value_(std::make_unique<json>(value)) {}
+JsonValue::JsonValue(json&& value) : value_(std::make_unique<json>(std::move(value))) {}
+JsonValue::JsonValue(const JsonValue& other) : value_(std::make_unique<json>(*other.value_)) {}
+JsonValue::JsonValue(JsonValue&& other) : value_(std::make_unique<json>(std::move(*other.value_))) {}
+JsonValue& JsonValue::operator=(const JsonValue& other) {
+  *value_ = *other.value_;
+  return *this;
+}
+JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
+  *value_ = std::move(*other.value_);
+  return *this;
+}
+JsonValue::~JsonValue() = default;
+json& JsonValue::operator[](const std::string& key) { return (*value_)[key]; }
+
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/serial/serial.hpp"
+
 namespace engine {
 
 void EngineWrite(json& j, const Keyframe& k, WriteContext&) {

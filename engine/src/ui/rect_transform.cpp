@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/serial/serial.hpp"
 #include "engine/ui/layout_element.hpp"
 #include "ui_service.hpp"
 

@@ -1,4 +1,5 @@
 #include "engine/core/type_info.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace engine {

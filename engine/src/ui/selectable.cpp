@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/serial/serial.hpp"
 #include "engine/ui/canvas.hpp"
 #include "ui_service.hpp"
 

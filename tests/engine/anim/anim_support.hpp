@@ -8,6 +8,7 @@
 
 #include "engine/anim/animation.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 namespace animtest {

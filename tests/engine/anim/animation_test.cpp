@@ -1,4 +1,5 @@
 #include "anim_support.hpp"
+#include "engine/serial/serial.hpp"
 
 using namespace engine;
 using namespace animtest;

@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "anim_support.hpp"
+#include "engine/serial/serial.hpp"
 
 using namespace engine;
 using namespace animtest;

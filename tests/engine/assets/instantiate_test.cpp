@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../core/probe.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 #include "engine/ui/rect_transform.hpp"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../core/probe.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 using namespace engine;

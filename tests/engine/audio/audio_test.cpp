@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 namespace {

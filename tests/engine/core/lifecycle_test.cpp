@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 #include "probe.hpp"
 

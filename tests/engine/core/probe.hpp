@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace probe {
 

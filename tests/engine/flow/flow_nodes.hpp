@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/flow/flow.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 namespace flowtest {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/serial/serial.hpp"
 #include "flow_nodes.hpp"
 
 using namespace flowtest;

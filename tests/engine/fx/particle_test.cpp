@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/fx/fx.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 using namespace engine;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/serial/serial.hpp"
 #include "physics_fixture.hpp"
 
 namespace physics_test {

@@ -1,4 +1,5 @@
 // Layer names and masks, and masks as authored fields.
+#include "engine/serial/serial.hpp"
 #include "physics_fixture.hpp"
 
 namespace physics_test {

@@ -1,4 +1,5 @@
 // Components entering and leaving the world: destruction, deactivation, disabling, late bodies, instantiation.
+#include "engine/serial/serial.hpp"
 #include "physics_fixture.hpp"
 
 namespace physics_test {

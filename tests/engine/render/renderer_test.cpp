@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/render/render.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 using namespace engine;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 using namespace engine;

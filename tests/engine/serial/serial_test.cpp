@@ -1,3 +1,5 @@
+#include "engine/serial/serial.hpp"
+
 #include <gtest/gtest.h>
 
 #include "../core/probe.hpp"

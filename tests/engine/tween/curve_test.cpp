@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/serial/serial.hpp"
+
 using namespace engine;
 
 namespace {

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "engine/serial/serial.hpp"
 #include "ui_fixture.hpp"
 
 namespace uitest {

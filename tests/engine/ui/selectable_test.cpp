@@ -1,3 +1,4 @@
+#include "engine/serial/serial.hpp"
 #include "ui_fixture.hpp"
 
 namespace uitest {

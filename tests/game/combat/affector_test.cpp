@@ -6,6 +6,7 @@
 #include "combat/affector_effects.hpp"
 #include "combat/character.hpp"
 #include "enemies/enemy.hpp"
+#include "engine/serial/serial.hpp"
 #include "flow/runtime.hpp"
 #include "foundation/time_manager.hpp"
 #include "fx/fx_pool.hpp"

@@ -20,6 +20,7 @@
 #include "engine/prefs/prefs.hpp"
 #include "engine/random/random.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/serial/serial.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "flow/world.hpp"

@@ -4,6 +4,7 @@
 
 #include "drop_fixture.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/serial/serial.hpp"
 #include "foundation/time_manager.hpp"
 
 namespace drop_test {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "drop_fixture.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace drop_test {
 namespace {

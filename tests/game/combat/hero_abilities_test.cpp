@@ -4,6 +4,7 @@
 #include "combat/character.hpp"
 #include "combat/punch_attack.hpp"
 #include "data/db.hpp"
+#include "engine/serial/serial.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_shields.hpp"
 #include "powers/talents.hpp"

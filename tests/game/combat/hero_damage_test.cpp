@@ -11,6 +11,7 @@
 #include "enemies/enemy.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/prefs/prefs.hpp"
+#include "engine/serial/serial.hpp"
 #include "flow/location.hpp"
 #include "flow/world.hpp"
 #include "foundation/time_manager.hpp"

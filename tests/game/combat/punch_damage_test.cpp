@@ -7,6 +7,7 @@
 #include "enemies/enemy.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/prefs/prefs.hpp"
+#include "engine/serial/serial.hpp"
 #include "flow/runtime.hpp"
 #include "fx/eye.hpp"
 #include "fx/fx_pool.hpp"

@@ -10,6 +10,7 @@
 #include "enemies/enemy.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace {
 

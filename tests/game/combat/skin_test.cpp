@@ -9,6 +9,7 @@
 #include "engine/physics/layer_mask.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/serial/serial.hpp"
 #include "save/inventory.hpp"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "enemies/enemy.hpp"
 #include "engine/assets/instantiate.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/serial/serial.hpp"
 #include "flow/runtime.hpp"
 #include "fx/eye.hpp"
 #include "powers/ability_combo_counter.hpp"

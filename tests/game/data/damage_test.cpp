@@ -3,6 +3,7 @@
 
 #include "data_fixture.hpp"
 #include "engine/random/random.hpp"
+#include "engine/serial/serial.hpp"
 #include "powers/ability.hpp"
 
 namespace {

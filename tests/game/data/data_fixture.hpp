@@ -6,6 +6,7 @@
 
 #include "bootstrap.hpp"
 #include "data/db.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 namespace data_test {

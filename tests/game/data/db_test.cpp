@@ -1,5 +1,6 @@
 // The game database: one asset set per A/B group with group 0 as the fallback, and the damage table per punch mode.
 #include "data_fixture.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Game-plus scaling: reward multipliers per cycle, enemy stat multipliers per location, talents past their table.
 #include "data_fixture.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace {
 

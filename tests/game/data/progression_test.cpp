@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "data_fixture.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "data_fixture.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace {
 

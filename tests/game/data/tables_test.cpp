@@ -3,6 +3,7 @@
 #include <set>
 
 #include "data_fixture.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace {
 

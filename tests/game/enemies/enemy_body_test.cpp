@@ -5,6 +5,7 @@
 #include "data/tables_world.hpp"
 #include "enemy_kit.hpp"
 #include "engine/log/log.hpp"
+#include "engine/serial/serial.hpp"
 #include "save/inventory.hpp"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "engine/flow/graph.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/serial/serial.hpp"
 #include "flow/level_hud.hpp"
 #include "flow/screen_space.hpp"
 #include "level_fixture.hpp"

@@ -7,6 +7,7 @@
 #include "data/db.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/core/time.hpp"
+#include "engine/serial/serial.hpp"
 #include "flow/level_hud.hpp"
 #include "flow/loading_screen.hpp"
 #include "flow/location.hpp"

@@ -10,6 +10,7 @@
 #include "../kit/combat_kit.hpp"
 #include "data/screen_type.hpp"
 #include "engine/flow/node.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace levelkit {
 

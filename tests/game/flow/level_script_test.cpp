@@ -8,6 +8,7 @@
 #include "data/db.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/core/time.hpp"
+#include "engine/serial/serial.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "flow/spawn_character.hpp"

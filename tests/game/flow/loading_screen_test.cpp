@@ -8,6 +8,7 @@
 #include "engine/core/find.hpp"
 #include "engine/input/scripted_input.hpp"
 #include "engine/scene/scene.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 #include "flow/scene_loader.hpp"
 #include "foundation/time_manager.hpp"

@@ -9,6 +9,7 @@
 #include "engine/core/time.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/shader.hpp"
+#include "engine/serial/serial.hpp"
 #include "flow/runtime.hpp"
 #include "flow/spawn_character.hpp"
 #include "foundation/time_manager.hpp"

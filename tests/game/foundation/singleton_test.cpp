@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/scene_system.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 namespace probe {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 namespace {

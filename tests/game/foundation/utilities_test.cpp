@@ -9,6 +9,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/anim/controller.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 #include "foundation/date_time_extensions.hpp"
 #include "foundation/engine_utilities.hpp"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "data/db.hpp"
+#include "engine/serial/serial.hpp"
 #include "fx/fx_settings.hpp"
 #include "fx_fixture.hpp"
 #include "powers/ability.hpp"

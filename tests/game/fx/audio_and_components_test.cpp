@@ -1,5 +1,6 @@
 // The audio switches and the small effect components: bone trails, the pulsing scale and animation events.
 #include "engine/audio/audio.hpp"
+#include "engine/serial/serial.hpp"
 #include "foundation/time_manager.hpp"
 #include "fx/audio_manager.hpp"
 #include "fx/fx_components.hpp"

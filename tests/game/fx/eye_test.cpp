@@ -6,6 +6,7 @@
 
 #include "engine/physics/physics.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/serial/serial.hpp"
 #include "flow/runtime.hpp"
 #include "foundation/time_manager.hpp"
 #include "fx_fixture.hpp"

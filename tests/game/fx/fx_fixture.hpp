@@ -7,6 +7,7 @@
 
 #include "bootstrap.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 #include "fx/fx_pool.hpp"
 

@@ -2,6 +2,7 @@
 // delays and the stun marker.
 #include "fx/fx_pool.hpp"
 
+#include "engine/serial/serial.hpp"
 #include "fx_fixture.hpp"
 
 namespace fx_test {

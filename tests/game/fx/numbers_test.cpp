@@ -1,4 +1,5 @@
 // Heal and damage numbers once started, and the damage-number manager that shows nothing in this edition.
+#include "engine/serial/serial.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "flow/runtime.hpp"
 #include "fx/damage_numbers.hpp"

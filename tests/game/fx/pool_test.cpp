@@ -1,6 +1,7 @@
 // The object pool: registration, first-in first-out reuse, parking, placement and refusal of a double return.
 #include "fx/pool.hpp"
 
+#include "engine/serial/serial.hpp"
 #include "fx_fixture.hpp"
 
 namespace fx_test {

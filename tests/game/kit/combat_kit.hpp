@@ -16,6 +16,7 @@
 #include "data/item_ids.hpp"
 #include "enemies/ai.hpp"
 #include "engine/flow/node.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 class Enemy;

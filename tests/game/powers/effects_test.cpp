@@ -1,6 +1,7 @@
 // The effect settings of a power: where each anchor plays, the end of a list at a setting without an effect type,
 // the preview's list and fade, and the return of every item to the pool after its play time.
 #include "engine/physics/layer_mask.hpp"
+#include "engine/serial/serial.hpp"
 #include "fx/fx_item.hpp"
 #include "powers_kit.hpp"
 

@@ -1,5 +1,6 @@
 // The ability framework on a live hero: copies, levels and their add effects, superpowers, the lifetime of copies
 // and the level flow's wave hooks.
+#include "engine/serial/serial.hpp"
 #include "powers_kit.hpp"
 
 namespace {

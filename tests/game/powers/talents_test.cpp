@@ -1,6 +1,7 @@
 // Talents: the modifier from the saved level (with the game-plus tail and the clamp past the table), the ids that
 // three classes force, what each class changes on the hero, and the shipped talent assets.
 #include "data/tables_powers.hpp"
+#include "engine/serial/serial.hpp"
 #include "powers_kit.hpp"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/clock/wall_clock.hpp"
 #include "engine/core/application.hpp"
 #include "engine/prefs/prefs.hpp"
+#include "engine/serial/serial.hpp"
 #include "save/bootstrapper.hpp"
 #include "save_fixture.hpp"
 

@@ -1,6 +1,7 @@
 // The load of the saved state: first start, seeding, skin reconciliation, migration steps and refusing newer saves.
 #include <algorithm>
 
+#include "engine/serial/serial.hpp"
 #include "save_fixture.hpp"
 
 namespace save_test {

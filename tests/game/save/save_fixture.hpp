@@ -11,6 +11,7 @@
 
 #include "bootstrap.hpp"
 #include "engine/prefs/prefs.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 #include "save/inventory.hpp"
 

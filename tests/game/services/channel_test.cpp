@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ads_fixture.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/ui/canvas.hpp"
 #include "services/ads_manager.hpp"
 

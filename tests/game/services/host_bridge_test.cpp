@@ -8,6 +8,7 @@
 
 #include "ads_fixture.hpp"
 #include "engine/prefs/prefs.hpp"
+#include "engine/serial/serial.hpp"
 
 namespace {
 

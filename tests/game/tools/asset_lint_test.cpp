@@ -14,6 +14,7 @@
 
 #include "bootstrap.hpp"
 #include "engine/engine.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "bootstrap.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/db.hpp"
+#include "engine/serial/serial.hpp"
 #include "hud_fixture.hpp"
 #include "ui/announcer.hpp"
 #include "ui/notifications.hpp"

@@ -9,6 +9,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/clock/wall_clock.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/serial/serial.hpp"
 #include "fx/eye.hpp"
 #include "widgets_fixture.hpp"
 

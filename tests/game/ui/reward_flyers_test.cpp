@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/camera.hpp"
+#include "engine/serial/serial.hpp"
 #include "fx/eye.hpp"
 #include "ui/currency_counters.hpp"
 #include "widgets_fixture.hpp"

@@ -9,6 +9,7 @@
 #include "combat/hud.hpp"
 #include "combat/super_punch_meter.hpp"
 #include "data/db.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/tween/verbs.hpp"
 #include "foundation/time_manager.hpp"
 #include "hud_fixture.hpp"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bootstrap.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 #include "engine/ui/canvas.hpp"
 #include "services/ads_manager_new.hpp"

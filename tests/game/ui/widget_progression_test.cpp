@@ -11,6 +11,7 @@
 #include "bootstrap.hpp"
 #include "data/db.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 #include "engine/ui/ui.hpp"
 #include "flow/ftue_utility.hpp"

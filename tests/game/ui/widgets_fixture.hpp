@@ -8,6 +8,7 @@
 #include "bootstrap.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/scripted_input.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 #include "engine/ui/ui.hpp"
 #include "save/inventory.hpp"

@@ -9,6 +9,7 @@
 #include "data/parametr.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/serial/serial.hpp"
 #include "engine/tween/verbs.hpp"
 #include "fx/eye.hpp"
 #include "hud_fixture.hpp"

@@ -127,7 +127,7 @@ class AnimatorController : public Asset {
 
  private:
   void Reset();
-  json source_;
+  JsonValue source_;
   std::string sourceFile_;
   std::vector<AnimatorParameter> parameters_;
   std::vector<AnimatorLayer> layers_;

@@ -15,8 +15,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/core/object.hpp"
 #include "engine/math/math.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/text/enum.hpp"
 
 namespace engine {
 

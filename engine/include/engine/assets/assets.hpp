@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 
 namespace engine {
 
@@ -40,7 +40,7 @@ struct ProjectSettings {
   Vec3 gravity{0, -9.81f, 0};
   Vec2 referenceResolution{1080, 1920};
   std::string defaultEase = "OutQuad";
-  json raw = json::object();                     // the whole file, for modules with their own sections
+  JsonValue raw;                                 // the whole file, for modules with their own sections
   int NameToLayer(std::string_view name) const;  // -1 when unknown
   std::string LayerToName(int layer) const;
   static ProjectSettings Defaults();
@@ -81,7 +81,7 @@ class AssetDatabase {
 
  private:
   std::filesystem::path root_;
-  std::map<std::string, json, std::less<>> docs_;
+  std::map<std::string, JsonValue, std::less<>> docs_;
   struct Cached {
     Object* object;
     std::shared_ptr<detail::Life> life;

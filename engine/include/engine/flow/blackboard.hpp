@@ -12,7 +12,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/serial/serial.hpp"
+#include "engine/core/object.hpp"
 
 namespace engine {
 

@@ -81,7 +81,7 @@ class FlowGraph : public Asset {
   struct Value {
     int node;
     std::string in;
-    json value;  // discarded when the entry names a variable only
+    JsonValue value;  // discarded when the entry names a variable only
     std::string variable;
   };
   // Links every port by id; throws AssetError(file, where, reason) on a fault when strict.

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/flow/blackboard.hpp"
-#include "engine/serial/serial.hpp"
+#include "engine/serial/context.hpp"
 
 namespace engine {
 
@@ -126,10 +126,11 @@ class ValueInput final : public ValueInputBase {
   void SetLiteral(T v) { literal_ = std::move(v); }
 
  private:
+  // The readers are in engine/serial/serial.hpp: a file that adds value inputs includes it.
   void ReadLiteral(const json& j, ReadContext& ctx) override {
     literal_.emplace();  // in place: a deferred reference keeps the member's address
     try {
-      ReadValue(j, *literal_, ctx);
+      detail::ValueReader<T>::Read(j, *literal_, ctx);
     } catch (...) {
       literal_.reset();
       throw;

@@ -43,7 +43,7 @@ class EngineFixture : public ::testing::Test {
   // The scripted input source (installed when Configure sets none).
   input::ScriptedInput& Input() { return input::Scripted(); }
   // Registers a document under an asset path.
-  void AddAsset(const std::string& path, const json& doc) { engine_->Assets().AddDocument(path, doc); }
+  void AddAsset(const std::string& path, const json& doc);
 
   std::shared_ptr<platform::ScriptedHostBridge> host_;
   std::shared_ptr<platform::ScriptedHttpClient> http_;
