@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,10 +66,48 @@ class AutoplayLevels : public ::testing::Test {
   fs::path dir_;
 };
 
-const std::regex kLevelLine(
-    R"(level=(\d+) result=(win|defeat) type=(Normal|Bonus|Ability|Boss) waves=(\d+)/(\d+) kills=(\d+) coins=(\d+) )"
-    R"(seconds=\d+\.\d\d)");
-const std::regex kSummary(R"(summary levels=3 wins=(\d) defeats=(\d) frames=(\d+))");
+bool Digits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+// The values of a "head k1=v1 k2=v2 ..." line with exactly these keys in this order, single spaces between; empty
+// when the line has another shape. Parsed by hand: std::regex trips a false warning of gcc 12 under the sanitizers.
+std::vector<std::string> Values(const std::string& line, const std::string& head,
+                                const std::vector<std::string>& keys) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  std::string rebuilt;
+  for (const auto& w : words) rebuilt += (rebuilt.empty() ? "" : " ") + w;
+  if (rebuilt != line) return {};
+  size_t first = 0;
+  if (!head.empty()) {
+    if (words.empty() || words[0] != head) return {};
+    first = 1;
+  }
+  if (words.size() != first + keys.size()) return {};
+  std::vector<std::string> values;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string& w = words[first + i];
+    if (w.rfind(keys[i] + "=", 0) != 0) return {};
+    values.push_back(w.substr(keys[i].size() + 1));
+  }
+  return values;
+}
+
+// level, result, type, waves passed, waves total, kills, coins; empty for a malformed line.
+std::vector<std::string> LevelLine(const std::string& line) {
+  auto v = Values(line, "", {"level", "result", "type", "waves", "kills", "coins", "seconds"});
+  if (v.empty()) return {};
+  const size_t slash = v[3].find('/');
+  const std::string passed = v[3].substr(0, slash), total = slash == std::string::npos ? "" : v[3].substr(slash + 1);
+  const size_t dot = v[6].find('.');
+  const bool seconds =
+      dot != std::string::npos && Digits(v[6].substr(0, dot)) && v[6].size() == dot + 3 && Digits(v[6].substr(dot + 1));
+  const bool type = v[2] == "Normal" || v[2] == "Bonus" || v[2] == "Ability" || v[2] == "Boss";
+  if (!Digits(v[0]) || (v[1] != "win" && v[1] != "defeat") || !type || !Digits(passed) || !Digits(total) ||
+      !Digits(v[4]) || !Digits(v[5]) || !seconds)
+    return {};
+  return {v[0], v[1], v[2], passed, total, v[4], v[5]};
+}
 
 TEST_F(AutoplayLevels, ThreeLevelsPlayOneAfterAnotherTheSameEveryTime) {
   const RunResult first = Run("first", {});
@@ -79,19 +116,21 @@ TEST_F(AutoplayLevels, ThreeLevelsPlayOneAfterAnotherTheSameEveryTime) {
   ASSERT_EQ(lines.size(), 4u) << first.out;
   int wins = 0, nextLevel = 1;
   for (int i = 0; i < 3; ++i) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, kLevelLine)) << lines[i];
-    EXPECT_EQ(std::stoi(m[1]), nextLevel) << "a defeat plays the same level again, a win the next";
-    const bool win = m[2] == "win";
+    const auto m = LevelLine(lines[i]);
+    ASSERT_FALSE(m.empty()) << "malformed: " << lines[i];
+    EXPECT_EQ(std::stoi(m[0]), nextLevel) << "a defeat plays the same level again, a win the next";
+    const bool win = m[1] == "win";
     wins += win;
     if (win) {
-      EXPECT_EQ(m[4], m[5]) << "a won level passed all its waves";
+      EXPECT_EQ(m[3], m[4]) << "a won level passed all its waves";
       // An ability level's win leaves the completion where it is.
-      if (m[3] != "Ability") ++nextLevel;
+      if (m[2] != "Ability") ++nextLevel;
     }
   }
-  std::smatch s;
-  ASSERT_TRUE(std::regex_match(lines[3], s, kSummary)) << lines[3];
+  const auto s = Values(lines[3], "summary", {"levels", "wins", "defeats", "frames"});
+  ASSERT_EQ(s.size(), 4u) << "malformed: " << lines[3];
+  EXPECT_EQ(s[0], "3");
+  EXPECT_TRUE(Digits(s[3])) << lines[3];
   EXPECT_EQ(std::stoi(s[1]), wins);
   EXPECT_EQ(std::stoi(s[2]), 3 - wins);
   EXPECT_GT(wins, 0) << first.out;
