@@ -134,7 +134,7 @@ engine::Routine ResultSequence::Result() {
     inv->SetCompletion(level, wave, fill);
     Zolt::Ads::AdsManager::OnLevelFail(level);
   } else {
-    if (!rt->LevelData || rt->LevelData->type != Data::LevelType::Ability) {
+    if (!rt->LevelData || rt->LevelData->type != Data::LevelType::Ability || completesAbilityLevels) {
       inv->ClearLevelTime();
       inv->SetCompletion(level + 1, 0, fill);
     }

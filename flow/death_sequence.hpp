@@ -32,6 +32,11 @@ class ResultSequence : public engine::FlowNode {
   ENGINE_TYPE(ResultSequence, engine::FlowNode, "Zolt.RuntimeFlow.ResultSequence")
 
  public:
+  // An ability level's completion is written by the sequence that hands out its boxes. A graph that ends such a
+  // level here instead sets this, or the player would replay the level for ever.
+  bool completesAbilityLevels = false;
+  ENGINE_FIELDS(completesAbilityLevels)
+
   void RegisterPorts() override;
 
  private:

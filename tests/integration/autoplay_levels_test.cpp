@@ -123,8 +123,8 @@ TEST_F(AutoplayLevels, ThreeLevelsPlayOneAfterAnotherTheSameEveryTime) {
     wins += win;
     if (win) {
       EXPECT_EQ(m[3], m[4]) << "a won level passed all its waves";
-      // An ability level's win leaves the completion where it is.
-      if (m[2] != "Ability") ++nextLevel;
+      // The shipped graphs end ability levels through a result that moves the player on, too.
+      ++nextLevel;
     }
   }
   const auto s = Values(lines[3], "summary", {"levels", "wins", "defeats", "frames"});

@@ -135,6 +135,17 @@ TEST_F(LevelEnd, AWonAbilityLevelLeavesTheCompletionToTheMetaGame) {
   ExpectShutDown();
 }
 
+TEST_F(LevelEnd, AResultThatCompletesAbilityLevelsMovesThePlayerOn) {
+  levels[0]["type"] = 2;
+  extraNodes[2]["fields"] = {{"completesAbilityLevels", true}};
+  Begin(FTUE::NONE);
+  ASSERT_TRUE(DriveUntil([&] { return ability->calls > 0; }, 30));
+  Frames(2);
+  EXPECT_EQ(compositions.back(), Composition::GAME_WIN_RESULT);
+  EXPECT_EQ(inventory().completion.Value().level, 1);
+  ExpectShutDown();
+}
+
 TEST_F(LevelEnd, ADeathInTheFirstSessionIsADefeatAfterASecondOfRealTimeWithoutAnOffer) {
   Begin(FTUE::FIRST_SESSION);
   KillHero();
