@@ -72,11 +72,17 @@ bool OnTop(engine::Vec2 screen, const engine::GameObject& root) {
   return !hits.empty() && IsUnder(hits.front().gameObject.Get(), root);
 }
 
-// Shown, interactable and the top hit at its centre, so a tap there reaches it.
+bool OnScreen(engine::Vec2 p) {
+  return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(engine::Screen::width()) &&
+         p.y < static_cast<float>(engine::Screen::height());
+}
+
+// Shown on the screen (a panel parked beside it is not), interactable and the top hit at its centre, so a tap there
+// reaches it.
 std::optional<engine::Vec2> Pressable(const Button* button) {
   if (!button || !button->isActiveAndEnabled() || !button->IsInteractable()) return std::nullopt;
   const auto centre = ScreenCentre(button->gameObject());
-  if (!centre || !OnTop(*centre, button->gameObject())) return std::nullopt;
+  if (!centre || !OnScreen(*centre) || !OnTop(*centre, button->gameObject())) return std::nullopt;
   return centre;
 }
 

@@ -282,6 +282,12 @@ TEST_F(AutoplayOnScreen, PressesNothingThatIsHiddenCoveredOrSwitchedOff) {
   EXPECT_EQ(choices[0].what, "decline");
   EXPECT_NEAR(choices[0].screen.x, popupkit::LevelPopups::kDecline.x, 0.5f);
   EXPECT_NEAR(choices[0].screen.y, popupkit::LevelPopups::kDecline.y, 0.5f);
+
+  // Parked beside the screen, as the win screen parks its unlock panel until it slides in: no finger reaches it.
+  auto& declineRect = static_cast<engine::RectTransform&>(popups.revive->decline->transform());
+  declineRect.SetAnchoredPosition(declineRect.anchoredPosition() + engine::Vec2(1080, 0));
+  Frames(1);
+  EXPECT_TRUE(zolt::app::LookAtTheScene({}).choices.empty());
 }
 
 TEST_F(AutoplayOnScreen, ResumesFromThePauseByItsButton) {
