@@ -339,12 +339,12 @@ void ScreenWinResult::ShowButtons() {
     pop(_take2xButton.Get(), 0, [this] {
       _take2xButton->interactable = !paid_ && !videoPending_;
       Wait(_noThanksDelay, [this] {
-        if (!_noThanksButton || paid_) return;
+        if (!_noThanksButton || !NoThanksLeadsOn()) return;
         _noThanksButton->SetEnabled(true);
         _noThanksButton->interactable = false;
         noThanksAppearTween = FadeButton(_noThanksButton.Get(), 1, appearTime, this);
         noThanksAppearTween->OnComplete([this] {
-          _noThanksButton->interactable = !paid_;
+          _noThanksButton->interactable = NoThanksLeadsOn();
           noThanksAppearTween = nullptr;
         });
       });
@@ -416,8 +416,13 @@ void ScreenWinResult::DropPendingVideo() {
   engine::Log::Info("ScreenWinResult: the awaited video is given up");
 }
 
+// Before the payout it pays; once a video doubled the reward while the boost is still offered, it is the way on.
+bool ScreenWinResult::NoThanksLeadsOn() const {
+  return !continued_ && (!paid_ || (moneyForAdsGet && superpowerBoostAvailable));
+}
+
 void ScreenWinResult::GetMoney(engine::Button* sender) {
-  if (paid_ || continued_) return;
+  if (!NoThanksLeadsOn()) return;
   // The bridge never reports a failed video, so a tap here while one is awaited means it is not coming: forget it,
   // so that a late answer grants nothing, and pay plainly.
   DropPendingVideo();

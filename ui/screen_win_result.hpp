@@ -118,6 +118,7 @@ class ScreenWinResult : public Screen {
   void onReward(const RewardedRequest& request);
 
   void GetMoney(engine::Button* sender);
+  bool NoThanksLeadsOn() const;
   void GetX2Money(engine::Button* sender, ButtonScaleBehaviour* scaleBehaviour, bool forAds);
   void BoostSuperpower();
   void GetSuperpowerForAds();

@@ -240,6 +240,36 @@ TEST_F(ResultScreens, WinDoublingByVideoPaysOnceGamePlusScaledAndIgnoresRepeated
   EXPECT_EQ(loads, 1);
 }
 
+TEST_F(ResultScreens, AfterADoublingVideoWithTheBoostStillOfferedNoThanksLeavesWithoutPayingAgain) {
+  inv().superpowers = std::vector<SP>{SP(3)};
+  inv().superpowersShown = 0;
+  inv().superpowersDeltas = std::vector<int>{4, 4};
+  inv().LevelLastSuperpowerOpened = 1;
+  Level(4);
+  HostDouble().OnCall("showRewardVideo", {});
+  auto* win = MakeWin();
+  win->Show();
+  // The doubling is taken and paid before the no-thanks button has faded in.
+  auto offered = [&] {
+    return win->_take2xButton->isActiveAndEnabled() && win->_take2xButton->IsInteractable() &&
+           win->_take2xButton->transform().localScale().x >= 1 && win->superpowerBoostAvailable;
+  };
+  for (int i = 0; i < 600 && !offered(); ++i) Frames(1);
+  ASSERT_TRUE(offered());
+  ASSERT_FALSE(win->_noThanksButton->isActiveAndEnabled() && win->_noThanksButton->IsInteractable());
+  Tap(win->_take2xButton);
+  HostRewards(win);
+  EXPECT_EQ(inv().Coins, coins0 + 400);  // game plus 1: 2 x 2 x 100
+  RealSeconds(3.5);
+  EXPECT_EQ(loads, 0) << "the boost is still offered, so the screen waits for the player";
+  ASSERT_TRUE(win->_noThanksButton->isActiveAndEnabled() && win->_noThanksButton->IsInteractable())
+      << "the way on shows";
+  Tap(win->_noThanksButton);
+  RealSeconds(0.5);
+  EXPECT_EQ(loads, 1) << "no-thanks is the way on once the doubling is paid";
+  EXPECT_EQ(inv().Coins, coins0 + 400);
+}
+
 TEST_F(ResultScreens, WinNoThanksWhileAVideoIsAwaitedPaysPlainlyAndTheLateRewardPaysNothing) {
   OwnAll();
   Level(2);
