@@ -61,15 +61,21 @@ bool IsUnder(const engine::GameObject* hit, const engine::GameObject& root) {
   return false;
 }
 
-// Whether a tap at the screen point reaches root: the top hit there lies under it.
-bool OnTop(engine::Vec2 screen, const engine::GameObject& root) {
+// What a tap at the screen point would reach first; nullptr without an event system or a hit.
+const engine::GameObject* TopHit(engine::Vec2 screen) {
   const engine::EventSystem* events = engine::EventSystem::current();
-  if (!events) return false;
+  if (!events) return nullptr;
   engine::PointerEventData probe;
   probe.position = screen;
   std::vector<engine::RaycastResult> hits;
   events->RaycastAll(probe, hits);
-  return !hits.empty() && IsUnder(hits.front().gameObject.Get(), root);
+  return hits.empty() ? nullptr : hits.front().gameObject.Get();
+}
+
+// Whether a tap at the screen point reaches root: the top hit there lies under it.
+bool OnTop(engine::Vec2 screen, const engine::GameObject& root) {
+  const engine::GameObject* hit = TopHit(screen);
+  return hit && IsUnder(hit, root);
 }
 
 bool OnScreen(engine::Vec2 p) {
@@ -146,15 +152,9 @@ std::optional<engine::Vec2> PanelPoint(const engine::GameObject& panel) {
 
 // A tap there reaches the controls themselves, not a button on them nor anything above them.
 bool ReachesControls(engine::Vec2 screen, const engine::GameObject& controls) {
-  const engine::EventSystem* events = engine::EventSystem::current();
-  if (!events) return false;
-  engine::PointerEventData probe;
-  probe.position = screen;
-  std::vector<engine::RaycastResult> hits;
-  events->RaycastAll(probe, hits);
-  if (hits.empty() || !IsUnder(hits.front().gameObject.Get(), controls)) return false;
-  for (const engine::Transform* t = &hits.front().gameObject->transform(); t && &t->gameObject() != &controls;
-       t = t->parent())
+  const engine::GameObject* hit = TopHit(screen);
+  if (!hit || !IsUnder(hit, controls)) return false;
+  for (const engine::Transform* t = &hit->transform(); t && &t->gameObject() != &controls; t = t->parent())
     if (t->gameObject().GetComponent<engine::Selectable>()) return false;
   return true;
 }
