@@ -14,20 +14,14 @@
 #include <vector>
 
 #include "engine/prefs/prefs.hpp"
+#include "headless_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using headlessrun::ReadFile;
+using headlessrun::RunResult;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -49,17 +43,9 @@ class AutoplayLevels : public ::testing::Test {
 
   // A run on a store of its own, empty at the start.
   RunResult Run(const std::string& name, const std::vector<std::string>& extra) {
-    const fs::path out = dir_ / (name + ".out"), err = dir_ / (name + ".err");
-    std::string cmd = "cd '" + std::string(ZOLT_SOURCE_DIR) + "' && '" + ZOLT_HEADLESS + "'";
-    cmd += " --levels 3 --autoplay --seed 1 --prefs '" + Store(name).string() + "'";
-    for (const auto& a : extra) cmd += " '" + a + "'";
-    cmd += " > '" + out.string() + "' 2> '" + err.string() + "'";
-    const int status = std::system(cmd.c_str());
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
+    std::vector<std::string> args{"--levels", "3", "--autoplay", "--seed", "1", "--prefs", Store(name).string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return headlessrun::Run(ZOLT_HEADLESS, args, ZOLT_SOURCE_DIR, dir_ / name);
   }
   fs::path Store(const std::string& name) const { return dir_ / (name + ".db"); }
 

@@ -12,38 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "headless_run.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using headlessrun::ReadFile;
+using headlessrun::RunResult;
 
 // Runs the real binary in dir, which holds the assets folder it reads.
 RunResult Headless(const std::vector<std::string>& args, const fs::path& dir) {
-  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-  std::string cmd = "cd " + Quoted(dir.string()) + " && " + Quoted(ZOLT_HEADLESS);
-  for (const auto& a : args) cmd += " " + Quoted(a);
-  cmd += " > " + Quoted(out.string()) + " 2> " + Quoted(err.string());
-  const int status = std::system(cmd.c_str());
-  RunResult r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = ReadFile(out);
-  r.err = ReadFile(err);
-  return r;
+  return headlessrun::Run(ZOLT_HEADLESS, args, dir, dir / "run");
 }
 
 class CommandLineTest : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include "bootstrap.hpp"
 #include "data/db.hpp"
 #include "engine/engine.hpp"
+#include "headless_run.hpp"
 
 namespace {
 
@@ -37,10 +38,7 @@ int MaxEnergy() {
   return max;
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using headlessrun::ReadFile;
 
 std::string Wrapped(const std::string& v) { return "{\"m_Value\":" + v + "}"; }
 
@@ -107,10 +105,7 @@ class Db {
   sqlite3* db_ = nullptr;
 };
 
-struct RunResult {
-  int exitCode = -1;
-  std::string err;
-};
+using headlessrun::RunResult;
 
 // What a case checks besides the exit code and the log.
 using Check = std::function<void(Db&)>;
@@ -185,16 +180,11 @@ class HeadlessDamageTest : public ::testing::Test {
   }
 
   RunResult Headless(const fs::path& store) {
-    fs::path err = dir_ / "stderr.txt";
-    std::ostringstream cmd;
     // Bounded: a start-up that counts in millions of steps is a failure, not a wait.
-    cmd << "timeout 120 '" << ZOLT_HEADLESS << "' --scene Menu --frames 10 --prefs '" << store.string() << "' --epoch "
-        << kEpoch << " > /dev/null 2> '" << err.string() << "'";
-    int status = std::system(cmd.str().c_str());
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadFile(err);
-    return r;
+    return headlessrun::Run(
+        ZOLT_HEADLESS,
+        {"--scene", "Menu", "--frames", "10", "--prefs", store.string(), "--epoch", std::to_string(kEpoch)},
+        fs::current_path(), dir_ / "run", 120);
   }
 
   fs::path dir_;

@@ -20,6 +20,7 @@
 #include "data/db.hpp"
 #include "engine/engine.hpp"
 #include "engine/prefs/prefs.hpp"
+#include "headless_run.hpp"
 
 namespace {
 
@@ -52,15 +53,8 @@ const Tables& ShippedTables() {
   return tables;
 }
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using headlessrun::ReadFile;
+using headlessrun::RunResult;
 
 class HeadlessSaveTest : public ::testing::Test {
  protected:
@@ -93,16 +87,10 @@ class HeadlessSaveTest : public ::testing::Test {
   }
 
   RunResult Headless(int64_t epoch = kEpoch) {
-    fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    std::ostringstream cmd;
-    cmd << "'" << ZOLT_HEADLESS << "' --scene Menu --frames 10 --prefs '" << store_.string() << "' --epoch " << epoch
-        << " > '" << out.string() << "' 2> '" << err.string() << "'";
-    int status = std::system(cmd.str().c_str());
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    return r;
+    return headlessrun::Run(
+        ZOLT_HEADLESS,
+        {"--scene", "Menu", "--frames", "10", "--prefs", store_.string(), "--epoch", std::to_string(epoch)},
+        fs::current_path(), dir_ / "run");
   }
 
   static std::string Wrapped(const std::string& v) { return "{\"m_Value\":" + v + "}"; }
