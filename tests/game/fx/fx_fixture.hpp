@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../kit/documents.hpp"
 #include "bootstrap.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/serial/serial.hpp"
@@ -107,16 +108,8 @@ class FxFixture : public engine::testing::EngineFixture {
                   {"skins", ref("skins")},           {"gamePlus", ref("gameplus")},
                   {"sharedGameData", ref("shared")}, {"laboratory", ref("laboratory")},
                   {"boosters", ref("boosters")},     {"purchases", ref("purchases")}};
-    json db = {
-        {"format", "zolt-scene/1"},
-        {"objects",
-         json::array({json{
-             {"id", 1},
-             {"name", "DB"},
-             {"components", json::array({json{{"id", 2},
-                                              {"type", "Zolt.Data.DB"},
-                                              {"fields", {{"Group", 0}, {"A_B_Groups", json::array({group})}}}}})}}})}};
-    AddAsset("resources/Services/[DB]", db);
+    AddAsset("resources/Services/[DB]",
+             kit::Scene("DB", "Zolt.Data.DB", {{"Group", 0}, {"A_B_Groups", json::array({group})}}));
   }
 
   // Registers an effect template under templates/test_fx/<name> and loads it.

@@ -14,6 +14,7 @@
 
 #include "data/fx_type.hpp"
 #include "data/item_ids.hpp"
+#include "documents.hpp"
 #include "enemies/ai.hpp"
 #include "engine/flow/node.hpp"
 #include "engine/serial/serial.hpp"
@@ -76,11 +77,6 @@ class DeathProbe : public engine::FlowNode {
   float timeScaleSeen = -1;
   void RegisterPorts() override;
 };
-
-json Asset(const char* type, json fields);
-json AssetRef(const std::string& path);
-// A template of one object carrying one component of that type.
-json Scene(const char* name, const char* type, json fields = json::object());
 
 // What a fixture may change before the level is built.
 struct KitOptions {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "../kit/documents.hpp"
 #include "bootstrap.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "engine/serial/serial.hpp"
@@ -80,16 +81,8 @@ class SaveFixture : public engine::testing::EngineFixture {
                   {"skins", ref("skins")},           {"gamePlus", ref("gameplus")},
                   {"purchases", ref("purchases")},   {"boosters", ref("boosters")},
                   {"sharedGameData", ref("shared")}, {"laboratory", ref("laboratory")}};
-    json db = {
-        {"format", "zolt-scene/1"},
-        {"objects",
-         json::array({json{
-             {"id", 1},
-             {"name", "DB"},
-             {"components", json::array({json{{"id", 2},
-                                              {"type", "Zolt.Data.DB"},
-                                              {"fields", {{"Group", 0}, {"A_B_Groups", json::array({group})}}}}})}}})}};
-    AddAsset("resources/Services/[DB]", db);
+    AddAsset("resources/Services/[DB]",
+             kit::Scene("DB", "Zolt.Data.DB", {{"Group", 0}, {"A_B_Groups", json::array({group})}}));
   }
 
   static engine::PrefsStore& Store() { return engine::Prefs::Store(); }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../kit/documents.hpp"
 #include "bootstrap.hpp"
 #include "engine/assets/instantiate.hpp"
 #include "engine/input/scripted_input.hpp"
@@ -105,16 +106,8 @@ class ResultScreens : public engine::testing::EngineFixture {
         {"locations", ref("locations")},     {"sharedGameData", ref("shared")},   {"gamePlus", ref("gameplus")},
         {"energy", ref("energy")},           {"laboratory", ref("laboratory")},   {"abilities", ref("abilities")},
         {"talents", ref("talents")},         {"boosters", ref("boosters")},       {"purchases", ref("purchases")}};
-    json db = {
-        {"format", "zolt-scene/1"},
-        {"objects",
-         json::array({json{
-             {"id", 1},
-             {"name", "DB"},
-             {"components", json::array({json{{"id", 2},
-                                              {"type", "Zolt.Data.DB"},
-                                              {"fields", {{"Group", 0}, {"A_B_Groups", json::array({group})}}}}})}}})}};
-    AddAsset("resources/Services/[DB]", db);
+    AddAsset("resources/Services/[DB]",
+             kit::Scene("DB", "Zolt.Data.DB", {{"Group", 0}, {"A_B_Groups", json::array({group})}}));
   }
 
   Inventory& inv() { return *Inventory::Instance(); }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../kit/documents.hpp"
 #include "bootstrap.hpp"
 #include "engine/core/time.hpp"
 #include "engine/input/scripted_input.hpp"
@@ -83,16 +84,8 @@ class WidgetsFixture : public engine::testing::EngineFixture {
                   {"skins", ref("skins")},           {"gamePlus", ref("gameplus")},
                   {"purchases", ref("purchases")},   {"boosters", ref("boosters")},
                   {"sharedGameData", ref("shared")}, {"laboratory", ref("laboratory")}};
-    json db = {
-        {"format", "zolt-scene/1"},
-        {"objects",
-         json::array({json{
-             {"id", 1},
-             {"name", "DB"},
-             {"components", json::array({json{{"id", 2},
-                                              {"type", "Zolt.Data.DB"},
-                                              {"fields", {{"Group", 0}, {"A_B_Groups", json::array({group})}}}}})}}})}};
-    AddAsset("resources/Services/[DB]", db);
+    AddAsset("resources/Services/[DB]",
+             kit::Scene("DB", "Zolt.Data.DB", {{"Group", 0}, {"A_B_Groups", json::array({group})}}));
   }
 
   Inventory& inventory() { return *Inventory::Instance(); }
