@@ -7,7 +7,8 @@ BUILD_DIR=${1:-build}
 shift || true
 
 PACKAGES=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev libglm-dev libbullet-dev libsqlite3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libsdl2-ttf-dev libimgui-dev libstb-dev fonts-wqy-microhei)
+          libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libsdl2-ttf-dev libimgui-dev libstb-dev fonts-wqy-microhei
+          xvfb xauth)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
