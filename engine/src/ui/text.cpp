@@ -174,27 +174,31 @@ struct Glyph {
   float size;
   bool space;
   bool cjk;
+  size_t run;
+  size_t begin, end;  // bytes of the run's text
 };
 
-float GlyphWidth(std::string_view utf8, char32_t cp, const TextRun& run) {
-  if (auto& m = CustomMeasure()) return m(utf8, run.fontSize, run.bold, run.italic);
-  return run.fontSize * (Text::IsCjk(cp) ? 1.0f : 0.55f);
+float GlyphWidth(std::string_view utf8, char32_t cp, float fontSize, const TextRun& run) {
+  if (auto& m = CustomMeasure()) return m(utf8, fontSize, run.bold, run.italic);
+  return fontSize * (Text::IsCjk(cp) ? 1.0f : 0.55f);
 }
 
 // Hard lines of glyphs.
-std::vector<std::vector<Glyph>> Lines(const std::vector<TextRun>& runs) {
+std::vector<std::vector<Glyph>> Lines(const std::vector<TextRun>& runs, float sizeScale) {
   std::vector<std::vector<Glyph>> lines(1);
-  for (const auto& run : runs) {
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const auto& run = runs[r];
     if (run.text == "\n") {
       lines.emplace_back();
       continue;
     }
     std::string_view s = run.text;
+    const float size = run.fontSize * sizeScale;
     for (size_t i = 0; i < s.size();) {
       size_t start = i;
       char32_t cp = NextCodePoint(s, i);
-      lines.back().push_back(Glyph{GlyphWidth(s.substr(start, i - start), cp, run), run.fontSize,
-                                   cp == U' ' || cp == U'\t' || cp == 0x3000, Text::IsCjk(cp)});
+      lines.back().push_back(Glyph{GlyphWidth(s.substr(start, i - start), cp, size, run), size,
+                                   cp == U' ' || cp == U'\t' || cp == 0x3000, Text::IsCjk(cp), r, start, i});
     }
   }
   return lines;
@@ -206,27 +210,61 @@ struct Metrics {
   int lines = 0;
 };
 
-// Lays the glyphs out, wrapping at wrapWidth when it is positive.
-Metrics Layout(const Text& t, float wrapWidth) {
+// Lays the glyphs out, wrapping at wrapWidth when it is positive; fills `out` with the placed glyphs when given.
+Metrics LayOut(const Text& t, const std::vector<TextRun>& runs, float wrapWidth, float sizeScale,
+               std::vector<TextLine>* out) {
   Metrics m;
-  auto runs = ParseRuns(t);
   if (runs.empty()) return m;
   const float spacing = t.lineSpacing;
   const float eps = 1e-3f;
-  for (const auto& glyphs : Lines(runs)) {
+  for (const auto& glyphs : Lines(runs, sizeScale)) {
     float lineWidth = 0, lineSize = 0, pendingSpace = 0;
     bool lineEmpty = true, afterWrap = false;
+    TextLine line;
+    std::vector<const Glyph*> pending;  // spaces that count once a word follows them on the line
+    auto emit = [&](const Glyph& g, float x) {
+      if (!out) return;
+      if (!line.spans.empty()) {
+        TextSpan& last = line.spans.back();
+        if (last.run == g.run && last.end == g.begin) {
+          last.end = g.end;
+          last.width = x + g.width - last.x;
+          return;
+        }
+      }
+      line.spans.push_back(TextSpan{g.run, g.begin, g.end, x, g.width});
+    };
     auto endLine = [&] {
       m.width = std::max(m.width, lineWidth);
-      m.height += (lineSize > 0 ? lineSize : t.fontSize) * spacing;
+      float size = lineSize > 0 ? lineSize : t.fontSize * sizeScale;
+      m.height += size * spacing;
       ++m.lines;
+      if (out) {
+        line.width = lineWidth;
+        line.fontSize = size;
+        line.height = size * spacing;
+        out->push_back(std::move(line));
+        line = TextLine();
+      }
+      pending.clear();
       lineWidth = lineSize = pendingSpace = 0;
       lineEmpty = true;
     };
-    auto place = [&](float w, float size) {
-      lineWidth += w;
-      lineSize = std::max(lineSize, size);
+    auto place = [&](const Glyph& g) {
+      emit(g, lineWidth);
+      lineWidth += g.width;
+      lineSize = std::max(lineSize, g.size);
       lineEmpty = false;
+    };
+    auto commitPending = [&] {
+      float x = lineWidth;
+      for (const Glyph* g : pending) {
+        emit(*g, x);
+        x += g->width;
+      }
+      pending.clear();
+      lineWidth += pendingSpace;
+      pendingSpace = 0;
     };
     const bool wraps = wrapWidth > 0;
     for (size_t i = 0; i < glyphs.size();) {
@@ -246,8 +284,12 @@ Metrics Layout(const Text& t, float wrapWidth) {
         // Spaces count at the start of a line of the text, not where a wrap broke the line.
         if (!lineEmpty) {
           pendingSpace += w;
+          for (size_t k = i; k < end; ++k) pending.push_back(&glyphs[k]);
         } else if (!afterWrap) {
-          lineWidth += w;
+          for (size_t k = i; k < end; ++k) {
+            emit(glyphs[k], lineWidth);
+            lineWidth += glyphs[k].width;
+          }
           lineSize = std::max(lineSize, size);
         }
         i = end;
@@ -257,8 +299,7 @@ Metrics Layout(const Text& t, float wrapWidth) {
         endLine();
         afterWrap = true;
       }
-      lineWidth += pendingSpace;
-      pendingSpace = 0;
+      commitPending();
       if (wraps && lineWidth + w > wrapWidth + eps) {
         // A word wider than the whole line breaks between glyphs.
         for (size_t k = i; k < end; ++k) {
@@ -266,10 +307,10 @@ Metrics Layout(const Text& t, float wrapWidth) {
             endLine();
             afterWrap = true;
           }
-          place(glyphs[k].width, glyphs[k].size);
+          place(glyphs[k]);
         }
       } else {
-        place(w, size);
+        for (size_t k = i; k < end; ++k) place(glyphs[k]);
       }
       i = end;
     }
@@ -308,7 +349,7 @@ const Text::Measured& Text::MeasureAt(float wrapWidth) const {
   h.Bytes(&g_measureGeneration, sizeof g_measureGeneration);
   Measured& slot = cache_[wrapWidth > 0 ? 1 : 0];
   if (slot.key != h.h || slot.wrapWidth != wrapWidth) {
-    Metrics m = Layout(*this, wrapWidth);
+    Metrics m = LayOut(*this, ParseRuns(*this), wrapWidth, 1, nullptr);
     slot = Measured{h.h, wrapWidth, m.width, m.height, m.lines};
   }
   return slot;
@@ -330,6 +371,51 @@ float Text::preferredHeight() const {
 }
 
 int Text::LineCount(float wrapWidth) const { return MeasureAt(std::max(0.0f, wrapWidth)).lines; }
+
+TextLayout Text::LayoutLines(float wrapWidth, float sizeScale) const {
+  TextLayout out;
+  out.runs = ParseRuns(*this);
+  Metrics m = LayOut(*this, out.runs, wrapWidth, sizeScale, &out.lines);
+  out.width = m.width;
+  out.height = m.height;
+  return out;
+}
+
+float Text::resolvedFontSize() const {
+  if (!resizeTextForBestFit) return fontSize;
+  auto* rt = dynamic_cast<const RectTransform*>(&transform());
+  Vec2 box = rt ? rt->rect().size() : Vec2(0);
+  const bool wraps = horizontalOverflow == HorizontalWrapMode::Wrap;
+  ui::detail::LayoutHash h;
+  h.Add(std::string_view(text)).Add(fontSize).Add(static_cast<int>(fontStyle)).Add(richText).Add(lineSpacing);
+  h.Add(box.x).Add(box.y).Add(resizeTextMinSize).Add(resizeTextMaxSize).Add(wraps);
+  h.Bytes(&g_measureGeneration, sizeof g_measureGeneration);
+  if (bestFitKey_ == h.h) return bestFitSize_;
+  auto runs = ParseRuns(*this);
+  const float eps = 1e-3f;
+  auto fits = [&](float size) {
+    float scale = fontSize > 0 ? size / fontSize : 1;
+    Metrics m = LayOut(*this, runs, wraps ? box.x : 0, scale, nullptr);
+    return m.width <= box.x + eps && m.height <= box.y + eps;
+  };
+  // Whole sizes, as a font rasteriser would use; the largest that fits, found by halving.
+  int lo = static_cast<int>(std::ceil(std::max(1.0f, resizeTextMinSize)));
+  int hi = static_cast<int>(std::floor(std::max(resizeTextMinSize, resizeTextMaxSize)));
+  float best = static_cast<float>(lo);
+  if (hi >= lo && fits(static_cast<float>(lo))) {
+    while (lo < hi) {
+      int mid = lo + (hi - lo + 1) / 2;
+      if (fits(static_cast<float>(mid)))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    best = static_cast<float>(lo);
+  }
+  bestFitKey_ = h.h;
+  bestFitSize_ = best;
+  return best;
+}
 
 float Text::LayoutValue(LayoutProperty p) const {
   switch (p) {

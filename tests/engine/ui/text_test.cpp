@@ -88,5 +88,46 @@ TEST_F(TextTest, InstalledMeasureReplacesTheHeadlessFormula) {
   EXPECT_NEAR(t.preferredWidth(), 4 * 5.5f, 1e-4);
 }
 
+TEST_F(TextTest, LaidOutLinesPlaceEachRunWhereTheMetricsPutIt) {
+  // Width 40 holds "aaa bbb" (38.5) but not "ccc" after it; the space at the break belongs to no line.
+  Text& t = MakeText("aaa <color=red>bbb</color> ccc");
+  TextLayout layout = t.LayoutLines(40);
+  ASSERT_EQ(layout.lines.size(), 2u);
+  const TextLine& first = layout.lines[0];
+  ASSERT_EQ(first.spans.size(), 2u);
+  EXPECT_EQ(
+      layout.runs[first.spans[0].run].text.substr(first.spans[0].begin, first.spans[0].end - first.spans[0].begin),
+      "aaa ");
+  EXPECT_TRUE(layout.runs[first.spans[1].run].hasColor);
+  EXPECT_NEAR(first.spans[1].x, 4 * 5.5f, 1e-4);
+  EXPECT_NEAR(first.width, 7 * 5.5f, 1e-4);
+  const TextSpan& wrapped = layout.lines[1].spans.at(0);
+  EXPECT_EQ(layout.runs[wrapped.run].text.substr(wrapped.begin, wrapped.end - wrapped.begin), "ccc");
+  EXPECT_NEAR(wrapped.x, 0, 1e-4);
+  EXPECT_NEAR(layout.height, t.LineCount(40) * 10.0f, 1e-4);
+  // A size scale scales every run, tagged sizes too.
+  Text& sized = MakeText("a<size=20>b</size>");
+  TextLayout doubled = sized.LayoutLines(0, 2);
+  EXPECT_NEAR(doubled.width, 0.55f * 20 + 0.55f * 40, 1e-4);
+  EXPECT_NEAR(doubled.lines[0].fontSize, 40, 1e-4);
+}
+
+TEST_F(TextTest, BestFitTakesTheLargestWholeSizeThatFitsTheRect) {
+  Text& t = MakeText("aaaa bbbb", 10);
+  RT(&t).SetSizeDelta({100, 30});
+  EXPECT_EQ(t.resolvedFontSize(), 10) << "best fit is off";
+  t.resizeTextForBestFit = true;
+  t.resizeTextMinSize = 4;
+  t.resizeTextMaxSize = 60;
+  // One line of 9 glyphs fits up to 100 / (9 × 0.55) = 20.2; two wrapped lines of 4 at 30 / 2 = 15 and 100 / 2.2.
+  EXPECT_EQ(t.resolvedFontSize(), 20);
+  RT(&t).SetSizeDelta({50, 60});
+  EXPECT_EQ(t.resolvedFontSize(), 22) << "wrapped into two lines of 4 glyphs: 50 / 2.2";
+  t.horizontalOverflow = HorizontalWrapMode::Overflow;
+  EXPECT_EQ(t.resolvedFontSize(), 10) << "unwrapped: 50 / 4.95";
+  RT(&t).SetSizeDelta({5, 5});
+  EXPECT_EQ(t.resolvedFontSize(), 4) << "nothing fits: the minimum";
+}
+
 }  // namespace
 }  // namespace uitest

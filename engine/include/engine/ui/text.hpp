@@ -39,6 +39,27 @@ struct TextRun {
   Color color;
 };
 
+// Bytes [begin, end) of runs[run].text, placed x from the left of its line.
+struct TextSpan {
+  size_t run = 0;
+  size_t begin = 0, end = 0;
+  float x = 0, width = 0;
+};
+
+struct TextLine {
+  std::vector<TextSpan> spans;
+  float width = 0;
+  float height = 0;    // largest font size × lineSpacing
+  float fontSize = 0;  // largest font size on the line
+};
+
+// The text broken into lines as its metrics see it, for a renderer to draw exactly what layout measured.
+struct TextLayout {
+  std::vector<TextRun> runs;
+  std::vector<TextLine> lines;
+  float width = 0, height = 0;
+};
+
 class Text : public Graphic, public ILayoutElement {
   ENGINE_TYPE(Text, Graphic, "engine.Text")
  public:
@@ -52,8 +73,12 @@ class Text : public Graphic, public ILayoutElement {
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
   bool enableVertexGradient = false;
   VertexGradient colorGradient;
+  // Best fit: draw at the largest whole size in [min, max] at which the text fits its rect; <size> tags scale along.
+  bool resizeTextForBestFit = false;
+  float resizeTextMinSize = 10;
+  float resizeTextMaxSize = 40;
   ENGINE_FIELDS(text, fontSize, fontStyle, alignment, richText, lineSpacing, horizontalOverflow, verticalOverflow,
-                enableVertexGradient, colorGradient)
+                enableVertexGradient, colorGradient, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize)
  public:
   // The styled runs; a run never spans a line break ("\n" is its own run).
   std::vector<TextRun> Runs() const;
@@ -64,6 +89,10 @@ class Text : public Graphic, public ILayoutElement {
   Vec2 preferredSize() const { return {preferredWidth(), preferredHeight()}; }
   // Line count when laid out at the given width (0 or less: no wrapping).
   int LineCount(float wrapWidth) const;
+  // The lines at the given width (0 or less: no wrapping), every size multiplied by sizeScale.
+  TextLayout LayoutLines(float wrapWidth, float sizeScale = 1) const;
+  // The size the text is drawn at: fontSize, or the best fit when that is on (the minimum when nothing fits).
+  float resolvedFontSize() const;
 
   float LayoutValue(LayoutProperty p) const override;
   uint64_t LayoutInputHash() const override;
@@ -88,6 +117,8 @@ class Text : public Graphic, public ILayoutElement {
   };
   const Measured& MeasureAt(float wrapWidth) const;
   mutable Measured cache_[2];  // unwrapped, wrapped
+  mutable uint64_t bestFitKey_ = 0;
+  mutable float bestFitSize_ = 0;
 };
 
 }  // namespace engine
