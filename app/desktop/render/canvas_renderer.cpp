@@ -218,12 +218,22 @@ struct CanvasRenderer::Impl {
     } else if (auto* image = dynamic_cast<engine::Image*>(g)) {
       if (image->sprite) c = c * image->sprite->color();
       if (c.a <= 0) return;
-      if (image->type == engine::ImageType::Filled)
-        Triangles(item, *rt,
-                  FillTriangles(image->fillMethod, image->fillOrigin, image->clampedFillAmount(), image->fillClockwise),
-                  c);
-      else
-        Triangles(item, *rt, whole, c);
+      std::vector<Vec2> shape =
+          image->type == engine::ImageType::Filled
+              ? FillTriangles(image->fillMethod, image->fillOrigin, image->clampedFillAmount(), image->fillClockwise)
+              : whole;
+      // Simple and filled images can keep the sprite's shape: the largest rect of its aspect, centred.
+      engine::Rect r = rt->rect();
+      const bool keepsShape = image->type == engine::ImageType::Simple || image->type == engine::ImageType::Filled;
+      if (image->preserveAspect && image->sprite && keepsShape && r.width > 0 && r.height > 0) {
+        Vec2 s = image->sprite->size();
+        if (s.x > 0 && s.y > 0) {
+          float k = std::min(r.width / s.x, r.height / s.y);
+          Vec2 part(s.x * k / r.width, s.y * k / r.height);
+          for (Vec2& p : shape) p = (Vec2(1) - part) * 0.5f + p * part;
+        }
+      }
+      Triangles(item, *rt, shape, c);
     } else if (auto* raw = dynamic_cast<engine::RawImage*>(g)) {
       if (c.a <= 0) return;
       SDL_Texture* texture = nullptr;

@@ -79,6 +79,25 @@ TEST_F(CanvasDrawing, FilledImagesShowExactlyTheirFilledPart) {
   EXPECT_NEAR(surface->Count(Ink) / (200.0 * 200.0), 0.3, 0.02);
 }
 
+TEST_F(CanvasDrawing, SpritesTintTheirImageAndCanKeepTheirShape) {
+  AddAsset("sprites/wide", json::parse(R"({"format": "zolt-asset/1", "type": "engine.Sprite",
+                                           "fields": {"size": [100, 50], "color": [1, 0, 1, 1]}})"));
+  auto* sprite = engine().Assets().Load<Sprite>("sprites/wide");
+  ASSERT_NE(sprite, nullptr);
+  Canvas* canvas = RootCanvas("Canvas");
+  Image* image = Solid(canvas->transform(), "Wide", {540, 960}, {200, 200}, Color(1, 1, 0, 1));
+  image->sprite = sprite;
+  Draw();
+  EXPECT_TRUE(surface->At(540, 1040).Near(kRed)) << "the sprite's colour times the image's";
+  image->preserveAspect = true;
+  Draw();
+  Box drawn = surface->Bounds(Ink);
+  EXPECT_EQ(drawn.x0, 440);
+  EXPECT_EQ(drawn.x1, 640);
+  EXPECT_EQ(drawn.y0, 910);
+  EXPECT_EQ(drawn.y1, 1010);
+}
+
 TEST_F(CanvasDrawing, CanvasesStackAsTapsSeeThem) {
   Spawn<EventSystem>("EventSystem");
   Canvas* high = RootCanvas("High", 1);
