@@ -135,7 +135,10 @@ void PhysicsWorld::AddBody(Rigidbody& r) {
   s->seenVersion = r.transform().poseVersion();
   r.state_ = std::move(s);
   bodies_.push_back(&r);
-  topologyDirty_ = true;
+  // Only colliders at or below the new body can change the body they belong to.
+  for (Collider* c : r.gameObject().GetComponentsInChildren<Collider>(true))
+    if (c->state_) c->state_->needsResolve = true;
+  ++bodiesChanged_;
   ApplyMassAndType(r, false);
   ApplySwitches(r, true);
 }
@@ -157,7 +160,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& r) {
   }
   EraseValue(bodies_, &r);
   r.state_.reset();
-  topologyDirty_ = true;
+  ++bodiesChanged_;  // the colliders it held were marked above
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {
@@ -669,7 +672,12 @@ void PhysicsWorld::UpdateTriggers(Rigidbody& r) {
 void PhysicsWorld::SyncJoints() {
   for (PointJoint* j : joints_) {
     JointState& js = *j->state_;
-    Rigidbody* a = j->GetComponent<Rigidbody>();
+    // The joint's own body changes only when a body comes or goes.
+    if (js.ownSeen != bodiesChanged_) {
+      js.own = j->GetComponent<Rigidbody>();
+      js.ownSeen = bodiesChanged_;
+    }
+    Rigidbody* a = js.own;
     Rigidbody* b = j->connectedBody.Get();
     // A connected body that died ends the link; only an empty connectedBody means the world.
     const bool bodyDied = !b && j->connectedBody.Raw() != nullptr;
@@ -685,7 +693,7 @@ void PhysicsWorld::SyncJoints() {
 
 void PhysicsWorld::Link(PointJoint& j) {
   JointState& js = *j.state_;
-  Rigidbody* a = j.GetComponent<Rigidbody>();
+  Rigidbody* a = js.own;
   Rigidbody* b = j.connectedBody.Get();
   btRigidBody& ba = *a->state_->body;
   const btVector3 anchorWorld = ToBt(j.transform().TransformPoint(j.anchor));
