@@ -66,6 +66,12 @@ bool SamePose(const btTransform& a, const btTransform& b) {
          std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1) < 1e-7f;
 }
 
+// Within the tolerance a kinematic body is left where it is: a millimetre, about a tenth of a degree.
+bool NearPose(const btTransform& a, const btTransform& b) {
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-6f &&
+         std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1) < 1e-6f;
+}
+
 // The collider's shape frame in the world: its transform's rotation at its scaled centre.
 btTransform ShapeFrame(const Collider& c, Vec3 center) {
   const Transform& t = c.transform();
@@ -506,7 +512,14 @@ void PhysicsWorld::SyncBodies() {
       UpdateTriggers(*r);
     } else if (moved) {
       // Moved by game code: a teleport, for kinematic bodies too (no push).
-      b.setCenterOfMassTransform(PoseOf(r->transform()) * s.principal);
+      const btTransform target = PoseOf(r->transform()) * s.principal;
+      if (r->isKinematic() && !s.hasMovePosition && NearPose(b.getCenterOfMassTransform(), target)) {
+        // An animated bone mostly shifts by a hair each step: Bullet keeps the pose it has, within the tolerance,
+        // and the body stays unseen so position() reads the transform and the next step measures from the sent pose.
+        (void)r->transform().localToWorldMatrix();
+        continue;
+      }
+      b.setCenterOfMassTransform(target);
       if (!r->isKinematic()) b.activate(true);
       world_->updateSingleAabb(&b);
       UpdateTriggers(*r);
