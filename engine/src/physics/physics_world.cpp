@@ -279,6 +279,11 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
   Rigidbody* rb = BodyOf(b);
   if (!ra && !rb) return false;  // two static colliders never interact
   if (ra == rb) return false;    // parts of one body
+  // Two kinematic solids (animated bones, say) push nothing and report nothing: only triggers meet them. A body
+  // that switches type re-enters the broadphase, so its pairs are decided again.
+  if (ra && rb && ra->isKinematic() && rb->isKinematic() &&
+      !((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+    return false;
   return !Ignored(a->getUserIndex2(), b->getUserIndex2());
 }
 
