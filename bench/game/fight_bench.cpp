@@ -4,9 +4,10 @@
 // the runs of the frame's p50 and p99, the multiple of real time, and the heap allocations per frame, with the runs'
 // spread, beside bare Bullet stepping the same bodies in the same run.
 //
-// Usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,...] [--trace-frames N]
+// Usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,...] [--trace-frames N] [--trace-spawn]
 //   --kit-fx plays the kit's one-shot effects instead of the shipped effect pool.
 //   --trace-frames N runs N frames of each case with bench_traced_allocation called per allocation (for gdb).
+//   --trace-spawn traces the allocations of the first measured spawn of each case the same way.
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -48,7 +49,8 @@ struct Options {
   int frames = 1800;  // measured frames per run (30 s of game time)
   int warmup = 180;
   bool kitFx = false;
-  int traceFrames = 0;  // steady frames after the warm-up with allocation tracing on, then stop
+  int traceFrames = 0;      // steady frames after the warm-up with allocation tracing on, then stop
+  bool traceSpawn = false;  // tracing on during the first measured spawn
   std::vector<int> counts{4, 8, 16, 24};
 };
 
@@ -155,6 +157,8 @@ class Fight : public kit::CombatKit {
     const Kind& kind = kKinds[i % 3];
     const float side = (i % 2) ? 1.0f : -1.0f;
     const float x = side * (2.5f + 0.6f * static_cast<float>(i / 2));
+    const bool trace = opt_.traceSpawn && spawnAllocs_ && spawnAllocs_->empty();
+    if (trace) bench::TraceAllocations(true);
     const uint64_t a0 = bench::Allocations();
     auto* tmpl = engine().Assets().Load<engine::GameObject>(kind.path);
     engine::GameObject* go = engine::Object::Instantiate(*tmpl, &runtime->transform(), false);
@@ -166,6 +170,7 @@ class Fight : public kit::CombatKit {
     runtime->CurrentEnemies += 1;
     if (AI* brain = enemy->AI()) brain->enemySpotJumpSettings = &jumps_;
     if (spawnAllocs_) spawnAllocs_->push_back(static_cast<double>(bench::Allocations() - a0));
+    if (trace) bench::TraceAllocations(false);
   }
 
   void Frame() {
@@ -301,6 +306,9 @@ int main(int argc, char** argv) {
     } else if (a == "--trace-frames" && i + 1 < argc) {
       o.traceFrames = std::max(1, std::atoi(argv[++i]));
       o.runs = 1;
+    } else if (a == "--trace-spawn") {
+      o.traceSpawn = true;
+      o.runs = 1;
     } else if (a == "--kit-fx") {
       o.kitFx = true;
     } else if (a == "--counts" && i + 1 < argc) {
@@ -312,7 +320,8 @@ int main(int argc, char** argv) {
       }
     } else {
       std::fprintf(stderr,
-                   "usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,16,24] [--trace-frames N]\n");
+                   "usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,16,24] [--trace-frames N] "
+                   "[--trace-spawn]\n");
       return 2;
     }
   }
