@@ -17,6 +17,7 @@
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "flow/world.hpp"
+#include "foundation/scratch_copy.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_roles.hpp"
 #include "save/inventory.hpp"
@@ -170,11 +171,13 @@ void Character::Update() {
     } else if (current) {
       current->Do(_direction, *this, loc);
     }
-    for (Ability* a : std::vector<Ability*>(_abilities))
+    struct ActionWalk;
+    for (Ability* a : Zolt::ScratchCopy<ActionWalk, Ability*>(_abilities))
       if (auto* act = dynamic_cast<IAbilityAction*>(a)) act->ActionAbility(_direction, *this);
   }
   StepCombo();
-  for (Ability* a : std::vector<Ability*>(_abilities))
+  struct UpdateWalk;
+  for (Ability* a : Zolt::ScratchCopy<UpdateWalk, Ability*>(_abilities))
     if (auto* up = dynamic_cast<IAbilityUpdatable*>(a)) up->UpdateAbility(*this);
   PullLanes();
 }
@@ -214,8 +217,8 @@ void Character::PullLanes() {
   engine::Camera* camera = CombatFx::GameCamera();
   if (!camera) return;
   // A lane may gain enemies while pulled; walk a snapshot.
-  auto lanes = Layers();
-  for (const auto& lane : lanes)
+  struct LaneWalk;
+  for (const auto& lane : Zolt::ScratchCopy<LaneWalk, std::shared_ptr<Layer>>(Layers()))
     if (lane) lane->PullupEnemies(*camera, transform());
 }
 

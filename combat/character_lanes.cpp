@@ -9,6 +9,7 @@
 #include "engine/render/camera.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
+#include "foundation/scratch_copy.hpp"
 
 namespace Zolt::RuntimeFlow {
 
@@ -52,7 +53,8 @@ bool CharacterLayer::PullupEnemies(const engine::Camera& camera, const engine::T
   const engine::Vec3 anchor(heroX, 0, 0);
   _planes = engine::GeometryUtility::CalculateFrustumPlanes(camera);
   bool inView = false;
-  for (const auto& ref : std::vector<engine::Ref<Enemy>>(_enemies)) {
+  struct PullWalk;
+  for (const auto& ref : Zolt::ScratchCopy<PullWalk, engine::Ref<Enemy>>(_enemies)) {
     Enemy* enemy = ref.Get();
     if (!enemy) continue;
     _bound.center = enemy->Position();

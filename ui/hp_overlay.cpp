@@ -7,6 +7,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_utility.hpp"
+#include "foundation/scratch_copy.hpp"
 #include "fx/eye.hpp"
 
 namespace Zolt::UI {
@@ -77,12 +78,15 @@ void HPOverlay::LateUpdate() {
   engine::Camera* camera = GameCamera();
   std::erase_if(_elements, [](const engine::Ref<engine::GameObject>& p) { return !p; });
   // A copy: an element may remove itself or another while it is placed.
-  const auto elements = _elements;
-  for (const auto& e : elements) {
+  struct PlaceWalk;
+  for (const auto& e : Zolt::ScratchCopy<PlaceWalk, engine::Ref<engine::GameObject>>(_elements)) {
     engine::GameObject* go = e.Get();
     if (!go || !go->activeInHierarchy()) continue;
-    for (auto* b : go->GetComponents<engine::Behaviour>())
-      if (auto* element = dynamic_cast<IWorldUI*>(b)) element->Process(camera, *this);
+    // By index over the live list: placing never adds components, and this walk runs per bar per frame.
+    const auto& components = go->components();
+    for (size_t i = 0; i < components.size(); ++i)
+      if (auto* b = dynamic_cast<engine::Behaviour*>(components[i].get()); b && !b->IsDestroying())
+        if (auto* element = dynamic_cast<IWorldUI*>(b)) element->Process(camera, *this);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/alloc_count.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene/scene_system.hpp"
 #include "engine/serial/serial.hpp"
@@ -136,6 +137,7 @@ GameObject* BuildByHand() {
 
 void AssetsInstantiateTemplate200(benchmark::State& state) {
   BenchEngine b;
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     GameObject* copy = Object::Instantiate(*b.tpl);
     benchmark::DoNotOptimize(copy);
@@ -149,6 +151,7 @@ BENCHMARK(AssetsInstantiateTemplate200);
 
 void AssetsInstantiateTemplate200BaselineByHand(benchmark::State& state) {
   BenchEngine b;
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     GameObject* copy = BuildByHand();
     benchmark::DoNotOptimize(copy);
@@ -163,6 +166,7 @@ BENCHMARK(AssetsInstantiateTemplate200BaselineByHand);
 void AssetsInstantiateLive200(benchmark::State& state) {
   BenchEngine b;
   GameObject* live = Object::Instantiate(*b.tpl);
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     GameObject* copy = Object::Instantiate(*live);
     benchmark::DoNotOptimize(copy);

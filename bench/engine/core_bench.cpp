@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "../common/alloc_count.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene/scene_system.hpp"
 
@@ -39,6 +40,7 @@ void CoreRoutines10k(benchmark::State& state) {
   auto* host = engine::GameObject::Create("host")->AddComponent<Looper>();
   for (int i = 0; i < 10000; ++i) host->StartRoutine(host->Loop());
   b.e->Step();
+  bench::AllocCounter allocs(state);
   for (auto _ : state) b.e->Step();
   benchmark::DoNotOptimize(host->n);
   state.SetItemsProcessed(state.iterations() * 10000);
@@ -66,6 +68,7 @@ void CoreRoutines10kBaselineRawResume(benchmark::State& state) {
   int64_t n = 0;
   std::vector<RawTask> tasks;
   for (int i = 0; i < 10000; ++i) tasks.push_back(RawLoop(&n));
+  bench::AllocCounter allocs(state);
   for (auto _ : state)
     for (auto& t : tasks) t.h.resume();
   benchmark::DoNotOptimize(n);
@@ -73,6 +76,47 @@ void CoreRoutines10kBaselineRawResume(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(CoreRoutines10kBaselineRawResume);
+
+// 100 routines looping on one kind of wait, one engine frame per iteration; allocs/iter is the scheduler's share.
+class Waiter : public engine::Behaviour {
+  ENGINE_TYPE(Waiter, engine::Behaviour, "Bench.Waiter")
+ public:
+  int64_t n = 0;
+  engine::Routine Loop(int kind) {
+    for (;;) {
+      ++n;
+      switch (kind) {
+        case 0:
+          co_await engine::Wait::NextFrame();
+          break;
+        case 1:
+          co_await engine::Wait::FixedStep();
+          break;
+        case 2:
+          co_await engine::Wait::EndOfFrame();
+          break;
+        default:
+          co_await engine::Wait::Seconds(0);
+          break;
+      }
+    }
+  }
+};
+
+void CoreRoutineWaits100(benchmark::State& state) {
+  BenchEngine b;
+  auto* host = engine::GameObject::Create("host")->AddComponent<Waiter>();
+  for (int i = 0; i < 100; ++i) host->StartRoutine(host->Loop(static_cast<int>(state.range(0))));
+  b.e->RunFrames(3);
+  bench::AllocCounter allocs(state);
+  for (auto _ : state) b.e->Step();
+  benchmark::DoNotOptimize(host->n);
+  state.SetLabel(state.range(0) == 0   ? "NextFrame"
+                 : state.range(0) == 1 ? "FixedStep"
+                 : state.range(0) == 2 ? "EndOfFrame"
+                                       : "Seconds");
+}
+BENCHMARK(CoreRoutineWaits100)->DenseRange(0, 3);
 
 class Ticker : public engine::Behaviour {
   ENGINE_TYPE(Ticker, engine::Behaviour, "Bench.Ticker")
@@ -86,6 +130,7 @@ void CoreUpdate10k(benchmark::State& state) {
   std::vector<Ticker*> all;
   for (int i = 0; i < 10000; ++i) all.push_back(engine::GameObject::Create("t")->AddComponent<Ticker>());
   b.e->Step();
+  bench::AllocCounter allocs(state);
   for (auto _ : state) b.e->Step();
   benchmark::DoNotOptimize(all[0]->n);
   state.SetItemsProcessed(state.iterations() * 10000);
@@ -104,6 +149,7 @@ struct PlainTicker : PlainBase {
 void CoreUpdate10kBaselineVirtualLoop(benchmark::State& state) {
   std::vector<std::unique_ptr<PlainBase>> all;
   for (int i = 0; i < 10000; ++i) all.push_back(std::make_unique<PlainTicker>());
+  bench::AllocCounter allocs(state);
   for (auto _ : state)
     for (auto& p : all) p->Update();
   benchmark::DoNotOptimize(all[0].get());
@@ -117,6 +163,7 @@ namespace {
 void CoreEmptyFrame(benchmark::State& state) {
   BenchEngine b;
   b.e->Step();
+  bench::AllocCounter allocs(state);
   for (auto _ : state) b.e->Step();
 }
 BENCHMARK(CoreEmptyFrame);

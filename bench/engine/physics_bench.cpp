@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "../common/alloc_count.hpp"
 #include "engine/engine.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/scene/scene_system.hpp"
@@ -132,6 +133,7 @@ struct ComponentWorld {
 using Clock = std::chrono::steady_clock;
 
 void physics_StepBareBullet(benchmark::State& state) {
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     state.PauseTiming();
     auto world = std::make_unique<BareWorld>();
@@ -147,6 +149,7 @@ BENCHMARK(physics_StepBareBullet)->Unit(benchmark::kMillisecond);
 
 void physics_StepComponents(benchmark::State& state) {
   ComponentWorld w;
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     state.PauseTiming();
     w.Build();
@@ -164,6 +167,7 @@ BENCHMARK(physics_StepComponents)->Unit(benchmark::kMillisecond);
 void physics_StepRatio(benchmark::State& state) {
   ComponentWorld w;
   double ours = 0, bare = 0;
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     auto world = std::make_unique<BareWorld>();
     auto t0 = Clock::now();

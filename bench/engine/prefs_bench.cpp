@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/alloc_count.hpp"
 #include "engine/prefs/prefs.hpp"
 
 namespace {
@@ -55,6 +56,7 @@ void BM_PrefsSetString(benchmark::State& state) {
   auto store = engine::OpenSqlitePrefs(file.path());
   const Pattern& p = P();
   size_t i = 0;
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     store->SetString(p.keys[i % p.keys.size()], p.values[i % p.values.size()]);
     ++i;
@@ -77,6 +79,7 @@ void BM_RawSqliteUpsert(benchmark::State& state) {
                      -1, &upsert, nullptr);
   const Pattern& p = P();
   size_t i = 0;
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     const std::string& k = p.keys[i % p.keys.size()];
     const std::string& v = p.values[i % p.values.size()];

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "../common/alloc_count.hpp"
 #include "engine/engine.hpp"
 #include "engine/fx/fx.hpp"
 #include "engine/render/render.hpp"
@@ -46,6 +47,7 @@ struct CullScene {
 
 void render_CullRenderers(benchmark::State& state) {
   CullScene s;
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     auto planes = GeometryUtility::CalculateFrustumPlanes(*s.camera);
     int visible = 0;
@@ -61,6 +63,7 @@ void render_CullBareBoxes(benchmark::State& state) {
   CullScene s;
   std::vector<Bounds> boxes;
   for (MeshRenderer* r : s.renderers) boxes.push_back(r->bounds());
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     auto planes = GeometryUtility::CalculateFrustumPlanes(*s.camera);
     int visible = 0;
@@ -90,6 +93,7 @@ void fx_StepParticleSystems(benchmark::State& state) {
   EffectsScene s;
   Time::deltaTime = 1.0f / 60;
   auto& world = EffectsWorld::Get();
+  bench::AllocCounter allocs(state);
   for (auto _ : state) world.Step();
   state.SetItemsProcessed(state.iterations() * 100);
 }
@@ -102,6 +106,7 @@ void fx_StepBareParticles(benchmark::State& state) {
   for (auto* ps : s.systems) all.insert(all.end(), ps->particles().begin(), ps->particles().end());
   const float dt = 1.0f / 60;
   const Vec3 g(0, -9.81f * 0.5f, 0);
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     std::erase_if(all, [dt](Particle& p) {
       p.remainingLifetime -= dt;

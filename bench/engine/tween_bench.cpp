@@ -1,5 +1,5 @@
 // Tween runner cost: 10,000 float tweens stepped per tick, against a hand-written lerp plus ease loop over the same
-// targets, and the heap allocations of a steady-state tick (a counting global allocator, on only while measuring).
+// targets, and the heap allocations of a steady-state tick (counted by the benchmarks' global allocator).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -8,36 +8,11 @@
 #include <new>
 #include <vector>
 
+#include "../common/alloc_count.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene/scene_system.hpp"
+#include "engine/tween/flat.hpp"
 #include "engine/tween/tw.hpp"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// Replaces the global allocator for the whole benchmark binary; counting is off outside the measured loops.
-// The replacements pair malloc with free throughout, which g++ cannot see across them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  std::size_t align = static_cast<std::size_t>(a);
-  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -46,11 +21,8 @@ constexpr float kDt = 1.0f / 60.0f;
 
 struct Counting {
   long long start;
-  Counting() : start(g_allocations.load()) { g_counting = true; }
-  long long Stop() {
-    g_counting = false;
-    return g_allocations.load() - start;
-  }
+  Counting() : start(static_cast<long long>(bench::Allocations())) {}
+  long long Stop() { return static_cast<long long>(bench::Allocations()) - start; }
 };
 
 engine::EngineConfig BenchConfig() {
@@ -103,6 +75,7 @@ double NanosPerTick(std::vector<Item>& items, int ticks) {
 void tween_baseline_lerp_10k(benchmark::State& state) {
   std::vector<float> values(kTweens);
   auto items = MakeItems(values);
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     BaselineTick(items, kDt);
     benchmark::ClobberMemory();
@@ -121,6 +94,7 @@ void tween_update_10k(benchmark::State& state) {
 
   Counting counting;
   auto t0 = std::chrono::steady_clock::now();
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     runner.Update(engine::UpdateType::Normal, kDt, kDt);
     benchmark::ClobberMemory();
@@ -143,6 +117,42 @@ void tween_update_10k(benchmark::State& state) {
 }
 BENCHMARK(tween_update_10k)->Unit(benchmark::kMicrosecond);
 
+// The flat kind over the same targets: plain float tweens stepped from one array.
+void tween_flat_update_10k(benchmark::State& state) {
+  engine::Engine e(BenchConfig());
+  std::vector<float> values(kTweens);
+  auto& flat = engine::FlatTweens::Current();
+  engine::FlatTweens::Settings s;
+  s.ease = engine::Ease::OutQuad;
+  s.loops = -1;
+  for (int i = 0; i < kTweens; ++i) flat.To(values[i], 1.0f, 2.0f + 0.0001f * static_cast<float>(i), s);
+  flat.Update(engine::UpdateType::Normal, kDt, kDt);
+
+  Counting counting;
+  auto t0 = std::chrono::steady_clock::now();
+  bench::AllocCounter allocs(state);
+  for (auto _ : state) {
+    flat.Update(engine::UpdateType::Normal, kDt, kDt);
+    benchmark::ClobberMemory();
+  }
+  double tweenNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                   static_cast<double>(state.iterations());
+  long long allocations = counting.Stop();
+
+  std::vector<float> baselineValues(kTweens);
+  auto items = MakeItems(baselineValues);
+  NanosPerTick(items, 50);
+  double baselineNs = NanosPerTick(items, 500);
+
+  state.SetItemsProcessed(state.iterations() * kTweens);
+  state.counters["allocs_per_tick"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  state.counters["baseline_us"] = baselineNs / 1000;
+  state.counters["tween_us"] = tweenNs / 1000;
+  state.counters["ratio_vs_loop"] = tweenNs / baselineNs;
+  benchmark::DoNotOptimize(values.data());
+}
+BENCHMARK(tween_flat_update_10k)->Unit(benchmark::kMicrosecond);
+
 // The same tweens inside whole engine frames, for the share of the frame loop around the runner.
 void tween_engine_frame_10k(benchmark::State& state) {
   engine::Engine e(BenchConfig());
@@ -151,6 +161,7 @@ void tween_engine_frame_10k(benchmark::State& state) {
   MakeTweens(values);
   e.RunFrames(2);
   Counting counting;
+  bench::AllocCounter allocs(state);
   for (auto _ : state) e.Step();
   long long allocations = counting.Stop();
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "../common/alloc_count.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene/scene_system.hpp"
 #include "engine/ui/ui.hpp"
@@ -54,6 +55,7 @@ void UiRaycastDenseScreen(benchmark::State& state) {
   PointerEventData data;
   data.position = {540, 960};
   std::vector<RaycastResult> hits;
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     es->RaycastAll(data, hits);
     benchmark::DoNotOptimize(hits.data());
@@ -66,6 +68,7 @@ void UiRaycastBaselineRectLoop(benchmark::State& state) {
   BenchEngine b;
   std::vector<Rect> rects = BuildDenseScreen();
   Vec2 p{540, 960};
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     int hit = -1;
     for (size_t i = 0; i < rects.size(); ++i)
@@ -89,6 +92,7 @@ void UiLayoutRebuild200Rows(benchmark::State& state) {
     t->fontSize = 28;
     t->text = "Row " + std::to_string(i) + ": <b>reward</b> for clearing the wave without a hit";
   }
+  bench::AllocCounter allocs(state);
   for (auto _ : state) {
     LayoutRebuilder::ForceRebuildLayoutImmediate(RT(list));
     benchmark::DoNotOptimize(RT(list).rect());

@@ -77,7 +77,7 @@ float AnimationClip::ClipTimeAt(double normalizedTime) const {
 namespace detail {
 
 bool ForEachPassedEvent(const AnimationClip& clip, double from, double to, bool inclusive,
-                        const std::function<bool(const ClipEvent&)>& fn) {
+                        CallbackRef<bool(const ClipEvent&)> fn) {
   const double len = clip.length;
   if (clip.events.empty() || len <= 0 || from == to) return true;
   if (!clip.loop) {

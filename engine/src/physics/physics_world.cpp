@@ -66,6 +66,12 @@ bool SamePose(const btTransform& a, const btTransform& b) {
          std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1) < 1e-7f;
 }
 
+// Within the tolerance a kinematic body is left where it is: a millimetre, about a tenth of a degree.
+bool NearPose(const btTransform& a, const btTransform& b) {
+  return (a.getOrigin() - b.getOrigin()).length2() < 1e-6f &&
+         std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1) < 1e-6f;
+}
+
 // The collider's shape frame in the world: its transform's rotation at its scaled centre.
 btTransform ShapeFrame(const Collider& c, Vec3 center) {
   const Transform& t = c.transform();
@@ -135,7 +141,10 @@ void PhysicsWorld::AddBody(Rigidbody& r) {
   s->seenVersion = r.transform().poseVersion();
   r.state_ = std::move(s);
   bodies_.push_back(&r);
-  topologyDirty_ = true;
+  // Only colliders at or below the new body can change the body they belong to.
+  for (Collider* c : r.gameObject().GetComponentsInChildren<Collider>(true))
+    if (c->state_) c->state_->needsResolve = true;
+  ++bodiesChanged_;
   ApplyMassAndType(r, false);
   ApplySwitches(r, true);
 }
@@ -157,7 +166,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& r) {
   }
   EraseValue(bodies_, &r);
   r.state_.reset();
-  topologyDirty_ = true;
+  ++bodiesChanged_;  // the colliders it held were marked above
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {
@@ -270,6 +279,11 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
   Rigidbody* rb = BodyOf(b);
   if (!ra && !rb) return false;  // two static colliders never interact
   if (ra == rb) return false;    // parts of one body
+  // Two kinematic solids (animated bones, say) push nothing and report nothing: only triggers meet them. A body
+  // that switches type re-enters the broadphase, so its pairs are decided again.
+  if (ra && rb && ra->isKinematic() && rb->isKinematic() &&
+      !((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+    return false;
   return !Ignored(a->getUserIndex2(), b->getUserIndex2());
 }
 
@@ -503,7 +517,14 @@ void PhysicsWorld::SyncBodies() {
       UpdateTriggers(*r);
     } else if (moved) {
       // Moved by game code: a teleport, for kinematic bodies too (no push).
-      b.setCenterOfMassTransform(PoseOf(r->transform()) * s.principal);
+      const btTransform target = PoseOf(r->transform()) * s.principal;
+      if (r->isKinematic() && !s.hasMovePosition && NearPose(b.getCenterOfMassTransform(), target)) {
+        // An animated bone mostly shifts by a hair each step: Bullet keeps the pose it has, within the tolerance,
+        // and the body stays unseen so position() reads the transform and the next step measures from the sent pose.
+        (void)r->transform().localToWorldMatrix();
+        continue;
+      }
+      b.setCenterOfMassTransform(target);
       if (!r->isKinematic()) b.activate(true);
       world_->updateSingleAabb(&b);
       UpdateTriggers(*r);
@@ -669,7 +690,12 @@ void PhysicsWorld::UpdateTriggers(Rigidbody& r) {
 void PhysicsWorld::SyncJoints() {
   for (PointJoint* j : joints_) {
     JointState& js = *j->state_;
-    Rigidbody* a = j->GetComponent<Rigidbody>();
+    // The joint's own body changes only when a body comes or goes.
+    if (js.ownSeen != bodiesChanged_) {
+      js.own = j->GetComponent<Rigidbody>();
+      js.ownSeen = bodiesChanged_;
+    }
+    Rigidbody* a = js.own;
     Rigidbody* b = j->connectedBody.Get();
     // A connected body that died ends the link; only an empty connectedBody means the world.
     const bool bodyDied = !b && j->connectedBody.Raw() != nullptr;
@@ -685,7 +711,7 @@ void PhysicsWorld::SyncJoints() {
 
 void PhysicsWorld::Link(PointJoint& j) {
   JointState& js = *j.state_;
-  Rigidbody* a = j.GetComponent<Rigidbody>();
+  Rigidbody* a = js.own;
   Rigidbody* b = j.connectedBody.Get();
   btRigidBody& ba = *a->state_->body;
   const btVector3 anchorWorld = ToBt(j.transform().TransformPoint(j.anchor));

@@ -72,6 +72,8 @@ struct JointState {
   Rigidbody* b = nullptr;
   Vec3 anchor{0}, connectedAnchor{0};
   bool autoConfigure = true, enableCollision = false;
+  Rigidbody* own = nullptr;  // the joint object's body, as of ownSeen
+  uint64_t ownSeen = ~uint64_t{0};
 };
 
 }  // namespace physics_detail
@@ -190,6 +192,7 @@ class PhysicsWorld : public EngineService {
   uint32_t refreshLayers_ = 0;  // layers whose pairs must be found again (matrix changed)
   Vec3 gravityApplied_{0};
   bool topologyDirty_ = true;
+  uint64_t bodiesChanged_ = 0;  // bumped whenever a body is added or removed
   bool aabbsStale_ = false;
   bool stepping_ = false;
   uint64_t removals_ = 0;  // bumped whenever a collider or body leaves, so callbacks can tell what survived

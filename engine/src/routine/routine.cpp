@@ -258,28 +258,18 @@ void Scheduler::ResumeUpdate() {
   scratch_.clear();
 }
 
-void Scheduler::ResumeFixed() {
-  if (fixed_.empty()) return;
-  auto list = std::move(fixed_);
-  fixed_.clear();
-  std::vector<Entry> keep;
-  for (auto& e : list) {
-    if (!Valid(e)) continue;
-    if (e.state->host->IsDestroying()) {
-      keep.push_back(std::move(e));
-      continue;
-    }
-    Resume(e.state);
-  }
-  for (auto& e : fixed_) keep.push_back(std::move(e));
-  fixed_ = std::move(keep);
-}
+void Scheduler::ResumeFixed() { ResumeAll(fixed_, fixedScratch_); }
 
-void Scheduler::ResumeEndOfFrame() {
-  if (endOfFrame_.empty()) return;
-  auto list = std::move(endOfFrame_);
-  endOfFrame_.clear();
-  std::vector<Entry> keep;
+void Scheduler::ResumeEndOfFrame() { ResumeAll(endOfFrame_, endScratch_); }
+
+// The queue is swapped with a list kept from the previous pass, so a steady set of waiters allocates nothing.
+void Scheduler::ResumeAll(std::vector<Entry>& queue, Scratch& scratch) {
+  if (queue.empty()) return;
+  std::vector<Entry>& list = scratch.list;
+  std::vector<Entry>& keep = scratch.keep;
+  list.clear();
+  keep.clear();
+  std::swap(list, queue);
   for (auto& e : list) {
     if (!Valid(e)) continue;
     if (e.state->host->IsDestroying()) {
@@ -288,8 +278,11 @@ void Scheduler::ResumeEndOfFrame() {
     }
     Resume(e.state);
   }
-  for (auto& e : endOfFrame_) keep.push_back(std::move(e));
-  endOfFrame_ = std::move(keep);
+  // survivors first, then entries added while resuming
+  for (auto& e : queue) keep.push_back(std::move(e));
+  std::swap(queue, keep);
+  keep.clear();
+  list.clear();
 }
 
 void Scheduler::StopAll() {

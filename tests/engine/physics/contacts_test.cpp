@@ -129,6 +129,21 @@ TEST_F(ContactsTest, TwoStaticCollidersNeverReportAPair) {
   EXPECT_TRUE(events.empty());
 }
 
+TEST_F(ContactsTest, OverlappingKinematicBodiesReportNothingUntilOneTurnsDynamic) {
+  GameObject* left = Ball("Left", {0, 3, 0}, 0.5f);
+  GameObject* right = Ball("Right", {0.6f, 3, 0}, 0.5f);
+  Record(left);
+  Record(right);
+  Body(left)->SetKinematic(true);
+  Body(right)->SetKinematic(true);
+  Simulate(10);
+  EXPECT_TRUE(events.empty()) << "two animated bodies neither push nor touch";
+  Body(right)->SetKinematic(false);
+  Simulate(1);
+  EXPECT_EQ(With("CollisionEnter"),
+            (std::vector<std::string>{"Left:CollisionEnter:Right", "Right:CollisionEnter:Left"}));
+}
+
 TEST_F(ContactsTest, AKinematicBodyCountsAsABodyForTriggers) {
   GameObject* zone = Box("Zone", {0, 0, 0}, {2, 2, 2});
   zone->GetComponent<Collider>()->isTrigger = true;

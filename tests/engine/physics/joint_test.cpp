@@ -80,6 +80,24 @@ TEST_F(JointTest, TheLinkEndsWhenTheConnectedBodyGoes) {
   EXPECT_EQ(log().Count(LogLevel::Exception), 0);
 }
 
+TEST_F(JointTest, AJointTakesTheNewBodyOfItsObjectWhenTheOldOneIsReplaced) {
+  GameObject* top = Ball("Top", {0, 10, 0}, 0.25f);
+  Body(top)->SetKinematic(true);
+  GameObject* bob = Ball("Bob", {0, 8, 0}, 0.25f);
+  PointJoint* joint = Hang(bob, Body(top));
+  Simulate(5);
+  ASSERT_TRUE(joint->IsLinked());
+  Object::Destroy(Body(bob));
+  Frames(1);
+  Simulate(2);
+  EXPECT_FALSE(joint->IsLinked()) << "no body of its own: nothing to link";
+  bob->transform().SetPosition({0, 8, 0});
+  bob->AddComponent<Rigidbody>();
+  Simulate(50);
+  EXPECT_TRUE(joint->IsLinked());
+  EXPECT_NEAR(bob->transform().position().y, 8, 0.05f) << "held by the new body's link";
+}
+
 TEST_F(JointTest, ARagdollSwitchedFromKinematicToDynamicHoldsTogether) {
   // Three bones in a chain, each a child of the previous, kinematic first as if animated.
   Ground();

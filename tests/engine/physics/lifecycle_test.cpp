@@ -92,6 +92,43 @@ TEST_F(LifecycleTest, CollidersMoveBetweenStaticAndABodyAsBodiesComeAndGo) {
   EXPECT_TRUE(HitsAt({0, 0, 0}, crate));
 }
 
+TEST_F(LifecycleTest, ALateBodyTakesTheCollidersBelowItAndLeavesOthersAlone) {
+  GameObject* cart = SpawnObject("Cart");
+  cart->transform().SetPosition({0, 3, 0});
+  GameObject* wheel = Box("Wheel", {0, 3, 0}, {1, 1, 1});
+  wheel->transform().SetParent(&cart->transform());
+  GameObject* post = Box("Post", {5, 3, 0}, {1, 1, 1});
+  Simulate(2);
+  RaycastHit hit;
+  auto* body = cart->AddComponent<Rigidbody>();
+  body->SetKinematic(true);
+  Simulate(1);
+  ASSERT_TRUE(Physics::Raycast({0, 50, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.rigidbody, body) << "the child collider is part of the new body";
+  ASSERT_TRUE(Physics::Raycast({5, 50, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), post);
+  EXPECT_EQ(hit.rigidbody, nullptr) << "a collider elsewhere stays static";
+}
+
+TEST_F(LifecycleTest, AKinematicBodyFollowsItsTransformWithinAMillimetreAndExactlyAfterALargerMove) {
+  GameObject* lift = Box("Lift", {0, 1, 0}, {1, 1, 1});
+  auto* body = lift->AddComponent<Rigidbody>();
+  body->SetKinematic(true);
+  Simulate(1);
+  RaycastHit hit;
+  for (int i = 1; i <= 10; ++i) {
+    lift->transform().SetPosition({0, 1 + 0.0004f * static_cast<float>(i), 0});
+    Simulate(1);
+    EXPECT_EQ(body->position(), lift->transform().position()) << "position() reads the transform, step " << i;
+    ASSERT_TRUE(Physics::Raycast({0, 50, 0}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, lift->transform().position().y + 0.5f, 1e-3f) << "step " << i;
+  }
+  lift->transform().SetPosition({0, 2, 0});
+  Simulate(1);
+  ASSERT_TRUE(Physics::Raycast({0, 50, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 2.5f, 1e-5f);
+}
+
 TEST_F(LifecycleTest, InstantiatedCopiesKeepTheAuthoredPhysicsFields) {
   GameObject* original = Ball("Original", {0, 10, 0}, 0.25f);
   auto* rb = Body(original);

@@ -96,7 +96,9 @@ class EnemyKit : public kit::CombatKit {
   void AddDropTemplates() {
     auto coin = [&](const char* name, int type) {
       const std::string path = std::string("test/drops/") + name;
-      AddAsset(path, Template(name, "Zolt.RuntimeFlow.DropCoin", {{"dropType", type}}));
+      json fields = {{"dropType", type}};
+      if (options.ground) fields["groundLayer"] = json::array({"Ground"});
+      AddAsset(path, Template(name, "Zolt.RuntimeFlow.DropCoin", fields));
       return json{{"$asset", path}};
     };
     auto pickup = [&](const char* name) {

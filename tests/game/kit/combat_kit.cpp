@@ -10,6 +10,8 @@
 #include "enemies/enemy.hpp"
 #include "engine/assets/instantiate.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/layer_mask.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "engine/random/random.hpp"
 #include "engine/render/camera.hpp"
@@ -250,6 +252,7 @@ void CombatKit::BuildLevel() {
   coinsCounter = SpawnObject("CoinsCounter")->AddComponent<CoinsCounter>();
   coinsCounter->transform().SetPosition(engine::Vec3(0, 12, 0));
   ui->currentComposition = Zolt::UI::Composition::GAME_HUD_MAIN;
+  if (options.ground) AddGround();
   BuildEffects();
   // The runtime's Start picks the level and closes the level's start; the kit's fights run as after Play.
   Frames(1);
@@ -266,6 +269,10 @@ void CombatKit::BuildEffects() {
         FT::Dash, FT::BackDash, FT::HeroLanding, FT::HeroJump, FT::JumpInFlying, FT::JumpLanding}) {
     const std::string name(engine::EnumName(type));
     const std::string path = "kit/fx/" + name;
+    json system = json::object();
+    if (options.oneShotEffects)
+      system = {{"main", {{"duration", 0.3}, {"loop", false}, {"startLifetime", 0.3}}},
+                {"emission", {{"rateOverTime", 20}}}};
     AddAsset(
         path,
         json{{"format", "zolt-scene/1"},
@@ -276,7 +283,7 @@ void CombatKit::BuildEffects() {
                   {"components",
                    json::array(
                        {json{{"id", 2}, {"type", "Zolt.FX.FXItem"}, {"fields", {{"_particleSystem", {{"$ref", 3}}}}}},
-                        json{{"id", 3}, {"type", "engine.ParticleSystem"}, {"fields", json::object()}}})}}})}});
+                        json{{"id", 3}, {"type", "engine.ParticleSystem"}, {"fields", system}}})}}})}});
     Zolt::FX::FXPool::Container c;
     c.type = type;
     c.template_ = engine().Assets().Load<engine::GameObject>(path);
@@ -290,6 +297,15 @@ int CombatKit::ActiveEffects(Zolt::FX::FXType type) {
   for (auto* item : engine::Object::FindObjectsOfType<Zolt::FX::FXItem>())
     if (item->gameObject().activeInHierarchy() && item->gameObject().Name().rfind(name, 0) == 0) ++n;
   return n;
+}
+
+engine::GameObject* CombatKit::AddGround() {
+  engine::GameObject* floor = SpawnObject("Ground");
+  floor->SetLayer(engine::LayerMask::NameToLayer("Ground"));
+  auto* box = floor->AddComponent<engine::BoxCollider>();
+  box->center = engine::Vec3(0, -0.5f, 0);
+  box->size = engine::Vec3(4000, 1, 40);
+  return floor;
 }
 
 TallObject* CombatKit::AddTallObject(float x, float height, float halfWidth, float reach) {

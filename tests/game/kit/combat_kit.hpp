@@ -91,6 +91,10 @@ struct KitOptions {
   float superFillBooster = 0;  // percent
   // Drop ranges of the coin path.
   int coinsMin = 1, coinsMax = 2;
+  // A static floor on the "Ground" layer under the playfield, so thrown drops land instead of falling for ever.
+  bool ground = false;
+  // The kit's effects play once (a short burst) and go back to the pool, instead of looping until returned.
+  bool oneShotEffects = false;
 };
 
 class CombatKit : public engine::testing::EngineFixture {
@@ -133,6 +137,8 @@ class CombatKit : public engine::testing::EngineFixture {
   // A tall object whose top spans [x - halfWidth, x + halfWidth) at the height, with hero and enemy spots of the
   // usual shape: each path starts `reach` outside the top and climbs to its edge.
   TallObject* AddTallObject(float x, float height = 3, float halfWidth = 3, float reach = 3);
+  // The floor of options.ground: its top at y = 0 across the whole playfield.
+  engine::GameObject* AddGround();
 
   // ---------------------------------------------------------------- fighters
 

@@ -29,10 +29,15 @@ class Scheduler {
     int frame;
     WaitKind kind;
   };
+  struct Scratch {
+    std::vector<Entry> list, keep;
+  };
   bool Valid(const Entry& e) const;
+  void ResumeAll(std::vector<Entry>& queue, Scratch& scratch);
   void Finish(const std::shared_ptr<detail::RoutineState>& s, bool completed);
   std::vector<Entry> update_, fixed_, endOfFrame_;
   std::vector<Entry> scratch_, keep_;
+  Scratch fixedScratch_, endScratch_;
   void RemoveFromHost(detail::RoutineState& s);
   uint64_t nextId_ = 0;
 };
