@@ -1,6 +1,7 @@
 #include "enemies/register_types.hpp"
 
 #include "enemies/ai.hpp"
+#include "enemies/armed_melee_ai.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/melee_ai.hpp"
 #include "enemies/red_area_controller.hpp"
@@ -13,6 +14,8 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<ThugAI>();
   r.Register<BanditAI>();
   r.Register<PunkAI>();
+  r.Register<ArmedBanditAI>();
+  r.Register<GangsterAI>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();
