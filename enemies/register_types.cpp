@@ -5,6 +5,7 @@
 #include "enemies/enemy.hpp"
 #include "enemies/melee_ai.hpp"
 #include "enemies/red_area_controller.hpp"
+#include "enemies/shield_bandit_ai.hpp"
 #include "enemies/warnings.hpp"
 #include "engine/serial/serial.hpp"
 
@@ -16,6 +17,8 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<PunkAI>();
   r.Register<ArmedBanditAI>();
   r.Register<GangsterAI>();
+  r.Register<ShieldBanditAI>();
+  r.Register<ShieldBanditAnimationHandler>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();

@@ -29,7 +29,8 @@ TEST_P(KindFights, ATappingHeroClearsTheWaveTheSameWayTwice) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, KindFights, ::testing::Values(enemykit::kArmedBandit, enemykit::kGangster),
+INSTANTIATE_TEST_SUITE_P(Kinds, KindFights,
+                         ::testing::Values(enemykit::kArmedBandit, enemykit::kGangster, enemykit::kShieldBandit),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
