@@ -2,6 +2,7 @@
 
 #include "enemies/ai.hpp"
 #include "enemies/armed_melee_ai.hpp"
+#include "enemies/boss_bandits_leader_ai.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/melee_ai.hpp"
 #include "enemies/red_area_controller.hpp"
@@ -19,6 +20,7 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<GangsterAI>();
   r.Register<ShieldBanditAI>();
   r.Register<ShieldBanditAnimationHandler>();
+  r.Register<Boss_BanditsLeader_AI>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();
