@@ -6,6 +6,7 @@
 #include "brain_fixture.hpp"
 #include "enemies/shield_bandit_ai.hpp"
 #include "fx/fx_item.hpp"
+#include "ui/health_bar.hpp"
 
 namespace {
 
@@ -125,6 +126,20 @@ TEST_F(ShieldBandit, TheRaisedShieldWidensTheBodyUntilItGoesOrTheBanditIsKnocked
   enemy->TransitionToRagdoll(engine::Vec3(0));
   EXPECT_FLOAT_EQ(enemy->Radius(), start);
   EXPECT_EQ(LiveEffects(Zolt::FX::FXType::RiotShield), 0);
+}
+
+// The shield mark on the bar comes with the raised shield and goes with it, also when no clip event takes it off.
+TEST_F(ShieldBandit, TheBarShowsItsShieldMarkOnlyWhileTheShieldIsUp) {
+  Start(4);
+  auto* bar = dynamic_cast<Zolt::UI::HealthBar*>(enemy->HealthBar());
+  ASSERT_NE(bar, nullptr);
+  engine::GameObject* mark = SpawnObject("Shield mark");
+  mark->SetActive(false);
+  bar->_shield = mark;
+  ASSERT_TRUE(Reach(S::Armor));
+  EXPECT_TRUE(mark->activeSelf());
+  ASSERT_TRUE(Reach(S::Cooldown));
+  EXPECT_FALSE(mark->activeSelf());
 }
 
 struct FacingRow {
