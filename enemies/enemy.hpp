@@ -11,6 +11,10 @@
 // leaves the health below 1 kills; the object is destroyed 5 s later (deactivated at once on a bonus location).
 // A disabled enemy leaves the location's enemy list. No exception leaves the body: a missing target reads as far
 // away, a refused hit as a debug line.
+//
+// Flight (enemy_flight.cpp): the tornado lifts the body with Fly (brain off, ragdoll on, out of its lane, the pelvis
+// driven along its orbit on fixed steps) and lets it go with DropBody; it falls, takes the tornado's damage once on
+// landing and, when it survives, is back on its feet and in a lane 3 s later.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +31,8 @@
 #include "engine/tween/tween.hpp"
 
 class AI;
+class AbilityTornado;
+class FlyingBodyTrajectory;
 class Location;
 class WorldVerticalDomain;
 namespace Zolt::RuntimeFlow {
@@ -47,7 +53,8 @@ class IStunStacksMarker {
 class Enemy : public engine::Behaviour,
               public ITarget,
               public Zolt::RuntimeFlow::IAttacker,
-              public Zolt::RuntimeFlow::IDamageable {
+              public Zolt::RuntimeFlow::IDamageable,
+              public Zolt::RuntimeFlow::IFlyingBody {
   ENGINE_TYPE(Enemy, engine::Behaviour, "Enemy")
 
  public:
@@ -107,6 +114,14 @@ class Enemy : public engine::Behaviour,
   bool IsDropMoney = true;
   bool IsDropKeys = false, IsDropTokens = false;
   engine::Ref<IStunStacksMarker> stacksMarker;
+
+  // Flight in the tornado.
+  engine::RoutineHandle FlyingRoutine;
+  engine::Vec3 flyVelocity{0};       // of the pelvis in the last orbit step, units per second
+  engine::Vec3 rotationVelocity{0};  // spin of the pelvis, degrees per second on each axis
+  ::Ragdoll::Bone* rootBone = nullptr;
+  engine::Vec3 lastPosition{0};
+  engine::Ref<IAttacker> tornadoAttacker;
 
   // Raised when a hit lowers the health, and once when the enemy becomes dead.
   engine::Event<> OnDamage;
@@ -225,6 +240,17 @@ class Enemy : public engine::Behaviour,
   void SetRandomSkin();
   void HideStunStacks();
 
+  // ---- flight in the tornado
+  void Fly(AbilityTornado& tornado, engine::Vec3 center, float risingTime, const FlyingBodyTrajectory& data) override;
+  // The same lift with the attacker and the landing damage given directly (the tornado passes itself and its damage).
+  void Fly(IAttacker* attacker, float damage, engine::Vec3 center, float risingTime, const FlyingBodyTrajectory& data);
+  // Nothing unless the body is lifted and not yet falling.
+  void DropBody() override;
+  // Lifted, falling or waiting out the landing.
+  bool InFlight() const { return _inFlight; }
+  void ApplyTrajectory(const FlyingBodyTrajectory& data, engine::Vec3 center, engine::Vec3 rotate, float delta,
+                       float risingDelta);
+
   // Called by name (TransitionToAnimation(time)); written out because the name is overloaded.
   static const engine::MethodTable& StaticMethods();
   const engine::MethodTable& Methods() const override { return StaticMethods(); }
@@ -255,4 +281,12 @@ class Enemy : public engine::Behaviour,
   float superTimeScale = 1;
   engine::TweenRef _tweener;
   engine::TweenRef _factorDeltaTimeTweener;
+
+  engine::Routine Flying(engine::Vec3 center, float risingTime, std::shared_ptr<FlyingBodyTrajectory> data);
+  engine::Routine FallAndDamage(bool dropOnX);
+  // Whether a falling pelvis has come down: near the playfield level under it, or at rest on something higher.
+  bool Landed(int& stillSteps) const;
+  float _tornadoDamage = 0;
+  bool _inFlight = false;
+  bool _falling = false;
 };

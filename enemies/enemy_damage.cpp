@@ -259,7 +259,8 @@ void Enemy::TransitionToRagdoll(engine::Vec3 force) {
 void Enemy::TransitionToAnimation(float time) { Invoke("TransitionToAnimation", time); }
 
 void Enemy::TransitionToAnimation() {
-  if (isDead) return;
+  // A return scheduled by an earlier knock-down must not pull a lifted body out of the tornado.
+  if (isDead || _inFlight) return;
   ::Ragdoll* body = _ragdoll.Get();
   ::Ragdoll::Bone* pelvis = body ? body->GetBone(BoneType::Pelvis) : nullptr;
   const float x = pelvis && pelvis->Transform() ? pelvis->Position().x : Position().x;

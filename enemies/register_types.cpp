@@ -1,9 +1,12 @@
 #include "enemies/register_types.hpp"
 
 #include "enemies/ai.hpp"
+#include "enemies/armed_melee_ai.hpp"
+#include "enemies/boss_bandits_leader_ai.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/melee_ai.hpp"
 #include "enemies/red_area_controller.hpp"
+#include "enemies/shield_bandit_ai.hpp"
 #include "enemies/warnings.hpp"
 #include "engine/serial/serial.hpp"
 
@@ -13,6 +16,11 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<ThugAI>();
   r.Register<BanditAI>();
   r.Register<PunkAI>();
+  r.Register<ArmedBanditAI>();
+  r.Register<GangsterAI>();
+  r.Register<ShieldBanditAI>();
+  r.Register<ShieldBanditAnimationHandler>();
+  r.Register<Boss_BanditsLeader_AI>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "combat/hud.hpp"
+#include "combat/hud_shield.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -18,7 +19,10 @@ class HealDig;
 
 namespace Zolt::UI {
 
-class HealthBar : public engine::Behaviour, public IWorldUI, public Zolt::RuntimeFlow::IWorldBar {
+class HealthBar : public engine::Behaviour,
+                  public IWorldUI,
+                  public Zolt::RuntimeFlow::IWorldBar,
+                  public Zolt::RuntimeFlow::IShieldMarkBar {
   ENGINE_TYPE(HealthBar, engine::Behaviour, "Zolt.UI.HealthBar")
 
  public:
@@ -46,8 +50,8 @@ class HealthBar : public engine::Behaviour, public IWorldUI, public Zolt::Runtim
   HealthBar* Track(engine::Transform& target, engine::Vec3 offset, ::Health* health, ::Parametr* armor);
   void DigHealth(float amount);
   void SetActive(bool on) { gameObject().SetActive(on); }
-  void ShowShield();
-  void HideShield();
+  void ShowShield() override;
+  void HideShield() override;
   void SetSelfName(const std::string& name) override;
 
   void Process(engine::Camera* camera, HPOverlay& overlay) override;

@@ -73,6 +73,9 @@ struct Kind {
 inline const Kind kThug{"Thug", "templates/enemies/thug", EnemyItemID::Fighter};
 inline const Kind kBandit{"Bandit", "templates/enemies/bandit", EnemyItemID::MiddleFighter};
 inline const Kind kPunk{"Punk", "templates/enemies/punk", EnemyItemID::BigFighter};
+inline const Kind kArmedBandit{"ArmedBandit", "templates/enemies/armed_bandit", EnemyItemID::ArmedBandit};
+inline const Kind kGangster{"Gangster", "templates/enemies/gangster", EnemyItemID::Gangster};
+inline const Kind kShieldBandit{"ShieldBandit", "templates/enemies/shield_bandit", EnemyItemID::ShieldBandit};
 
 class EnemyKit : public kit::CombatKit {
  protected:
