@@ -3,6 +3,7 @@
 #include "enemies/ai.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/melee_ai.hpp"
+#include "enemies/ninja_ai.hpp"
 #include "enemies/red_area_controller.hpp"
 #include "enemies/warnings.hpp"
 #include "engine/serial/serial.hpp"
@@ -13,6 +14,8 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<ThugAI>();
   r.Register<BanditAI>();
   r.Register<PunkAI>();
+  r.Register<NinjaAI>();
+  r.Register<NinjaArmedAI>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();
