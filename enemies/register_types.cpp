@@ -5,6 +5,7 @@
 #include "enemies/melee_ai.hpp"
 #include "enemies/ninja_ai.hpp"
 #include "enemies/red_area_controller.hpp"
+#include "enemies/super_ninja_ai.hpp"
 #include "enemies/warnings.hpp"
 #include "engine/serial/serial.hpp"
 
@@ -16,6 +17,7 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<PunkAI>();
   r.Register<NinjaAI>();
   r.Register<NinjaArmedAI>();
+  r.Register<SuperNinjaAI>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();
