@@ -5,6 +5,7 @@
 #include "enemies/melee_ai.hpp"
 #include "enemies/ninja_ai.hpp"
 #include "enemies/red_area_controller.hpp"
+#include "enemies/roller_ai.hpp"
 #include "enemies/super_ninja_ai.hpp"
 #include "enemies/warnings.hpp"
 #include "engine/serial/serial.hpp"
@@ -18,6 +19,7 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<NinjaAI>();
   r.Register<NinjaArmedAI>();
   r.Register<SuperNinjaAI>();
+  r.Register<RollerAI>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();

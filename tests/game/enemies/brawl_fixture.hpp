@@ -14,6 +14,7 @@ using Zolt::Data::EnemyItemID;
 
 inline const Kind kNinja{"Ninja", "templates/enemies/ninja", EnemyItemID::Ninja};
 inline const Kind kNinjaArmed{"NinjaArmed", "templates/enemies/ninja_armed", EnemyItemID::NinjaArmed};
+inline const Kind kRoller{"Roller", "templates/enemies/roller", EnemyItemID::Roller};
 inline const Kind kSuperNinja{"SuperNinja", "templates/enemies/super_ninja", EnemyItemID::SuperNinja};
 
 // How a fight ended and what both runs on one seed must agree on.
