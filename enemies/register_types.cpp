@@ -2,6 +2,7 @@
 
 #include "enemies/ai.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/grenade_thug_ai.hpp"
 #include "enemies/melee_ai.hpp"
 #include "enemies/ninja_ai.hpp"
 #include "enemies/red_area_controller.hpp"
@@ -20,6 +21,8 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<NinjaArmedAI>();
   r.Register<SuperNinjaAI>();
   r.Register<RollerAI>();
+  r.Register<GrenadeThugAI>();
+  r.Register<GrenadeThugGrenade>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();
