@@ -6,6 +6,7 @@
 #include "enemies/melee_ai.hpp"
 #include "enemies/ninja_ai.hpp"
 #include "enemies/red_area_controller.hpp"
+#include "enemies/rocket_thug_ai.hpp"
 #include "enemies/roller_ai.hpp"
 #include "enemies/super_ninja_ai.hpp"
 #include "enemies/warnings.hpp"
@@ -23,6 +24,8 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<RollerAI>();
   r.Register<GrenadeThugAI>();
   r.Register<GrenadeThugGrenade>();
+  r.Register<RocketThugAI>();
+  r.Register<RocketThugRocket>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();

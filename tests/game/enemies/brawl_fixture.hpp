@@ -17,6 +17,8 @@ inline const Kind kNinjaArmed{"NinjaArmed", "templates/enemies/ninja_armed", Ene
 inline const Kind kRoller{"Roller", "templates/enemies/roller", EnemyItemID::Roller};
 inline const Kind kGrenadeThug1{"GrenadeThrower1", "templates/enemies/grenade_thug_1", EnemyItemID::GrenadeThrower1};
 inline const Kind kGrenadeThug3{"GrenadeThrower3", "templates/enemies/grenade_thug_3", EnemyItemID::GrenadeThrower3};
+inline const Kind kRocketThug1{"RocketThug1", "templates/enemies/rocket_thug_1", EnemyItemID::RocketThug1};
+inline const Kind kRocketThug3{"RocketThug3", "templates/enemies/rocket_thug_3", EnemyItemID::RocketThug3};
 inline const Kind kSuperNinja{"SuperNinja", "templates/enemies/super_ninja", EnemyItemID::SuperNinja};
 
 // How a fight ended and what both runs on one seed must agree on.
