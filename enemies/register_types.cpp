@@ -4,6 +4,7 @@
 #include "enemies/enemy.hpp"
 #include "enemies/grenade_thug_ai.hpp"
 #include "enemies/melee_ai.hpp"
+#include "enemies/molotov_punk_ai.hpp"
 #include "enemies/ninja_ai.hpp"
 #include "enemies/red_area_controller.hpp"
 #include "enemies/rocket_thug_ai.hpp"
@@ -26,6 +27,8 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<GrenadeThugGrenade>();
   r.Register<RocketThugAI>();
   r.Register<RocketThugRocket>();
+  r.Register<MolotovPunkAI>();
+  r.Register<MolotovPunkMolotov>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();

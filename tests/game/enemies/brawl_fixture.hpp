@@ -19,6 +19,7 @@ inline const Kind kGrenadeThug1{"GrenadeThrower1", "templates/enemies/grenade_th
 inline const Kind kGrenadeThug3{"GrenadeThrower3", "templates/enemies/grenade_thug_3", EnemyItemID::GrenadeThrower3};
 inline const Kind kRocketThug1{"RocketThug1", "templates/enemies/rocket_thug_1", EnemyItemID::RocketThug1};
 inline const Kind kRocketThug3{"RocketThug3", "templates/enemies/rocket_thug_3", EnemyItemID::RocketThug3};
+inline const Kind kPunkMolotov{"PunkMolotov", "templates/enemies/punk_molotov", EnemyItemID::PunkMolotov};
 inline const Kind kSuperNinja{"SuperNinja", "templates/enemies/super_ninja", EnemyItemID::SuperNinja};
 
 // How a fight ended and what both runs on one seed must agree on.
