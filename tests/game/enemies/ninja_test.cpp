@@ -341,6 +341,17 @@ TEST_F(ChainCombo, KnockedDownMidComboItResumesWithTheBlowItWasOnWithoutChains) 
   for (const auto& t : brain->trails) EXPECT_TRUE(t->activeSelf());
 }
 
+// Knocked out of its own jump, it must not come back still "in the air": the target choice would answer none for good.
+TEST_F(ChainCombo, AKnockDownMidJumpLeavesItFreeToFightOn) {
+  Start();
+  ASSERT_TRUE(Reach(S::Move));
+  brain->isFlying = true;
+  enemy->TransitionToRagdoll(Vec3(0));
+  EXPECT_FALSE(brain->isFlying);
+  enemy->TransitionToAnimation();
+  EXPECT_TRUE(Reach(S::Charge));
+}
+
 TEST_F(ChainCombo, DeathTakesTheMarkTheTrailsAndTheBanDown) {
   Start();
   ASSERT_TRUE(Reach(S::Charge));
