@@ -352,6 +352,22 @@ TEST_F(ChainCombo, AKnockDownMidJumpLeavesItFreeToFightOn) {
   EXPECT_TRUE(Reach(S::Charge));
 }
 
+// Every combo lands all its blows, also the first one of a later combo that starts without a wind-up.
+TEST_F(ChainCombo, EveryBlowOfEveryComboLandsWithoutWindUps) {
+  Start();
+  for (auto& a : brain->_attacks) a.durationCharger = 0;
+  const float health = hero->Health().CurrentValue();
+  int cooldowns = 0;
+  S last = brain->AIState();
+  ASSERT_TRUE(Until([&] {
+    if (brain->AIState() == S::Cooldown && last != S::Cooldown) ++cooldowns;
+    last = brain->AIState();
+    return cooldowns == 2;
+  }));
+  const float hits = (health - hero->Health().CurrentValue()) / enemy->Damage().Value();
+  EXPECT_NEAR(hits, 2.0f * static_cast<float>(brain->_attacks.size()), 1e-3);
+}
+
 TEST_F(ChainCombo, DeathTakesTheMarkTheTrailsAndTheBanDown) {
   Start();
   ASSERT_TRUE(Reach(S::Charge));
