@@ -4,9 +4,15 @@
 #include "enemies/armed_melee_ai.hpp"
 #include "enemies/boss_bandits_leader_ai.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/grenade_thug_ai.hpp"
 #include "enemies/melee_ai.hpp"
+#include "enemies/molotov_punk_ai.hpp"
+#include "enemies/ninja_ai.hpp"
 #include "enemies/red_area_controller.hpp"
 #include "enemies/shield_bandit_ai.hpp"
+#include "enemies/rocket_thug_ai.hpp"
+#include "enemies/roller_ai.hpp"
+#include "enemies/super_ninja_ai.hpp"
 #include "enemies/warnings.hpp"
 #include "engine/serial/serial.hpp"
 
@@ -21,6 +27,16 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<ShieldBanditAI>();
   r.Register<ShieldBanditAnimationHandler>();
   r.Register<Boss_BanditsLeader_AI>();
+  r.Register<NinjaAI>();
+  r.Register<NinjaArmedAI>();
+  r.Register<SuperNinjaAI>();
+  r.Register<RollerAI>();
+  r.Register<GrenadeThugAI>();
+  r.Register<GrenadeThugGrenade>();
+  r.Register<RocketThugAI>();
+  r.Register<RocketThugRocket>();
+  r.Register<MolotovPunkAI>();
+  r.Register<MolotovPunkMolotov>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();
