@@ -66,6 +66,37 @@ INSTANTIATE_TEST_SUITE_P(Table, ShippedActivePowers,
                                            Row{AbilityItemID::SPHERES, "AbilitySpheres"}),
                          [](const auto& info) { return std::string(engine::EnumName(info.param.id)); });
 
+// All of them held together (one asset per class, the grenade included) through a fight and a level end.
+class ShippedActivePowersTogether : public activekit::ActiveKit {};
+
+TEST_F(ShippedActivePowersTogether, FightAndLeaveWithoutAnErrorOrALeftOverObject) {
+  location->SetIsWaveActive(true);
+  engine::LogCapture log;
+  const std::vector<std::pair<const char*, AbilityItemID>> held = {
+      {"data/abilities/force_wave", AbilityItemID::FORCE_WAVE},
+      {"data/abilities/finisher_wave", AbilityItemID::THUNDERCLAP},
+      {"data/abilities/pelmora_punch", AbilityItemID::PELMORA_PUNCH},
+      {"data/abilities/frost_wave", AbilityItemID::ICE_BREAKER},
+      {"data/abilities/shield", AbilityItemID::SHIELD},
+      {"data/abilities/lava_rift", AbilityItemID::LAVA_LASH},
+      {"data/abilities/lights_of_magic", AbilityItemID::LIGHTS_OF_MAGIC},
+      {"data/abilities/grenade", AbilityItemID::STATIC_CHARGE},
+      {"data/abilities/spheres", AbilityItemID::SPHERES}};
+  for (const auto& [path, id] : held) hero->AddAbility(*engine().Assets().Load<Ability>(path), id, false, -1);
+  for (int lane = 0; lane < 4; ++lane) SpawnEnemy(2.6f + 0.8f * static_cast<float>(lane), 400, 0, lane);
+  for (int lane = 4; lane < 6; ++lane) SpawnEnemy(-3.0f - static_cast<float>(lane - 4), 400, 0, lane);
+  for (int i = 0; i < 12; ++i) Punch(i % 4 == 3 ? -1 : 1);
+  Seconds(3);
+  AbilityHooks::EndLevel(*hero);
+  for (Ability* a : std::vector<Ability*>(hero->Abilities())) hero->RemoveAbility(*a);
+  Seconds(8);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << testing::PrintToString(log.Texts(engine::LogLevel::Error));
+  EXPECT_EQ(InUse<AbilityFinisherWaveWave>() + InUse<AbilityPelmoraPunchWave>() + InUse<AbilityFrostWaveWave>() +
+                InUse<AbilityShieldWave>() + InUse<AbilityLavaRiftRift>() + InUse<AbilityGrenadeGrenade>() +
+                InUse<AbilitySpheresSphere>() + InUse<AbilityLightsOfMagicLight>(),
+            0);
+}
+
 // The grenade has no row of its own in the shipped table; its asset still loads with its grenade template.
 class ShippedGrenade : public activekit::ActiveKit {};
 

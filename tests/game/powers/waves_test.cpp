@@ -151,7 +151,8 @@ class SonicPunch : public Waves {
   AbilityPelmoraPunch* Give(float maxLifetime = 1) {
     Template("waves/sonic_wave", "AbilityPelmoraPunchWave");
     // Out to 4 units at half its life, back to the hero at the end.
-    json curve = {{"keys", json::array({json::array({0, 0, 0, 0}), json::array({0.5, 1, 0, 0}), json::array({1, 0, 0, 0})})}};
+    json curve = {
+        {"keys", json::array({json::array({0, 0, 0, 0}), json::array({0.5, 1, 0, 0}), json::array({1, 0, 0, 0})})}};
     return Waves::Give<AbilityPelmoraPunch>("waves/sonic", "AbilityPelmoraPunch",
                                             {{"progression", {50}},
                                              {"PositionCurve", curve},
