@@ -4,10 +4,17 @@
 #include "powers/ability.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_dot_acid.hpp"
+#include "powers/ability_frost_wave.hpp"
+#include "powers/ability_grenade.hpp"
 #include "powers/ability_health.hpp"
+#include "powers/ability_lava_rift.hpp"
+#include "powers/ability_lights_of_magic.hpp"
+#include "powers/ability_shield.hpp"
 #include "powers/ability_shield_revive.hpp"
 #include "powers/ability_shield_stealthy.hpp"
 #include "powers/ability_shields.hpp"
+#include "powers/ability_spheres.hpp"
+#include "powers/ability_waves.hpp"
 #include "powers/talents.hpp"
 
 void RegisterPowersTypes(engine::TypeRegistry& registry) {
@@ -31,4 +38,21 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<AbilityShieldRevive>();
   registry.Register<AbilityHealth>();
   registry.Register<AbilityRegeneration>();
+  registry.Register<AbilityWave>();
+  registry.Register<AbilityFinisherWave>();
+  registry.Register<AbilityFinisherWaveWave>();
+  registry.Register<AbilityPelmoraPunch>();
+  registry.Register<AbilityPelmoraPunchWave>();
+  registry.Register<AbilityFrostWave>();
+  registry.Register<AbilityFrostWaveWave>();
+  registry.Register<AbilityShield>();
+  registry.Register<AbilityShieldWave>();
+  registry.Register<AbilityLavaRift>();
+  registry.Register<AbilityLavaRiftRift>();
+  registry.Register<AbilitySpheres>();
+  registry.Register<AbilitySpheresSphere>();
+  registry.Register<AbilityLightsOfMagic>();
+  registry.Register<AbilityLightsOfMagicLight>();
+  registry.Register<AbilityGrenade>();
+  registry.Register<AbilityGrenadeGrenade>();
 }

@@ -26,6 +26,10 @@ class TrailRenderer : public Renderer {
   Vec3 GetPosition(int index) const;  // oldest first; throws std::runtime_error out of range
   std::vector<Vec3> GetPositions() const;
   void AddPosition(Vec3 world);
+  // Moves every point by delta, keeping its age: a trail carried along with the object that leaves it.
+  void ShiftPositions(Vec3 delta) {
+    for (Point& p : points_) p.position += delta;
+  }
   // Points laid before now - time are dropped, then a new one is laid when emitting and far enough.
   void Step(double now);
 

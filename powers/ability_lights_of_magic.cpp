@@ -1,0 +1,264 @@
+#include "powers/ability_lights_of_magic.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "combat/character.hpp"
+#include "combat/punch_attack.hpp"
+#include "combat/ragdoll.hpp"
+#include "data/db.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/fx/particle_system.hpp"
+#include "engine/log/log.hpp"
+#include "engine/random/random.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/tween/transform_tweens.hpp"
+#include "engine/tween/verbs.hpp"
+#include "foundation/gameplay_clock.hpp"
+#include "fx/fx_item.hpp"
+#include "fx/fx_pool.hpp"
+#include "powers/ability_waves.hpp"
+
+using Light = AbilityLightsOfMagicLight;
+using Zolt::FX::FXItem;
+using Zolt::FX::FXPool;
+using Zolt::RuntimeFlow::AttackType;
+using Zolt::RuntimeFlow::Character;
+
+namespace {
+constexpr float kDegToRad = 0.01745329252f;
+constexpr int kCandidates = 3;
+}  // namespace
+
+// ---------------------------------------------------------------- power
+
+void AbilityLightsOfMagic::OnAdd(Character& character, bool playAddFx) {
+  _lights.clear();
+  AbilityStackable<LightsOfMagicLevel>::OnAdd(character, playAddFx);
+}
+
+void AbilityLightsOfMagic::Hide(Character& character) {
+  for (Attack* a : character.Attacks())
+    if (auto* punch = dynamic_cast<PunchAttack*>(a)) punch->DeactivateSwings();
+  for (const auto& l : _lights)
+    if (Light* light = l.Get()) light->gameObject().SetActive(false);
+}
+
+void AbilityLightsOfMagic::Show(Character& character) {
+  for (Attack* a : character.Attacks())
+    if (auto* punch = dynamic_cast<PunchAttack*>(a)) punch->ActivateSwings();
+  for (const auto& l : _lights)
+    if (Light* light = l.Get()) light->gameObject().SetActive(true);
+}
+
+void AbilityLightsOfMagic::EndLevel(Character& character) {
+  Hide(character);
+  for (const auto& l : _lights)
+    if (Light* light = l.Get()) light->ReturnToPool();
+  _lights.clear();
+}
+
+void AbilityLightsOfMagic::Influnce(Character& character, Enemy& enemy, float) {
+  const LightsOfMagicLevel& data = CurrentLevelData();
+  if (!(data.chance > engine::Random::Range(0.0f, 100.0f))) return;
+  const int count = std::min(data.maxLightsCount - static_cast<int>(_lights.size()), data.lightsCountCreatedByAttack);
+  for (int i = 0; i < count; ++i) SpawnMagicLight(character, enemy, data);
+}
+
+engine::Vec3 AbilityLightsOfMagic::SlotPosition(int n, int m) const {
+  const float along = m > 1 ? 1 - static_cast<float>(n - 1) / static_cast<float>(m - 1) : 0;
+  const float a = _angleOffset * kDegToRad + _fullAngle * kDegToRad * along;
+  const engine::Vec3 p = engine::Vec3(_lightPlacementRadius * std::cos(a), _lightPlacementRadius * std::sin(a), 0) +
+                         _lightsPlacementOffset;
+  return engine::Vec3(-p.z, p.y, p.x);
+}
+
+void AbilityLightsOfMagic::SpawnMagicLight(Character& character, Enemy& enemy, const LightsOfMagicLevel& data) {
+  engine::GameObject* tmpl = _lightTemplate.Get();
+  if (!tmpl) {
+    engine::Log::Error("ability " + engine::EnumText(abilityID) + " has no light template");
+    return;
+  }
+  const float damage =
+      Zolt::Data::DB::Instance()->damage()->GetSpecialDamage(Zolt::Data::DamageItemID::PUNCH_0, character.Abilities());
+  engine::GameObject* go =
+      Pool::Instance()->Get(tmpl, &character.transform(), enemy.Position(), engine::Quat(1, 0, 0, 0));
+  Light* light = go ? go->GetComponent<Light>() : nullptr;
+  if (!light) {
+    engine::Log::Error("the light template of ability " + engine::EnumText(abilityID) + " has no light");
+    return;
+  }
+  _lights.emplace_back(light);
+  const int n = static_cast<int>(_lights.size());
+  const int m = data.maxLightsCount;
+  light->Init();
+  light->transform().SetLocalRotation(engine::Quat(1, 0, 0, 0));
+  light->hero = engine::Ref<engine::Object>(&character);
+  light->_state = Light::State::MovingToHead;
+  light->_lightOffset = _lightsPlacementOffset;
+  light->_damage = damage * data.damageMultiplier;
+  light->_speedToEnemy = data.speedToEnemy;
+  light->_maxEffectDistance = data.maxEffectDistance;
+  light->_bouncePower = _bouncePower;
+  light->_bounceElasticity = _bounceElasticity;
+  light->_bounceVibrato = _bounceVibrato;
+  light->_bounceDuration = _bounceDuration;
+  light->_lightScale = _lightScale;
+  light->SetLightForm();
+  const int h = m / 2;
+  if (m % 2 != 0 && n == h + 1)
+    light->_side = Light::Side::Top;
+  else
+    light->_side = n <= h ? Light::Side::Right : Light::Side::Left;
+  light->transform().SetLocalPosition(SlotPosition(n, m));
+  light->_state = Light::State::Idle;
+  if (n >= m) {
+    _completedLights = _lights;
+    _lights.clear();
+    for (const auto& l : _completedLights)
+      if (Light* ready = l.Get()) ready->_readyToFire = true;
+  }
+}
+
+// ---------------------------------------------------------------- light
+
+void Light::Init() {
+  if (!_inited) {
+    _fxLight = FXPool::Play(lightFx, &transform());
+    _fxProjectile = FXPool::Play(projectileFx, &transform());
+    _inited = true;
+  }
+  if (FXItem* fx = _fxLight.Get()) fx->gameObject().SetActive(false);
+  if (FXItem* fx = _fxProjectile.Get()) fx->gameObject().SetActive(false);
+}
+
+void Light::FadeIn(engine::ParticleSystem& ps) {
+  const float fade = _lightFadeIn;
+  const float duration = ps.main().duration;
+  const engine::Ref<engine::Object> target(&ps);
+  auto& over = ps.colorOverLifetime();
+  if (over.enabled) {
+    auto& keys = over.color.gradient.alphaKeys;
+    const std::vector<engine::GradientAlphaKey> before = keys;
+    if (!keys.empty()) {
+      std::vector<engine::GradientAlphaKey> faded = keys;
+      faded.front().time = fade;
+      faded.insert(faded.begin(), engine::GradientAlphaKey{0, keys.front().time});
+      keys = faded;
+    }
+    engine::tw::Delay((fade + 0.1f) * duration, [target, before] {
+      if (auto* p = dynamic_cast<engine::ParticleSystem*>(target.Get()))
+        p->colorOverLifetime().color.gradient.alphaKeys = before;
+    })->SetTarget(target);
+    return;
+  }
+  const float alpha = ps.main().startColor.color.a;
+  engine::tw::Float(0, 1, duration * fade, [target, alpha](float v) {
+    auto* p = dynamic_cast<engine::ParticleSystem*>(target.Get());
+    if (!p) return;
+    engine::Color c = p->main().startColor.color;
+    c.a = v * alpha;
+    p->main().startColor = c;
+  })->SetTarget(target);
+}
+
+void Light::SetLightForm() {
+  _projectile = false;
+  if (FXItem* fx = _fxProjectile.Get()) fx->gameObject().SetActive(false);
+  FXItem* fx = _fxLight.Get();
+  if (!fx) return;
+  fx->gameObject().SetActive(true);
+  for (engine::ParticleSystem* ps : fx->gameObject().GetComponentsInChildren<engine::ParticleSystem>(true)) {
+    ps->transform().SetLocalScale(engine::Vec3(_lightScale));
+    engine::tw::Punch(ps->transform(), engine::PunchKind::Scale, engine::Vec3(_bouncePower), _bounceDuration,
+                      _bounceVibrato, _bounceElasticity);
+    FadeIn(*ps);
+  }
+}
+
+void Light::SetProjectileForm() {
+  _projectile = true;
+  if (FXItem* fx = _fxLight.Get()) fx->gameObject().SetActive(false);
+  if (FXItem* fx = _fxProjectile.Get()) fx->gameObject().SetActive(true);
+}
+
+void Light::Update() {
+  if (_state != State::Idle || !_readyToFire) return;
+  if (!_projectile) SetProjectileForm();
+  if (_timer >= _fireDelay) {
+    _state = State::MovingToEnemy;
+    if (auto* h = dynamic_cast<Character*>(hero.Get())) Fire(*h);
+  }
+  _timer += GameplayClock::DeltaTime();
+}
+
+void Light::Fire(Character& character) {
+  std::vector<std::pair<float, Enemy*>> near;
+  for (const auto& lane : character.Layers()) {
+    if (!lane) continue;
+    for (const auto& ref : lane->enemies()) {
+      Enemy* e = ref.Get();
+      if (!e) continue;
+      const float d = e->DistanceTo(&character);
+      if (d < _maxEffectDistance) near.emplace_back(d, e);
+    }
+  }
+  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (near.size() > kCandidates) near.resize(kCandidates);
+  // A flight slower than this would never arrive.
+  const float speed = std::max(_speedToEnemy, 0.01f);
+  const engine::Ref<engine::Object> self(this);
+  if (!near.empty()) {
+    Enemy* target = near[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(near.size())))].second;
+    _target = target;
+    ::Ragdoll* body = target->Ragdoll();
+    Ragdoll::Bone* bone = body ? body->GetBone(BoneType::Body) : nullptr;
+    engine::Transform* point = bone && bone->Transform() ? bone->Transform() : &target->transform();
+    transform().SetParent(point, true);
+    transform().SetRotation(engine::math::LookRotation(point->position() - transform().position()));
+    const engine::Ref<engine::Transform> reached(point);
+    flight_ = engine::tw::LocalMove(transform(), engine::Vec3(0), speed);
+    flight_->SetSpeedBased().SetTarget(self).OnComplete([self, reached] {
+      auto* light = dynamic_cast<Light*>(self.Get());
+      engine::Transform* at = reached.Get();
+      if (light && at) light->OnEnemyReached(*at);
+    });
+    return;
+  }
+  engine::Camera* camera = engine::Camera::main();
+  if (camera) _planes = engine::GeometryUtility::CalculateFrustumPlanes(*camera);
+  const engine::Vec3 dir = _side == Side::Right  ? engine::Vec3(1, 0, 0)
+                           : _side == Side::Left ? engine::Vec3(-1, 0, 0)
+                                                 : engine::Vec3(0, 1, 0);
+  const int index = _side == Side::None ? static_cast<int>(Side::Top) : static_cast<int>(_side);
+  float e = 0;
+  if (!camera || !_planes[static_cast<size_t>(index)].Raycast(engine::Ray(character.Position(), dir), e)) {
+    engine::Log::Error("No intersection with camera frustrum. Weird.");
+    return;
+  }
+  const engine::Vec3 to = character.Position() + dir * (e + 10) + _lightOffset;
+  flight_ = engine::tw::Move(transform(), to, speed);
+  flight_->SetSpeedBased().SetTarget(self).OnComplete([self] {
+    auto* light = dynamic_cast<Light*>(self.Get());
+    if (!light) return;
+    FXPool::Play(light->punchFx, light->transform().position(), engine::math::Euler(0, 90, 0));
+    light->ReturnToPool();
+  });
+}
+
+void Light::OnEnemyReached(engine::Transform& transformReached) {
+  if (Enemy* target = _target.Get()) target->AddDamage(_damage, this, AttackType::NORMAL, true, true);
+  FXPool::Play(punchFx, transformReached.position(), engine::math::Euler(0, 90, 0));
+  ReturnToPool();
+}
+
+void Light::ReturnToPool() {
+  if (flight_) flight_->Kill();
+  flight_ = nullptr;
+  _target = nullptr;
+  _projectile = false;
+  _timer = 0;
+  _readyToFire = false;
+  _state = State::None;
+  Pool::Instance()->Return(this);
+}
