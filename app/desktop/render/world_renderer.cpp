@@ -168,6 +168,15 @@ void WorldRenderer::DrawCamera(const engine::Camera& camera, const View& view) {
     verts.clear();
     indices.clear();
   };
+  // Opaque shapes skip blending, which the software renderer pays for on every pixel of the ground and walls.
+  SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+  auto blendFor = [&](float alpha) {
+    const SDL_BlendMode want = alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (want == blend) return;
+    flush();
+    blend = want;
+    SDL_SetRenderDrawBlendMode(renderer_, blend);
+  };
   // A fan around a centre: the rim darker than the middle, so round shapes read as round.
   auto fan = [&](SDL_FPoint centre, const std::vector<SDL_FPoint>& rim, Color c) {
     const int base = int(verts.size());
@@ -182,6 +191,7 @@ void WorldRenderer::DrawCamera(const engine::Camera& camera, const View& view) {
     if (dynamic_cast<const engine::ParticleSystemRenderer*>(&r)) {
       const auto* system = r.gameObject().GetComponent<engine::ParticleSystem>();
       if (!system) continue;
+      blendFor(0);
       flush();
       const Color base = DrawnColor(r);
       for (const engine::Particle& p : system->particles()) {
@@ -211,6 +221,7 @@ void WorldRenderer::DrawCamera(const engine::Camera& camera, const View& view) {
         depth = s.z;
       }
       if (line.size() < 2) continue;
+      blendFor(0);
       flush();
       const SDL_Color sc = ToSdl(Fogged(DrawnColor(r), glm::distance(points.back(), eye)));
       SDL_SetRenderDrawColor(renderer_, sc.r, sc.g, sc.b, sc.a);
@@ -253,6 +264,7 @@ void WorldRenderer::DrawCamera(const engine::Camera& camera, const View& view) {
     }
     const engine::Mesh* mesh = MeshOf(r);
     const engine::MeshShape shape = mesh ? mesh->shape() : engine::MeshShape::Box;
+    blendFor(c.a);
     if (dynamic_cast<const engine::SpriteRenderer*>(&r)) {
       flush();
       const SDL_Color sc = ToSdl(c);
@@ -318,6 +330,7 @@ void WorldRenderer::DrawCamera(const engine::Camera& camera, const View& view) {
     }
   }
   flush();
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 }  // namespace zolt::desktop
