@@ -6,6 +6,7 @@
 #include "flow/death_sequence.hpp"
 #include "flow/ftue.hpp"
 #include "flow/ftue_utility.hpp"
+#include "flow/graph_wave_nodes.hpp"
 #include "flow/launch_location.hpp"
 #include "flow/loading_screen.hpp"
 #include "flow/location.hpp"
@@ -44,6 +45,12 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::RuntimeFlow::BrunchLaunch>();
   r.Register<Zolt::RuntimeFlow::SwitchIntCustom>();
   r.Register<Zolt::RuntimeFlow::GoToComposition>();
+  r.Register<Zolt::RuntimeFlow::BeginWave>();
+  r.Register<Zolt::RuntimeFlow::SpawnGroupEnemy>();
+  r.Register<Zolt::RuntimeFlow::Wait>();
+  r.Register<Zolt::RuntimeFlow::Modificator>();
+  r.Register<Zolt::RuntimeFlow::LayersOverride>();
+  r.Register<Zolt::RuntimeFlow::EndWave>();
   r.Register<LocationResolver>();
   r.Register<BoosterBox>();
   r.Register<SceneLoader>();

@@ -25,7 +25,19 @@ void UIManager::ListenToTheLevel() {
     if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) n->ShowWave(text);
   });
   LevelHud::RoundTripAsked.Add(self, [this](LevelHud::RoundTripRequest& request) {
-    if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) request.seconds = n->RoundTripTime();
+    if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) {
+      request.seconds = n->RoundTripTime();
+      request.seconds2 = n->RoundTripTime2();
+    }
+  });
+  LevelHud::WaveCleared.Add(self, [this] {
+    if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) n->ShowWaveCleared();
+  });
+  LevelHud::LevelUpShown.Add(self, [this] {
+    if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) n->ShowLevelUp();
+  });
+  LevelHud::AbilityDescribed.Add(self, [this](const std::string& text) {
+    if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) n->ShowAbilityDescription(text);
   });
   LevelHud::WidgetWaveAsked.Add(self, [this](LevelHud::WidgetWaveRequest& request) {
     if (!IsCurrent() || request.answered) return;
