@@ -7,6 +7,7 @@
 #include "flow/ftue.hpp"
 #include "flow/ftue_utility.hpp"
 #include "flow/graph_wave_nodes.hpp"
+#include "flow/hard_level_cutscene.hpp"
 #include "flow/launch_location.hpp"
 #include "flow/loading_screen.hpp"
 #include "flow/location.hpp"
@@ -51,6 +52,8 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::RuntimeFlow::Modificator>();
   r.Register<Zolt::RuntimeFlow::LayersOverride>();
   r.Register<Zolt::RuntimeFlow::EndWave>();
+  r.Register<Zolt::RuntimeFlow::HardLevelCutscene>();
+  r.Register<Zolt::RuntimeFlow::TalentCutscene>();
   r.Register<LocationResolver>();
   r.Register<BoosterBox>();
   r.Register<SceneLoader>();
