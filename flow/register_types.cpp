@@ -2,6 +2,7 @@
 
 #include "engine/serial/serial.hpp"
 #include "flow/booster_box.hpp"
+#include "flow/booster_sequence.hpp"
 #include "flow/cutscene.hpp"
 #include "flow/death_sequence.hpp"
 #include "flow/ftue.hpp"
@@ -54,6 +55,7 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::RuntimeFlow::EndWave>();
   r.Register<Zolt::RuntimeFlow::HardLevelCutscene>();
   r.Register<Zolt::RuntimeFlow::TalentCutscene>();
+  r.Register<Zolt::RuntimeFlow::BoosterSequence>();
   r.Register<LocationResolver>();
   r.Register<BoosterBox>();
   r.Register<SceneLoader>();

@@ -19,6 +19,7 @@
 #include "ui/popup_revive.hpp"
 #include "ui/reward_flyers.hpp"
 #include "ui/screen.hpp"
+#include "ui/screen_booster.hpp"
 #include "ui/screen_controls.hpp"
 #include "ui/screen_defeat_result.hpp"
 #include "ui/screen_top_hud.hpp"
@@ -95,4 +96,6 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Notifications>();
   r.Register<Zolt::UI::ScreenWinResult>();
   r.Register<Zolt::UI::ScreenDefeatResult>();
+  r.Register<BoosterLevel>();
+  r.Register<Zolt::UI::ScreenBooster>();
 }

@@ -1,7 +1,9 @@
 // The screen manager's answers to the level flow's HUD events (flow/level_hud.hpp).
 #include "engine/core/gameobject.hpp"
+#include "flow/booster_sequence.hpp"
 #include "flow/level_hud.hpp"
 #include "ui/combo_counter.hpp"
+#include "ui/low_hp_indicator.hpp"
 #include "ui/notifications.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/wave_indicator.hpp"
@@ -35,6 +37,12 @@ void UIManager::ListenToTheLevel() {
   });
   LevelHud::LevelUpShown.Add(self, [this] {
     if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) n->ShowLevelUp();
+  });
+  Zolt::RuntimeFlow::BoosterMenuHooks::LowHpHidden.Add(self, [this] {
+    if (::LowHPIndicator* low = IsCurrent() ? lowHpIndicator.Get() : nullptr) {
+      low->Hide(0.1f);
+      low->SetShouldUpdate(false);
+    }
   });
   LevelHud::AbilityDescribed.Add(self, [this](const std::string& text) {
     if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) n->ShowAbilityDescription(text);

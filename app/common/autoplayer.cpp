@@ -18,6 +18,7 @@
 #include "ui/popup_continue.hpp"
 #include "ui/popup_pause.hpp"
 #include "ui/popup_revive.hpp"
+#include "ui/screen_booster.hpp"
 #include "ui/screen_controls.hpp"
 #if __has_include("ui/screen_win_result.hpp")
 #include "ui/screen_win_result.hpp"
@@ -137,6 +138,15 @@ std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
   Offers<ScreenDefeatResult>(offers, "defeat continue",
                              [](const ScreenDefeatResult& s) { return s._noThanksButton.Get(); });
 #endif
+  // The booster box: the free card, then the way out (the other cards cost a video).
+  Offers<ScreenBooster>(offers, "booster free", [](const ScreenBooster& s) -> const Button* {
+    if (s.ClickedCount() != 0 || s.Cards().empty()) return nullptr;
+    const BoosterLevel* card = s.Cards().front().Get();
+    return card ? card->button.Get() : nullptr;
+  });
+  Offers<ScreenBooster>(offers, "booster leave", [](const ScreenBooster& s) -> const Button* {
+    return s.ClickedCount() != 0 ? s.NoThanks.Get() : nullptr;
+  });
   Offers<PlayWidget>(offers, "play", [](const PlayWidget& w) { return w._playButton.Get(); });
   return offers;
 }
