@@ -1,6 +1,7 @@
 #include "flow/register_types.hpp"
 
 #include "engine/serial/serial.hpp"
+#include "flow/ability_sequence.hpp"
 #include "flow/booster_box.hpp"
 #include "flow/booster_sequence.hpp"
 #include "flow/cutscene.hpp"
@@ -56,6 +57,8 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::RuntimeFlow::HardLevelCutscene>();
   r.Register<Zolt::RuntimeFlow::TalentCutscene>();
   r.Register<Zolt::RuntimeFlow::BoosterSequence>();
+  r.Register<Zolt::RuntimeFlow::AbilitySequence>();
+  r.Register<Arcade>();
   r.Register<LocationResolver>();
   r.Register<BoosterBox>();
   r.Register<SceneLoader>();

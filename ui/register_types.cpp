@@ -13,6 +13,7 @@
 #include "ui/low_hp_indicator.hpp"
 #include "ui/notifications.hpp"
 #include "ui/play_widget.hpp"
+#include "ui/popup_ability.hpp"
 #include "ui/popup_continue.hpp"
 #include "ui/popup_countdown.hpp"
 #include "ui/popup_pause.hpp"
@@ -98,4 +99,6 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::ScreenDefeatResult>();
   r.Register<BoosterLevel>();
   r.Register<Zolt::UI::ScreenBooster>();
+  r.Register<Zolt::UI::SecretItem>();
+  r.Register<Zolt::UI::PopupAbility>();
 }
