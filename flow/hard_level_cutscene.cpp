@@ -91,6 +91,8 @@ engine::Routine HardLevelCutscene::Sparring(engine::Flow flow) {
   }
 
   co_await engine::Wait::RealSeconds(waitFight);
+  // The lobby's Play button must take its tap, as in the hard lobby.
+  if (_isWaitStart) LevelHud::InputAllowed.Invoke(true);
   while (_isWaitStart && heroRef) {
     for (const int direction : {1, -1}) {
       const int taps = engine::Random::Range(1, 3);

@@ -61,6 +61,13 @@ TEST_F(Sparring, DummiesStandOnlyOnEmptySidesAndStayUnhurtWhileTheHeroShadowBoxe
   // Dummies are no enemies of the script: the key and token lottery does not count them.
   EXPECT_EQ(location->enemyCounter, 2);
   EXPECT_EQ(location->spawnedCounter, 0);
+
+  // Play in the middle of the shadow-boxing: the lobby took UI input, and the dummies go down.
+  ASSERT_FALSE(inputAllowed.empty());
+  EXPECT_TRUE(inputAllowed.back()) << "the Play button takes taps";
+  runtime->Play();
+  ASSERT_TRUE(DriveUntil([&] { return out->calls > 0; }, 20));
+  EXPECT_EQ(AliveEnemies(), 0);
 }
 
 TEST_F(Sparring, ASideThatAlreadyHoldsAnEnemyGetsNoDummy) {
