@@ -151,7 +151,9 @@ engine::Routine BoosterSequence::Run(engine::Flow flow) {
   LevelHud::CompositionWanted.Invoke(Zolt::UI::Composition::GAME_ONLY_MONEY_COUNTER);
   const engine::Vec3 here = body.position();
   engine::TweenRef back = MoveAt(body, engine::Vec3(here.x, here.y, 1), delayReturn);
-  back->OnComplete([this, hero] {
+  // Another tween on the hero may kill the walk back; the hero is equipped all the same.
+  auto equipped = [this, hero] {
+    if (_returned) return;
     engine::AudioSystem::StopAllOfSound("slotmachine_play");
     if (!hero) return;
     if (engine::Animator* a = hero->animator()) a->CrossFade("Idle", 1, 0);
@@ -163,7 +165,9 @@ engine::Routine BoosterSequence::Run(engine::Flow flow) {
     hero->LoadSave();
     hero->ActivateSwings();
     _returned = true;
-  });
+  };
+  back->OnComplete(equipped);
+  back->OnKill(equipped);
   _box->Dissolve();
 
   co_await engine::Wait::Seconds(ClipLength(anim, "Idle") / 2);
