@@ -21,6 +21,7 @@ class BoosterBox : public engine::Behaviour {
 
   ENGINE_FIELDS(characterPoint, cameraPoint, animator, effects, glowOffset, dissolveDuration)
 
+ public:
   // Plays the box's "Open" animation; the glow starts glowOffset seconds later.
   void OpenBox();
   // Hides the effects and fades the box's renderers out over dissolveDuration.

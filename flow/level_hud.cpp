@@ -9,6 +9,9 @@ engine::Event<bool> LevelHud::InputAllowed;
 engine::Event<Zolt::Data::EnemyItemID> LevelHud::BossAnnounced;
 engine::Event<const std::string&> LevelHud::WaveText;
 engine::Event<LevelHud::RoundTripRequest&> LevelHud::RoundTripAsked;
+engine::Event<> LevelHud::WaveCleared;
+engine::Event<> LevelHud::LevelUpShown;
+engine::Event<const std::string&> LevelHud::AbilityDescribed;
 engine::Event<LevelHud::WidgetWaveRequest&> LevelHud::WidgetWaveAsked;
 engine::Event<int> LevelHud::WavesSet;
 engine::Event<> LevelHud::WidgetWaveHidden;
@@ -23,6 +26,9 @@ ENGINE_ON_BOOT([] {
   LevelHud::BossAnnounced.Clear();
   LevelHud::WaveText.Clear();
   LevelHud::RoundTripAsked.Clear();
+  LevelHud::WaveCleared.Clear();
+  LevelHud::LevelUpShown.Clear();
+  LevelHud::AbilityDescribed.Clear();
   LevelHud::WidgetWaveAsked.Clear();
   LevelHud::WavesSet.Clear();
   LevelHud::WidgetWaveHidden.Clear();
@@ -35,6 +41,12 @@ float LevelHud::RoundTripTime() {
   RoundTripRequest request;
   RoundTripAsked.Invoke(request);
   return request.seconds;
+}
+
+float LevelHud::RoundTripTime2() {
+  RoundTripRequest request;
+  RoundTripAsked.Invoke(request);
+  return request.seconds2;
 }
 
 bool LevelHud::IsWidgetWaveReady() {

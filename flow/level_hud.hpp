@@ -25,8 +25,14 @@ struct LevelHud {
   // How long a notification takes to come and go (Notifications.RoundTripTime); 0 when nobody answers.
   struct RoundTripRequest {
     float seconds = 0;
+    float seconds2 = 0;  // after an ability description (RoundTripTime2)
   };
   static engine::Event<RoundTripRequest&> RoundTripAsked;
+  // The "wave cleared" and "level up" banners, and an ability's description (Notifications.ShowWaveCleared,
+  // ShowLevelUp, ShowAbilityDescription).
+  static engine::Event<> WaveCleared;
+  static engine::Event<> LevelUpShown;
+  static engine::Event<const std::string&> AbilityDescribed;
 
   // ---- the wave widgets
   // Whether the wave widget (the WidgetWave screen) is active in the scene. Nobody answering means there is no HUD
@@ -51,6 +57,7 @@ struct LevelHud {
 
   // ---- helpers that raise the events with their defaults
   static float RoundTripTime();
+  static float RoundTripTime2();
   // True when nobody answers (no HUD to wait for).
   static bool IsWidgetWaveReady();
 };

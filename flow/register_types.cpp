@@ -1,11 +1,15 @@
 #include "flow/register_types.hpp"
 
 #include "engine/serial/serial.hpp"
+#include "flow/ability_sequence.hpp"
 #include "flow/booster_box.hpp"
+#include "flow/booster_sequence.hpp"
 #include "flow/cutscene.hpp"
 #include "flow/death_sequence.hpp"
 #include "flow/ftue.hpp"
 #include "flow/ftue_utility.hpp"
+#include "flow/graph_wave_nodes.hpp"
+#include "flow/hard_level_cutscene.hpp"
 #include "flow/launch_location.hpp"
 #include "flow/loading_screen.hpp"
 #include "flow/location.hpp"
@@ -44,6 +48,17 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::RuntimeFlow::BrunchLaunch>();
   r.Register<Zolt::RuntimeFlow::SwitchIntCustom>();
   r.Register<Zolt::RuntimeFlow::GoToComposition>();
+  r.Register<Zolt::RuntimeFlow::BeginWave>();
+  r.Register<Zolt::RuntimeFlow::SpawnGroupEnemy>();
+  r.Register<Zolt::RuntimeFlow::Wait>();
+  r.Register<Zolt::RuntimeFlow::Modificator>();
+  r.Register<Zolt::RuntimeFlow::LayersOverride>();
+  r.Register<Zolt::RuntimeFlow::EndWave>();
+  r.Register<Zolt::RuntimeFlow::HardLevelCutscene>();
+  r.Register<Zolt::RuntimeFlow::TalentCutscene>();
+  r.Register<Zolt::RuntimeFlow::BoosterSequence>();
+  r.Register<Zolt::RuntimeFlow::AbilitySequence>();
+  r.Register<Arcade>();
   r.Register<LocationResolver>();
   r.Register<BoosterBox>();
   r.Register<SceneLoader>();

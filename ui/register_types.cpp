@@ -13,12 +13,14 @@
 #include "ui/low_hp_indicator.hpp"
 #include "ui/notifications.hpp"
 #include "ui/play_widget.hpp"
+#include "ui/popup_ability.hpp"
 #include "ui/popup_continue.hpp"
 #include "ui/popup_countdown.hpp"
 #include "ui/popup_pause.hpp"
 #include "ui/popup_revive.hpp"
 #include "ui/reward_flyers.hpp"
 #include "ui/screen.hpp"
+#include "ui/screen_booster.hpp"
 #include "ui/screen_controls.hpp"
 #include "ui/screen_defeat_result.hpp"
 #include "ui/screen_top_hud.hpp"
@@ -95,4 +97,8 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Notifications>();
   r.Register<Zolt::UI::ScreenWinResult>();
   r.Register<Zolt::UI::ScreenDefeatResult>();
+  r.Register<BoosterLevel>();
+  r.Register<Zolt::UI::ScreenBooster>();
+  r.Register<Zolt::UI::SecretItem>();
+  r.Register<Zolt::UI::PopupAbility>();
 }

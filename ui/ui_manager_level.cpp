@@ -1,7 +1,9 @@
 // The screen manager's answers to the level flow's HUD events (flow/level_hud.hpp).
 #include "engine/core/gameobject.hpp"
+#include "flow/booster_sequence.hpp"
 #include "flow/level_hud.hpp"
 #include "ui/combo_counter.hpp"
+#include "ui/low_hp_indicator.hpp"
 #include "ui/notifications.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/wave_indicator.hpp"
@@ -25,7 +27,25 @@ void UIManager::ListenToTheLevel() {
     if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) n->ShowWave(text);
   });
   LevelHud::RoundTripAsked.Add(self, [this](LevelHud::RoundTripRequest& request) {
-    if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) request.seconds = n->RoundTripTime();
+    if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) {
+      request.seconds = n->RoundTripTime();
+      request.seconds2 = n->RoundTripTime2();
+    }
+  });
+  LevelHud::WaveCleared.Add(self, [this] {
+    if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) n->ShowWaveCleared();
+  });
+  LevelHud::LevelUpShown.Add(self, [this] {
+    if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) n->ShowLevelUp();
+  });
+  Zolt::RuntimeFlow::BoosterMenuHooks::LowHpHidden.Add(self, [this] {
+    if (::LowHPIndicator* low = IsCurrent() ? lowHpIndicator.Get() : nullptr) {
+      low->Hide(0.1f);
+      low->SetShouldUpdate(false);
+    }
+  });
+  LevelHud::AbilityDescribed.Add(self, [this](const std::string& text) {
+    if (::Notifications* n = IsCurrent() ? notifications.Get() : nullptr) n->ShowAbilityDescription(text);
   });
   LevelHud::WidgetWaveAsked.Add(self, [this](LevelHud::WidgetWaveRequest& request) {
     if (!IsCurrent() || request.answered) return;

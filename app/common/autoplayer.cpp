@@ -15,10 +15,13 @@
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "ui/play_widget.hpp"
+#include "ui/popup_ability.hpp"
 #include "ui/popup_continue.hpp"
 #include "ui/popup_pause.hpp"
 #include "ui/popup_revive.hpp"
+#include "ui/screen_booster.hpp"
 #include "ui/screen_controls.hpp"
+#include "ui/ui_manager.hpp"
 #if __has_include("ui/screen_win_result.hpp")
 #include "ui/screen_win_result.hpp"
 #define ZOLT_AUTOPLAY_WIN_RESULT 1
@@ -137,6 +140,24 @@ std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
   Offers<ScreenDefeatResult>(offers, "defeat continue",
                              [](const ScreenDefeatResult& s) { return s._noThanksButton.Get(); });
 #endif
+  // The booster box: the free card, then the way out (the other cards cost a video).
+  Offers<ScreenBooster>(offers, "booster free", [](const ScreenBooster& s) -> const Button* {
+    if (s.ClickedCount() != 0 || s.Cards().empty()) return nullptr;
+    const BoosterLevel* card = s.Cards().front().Get();
+    return card ? card->button.Get() : nullptr;
+  });
+  Offers<ScreenBooster>(offers, "booster leave", [](const ScreenBooster& s) -> const Button* {
+    return s.ClickedCount() != 0 ? s.NoThanks.Get() : nullptr;
+  });
+  // The secret boxes: the free one once the popup takes taps, then the way on.
+  Offers<PopupAbility>(offers, "secret free", [](const PopupAbility& p) -> const Button* {
+    if (p.SelectedCount() != 0 || p.Boxes().empty() || !UIManager::Instance()->inputAllowed) return nullptr;
+    const SecretItem* box = p.Boxes().front().Get();
+    return box ? box->button.Get() : nullptr;
+  });
+  Offers<PopupAbility>(offers, "secret continue", [](const PopupAbility& p) -> const Button* {
+    return p.SelectedCount() != 0 ? p._tapToContinueButton.Get() : nullptr;
+  });
   Offers<PlayWidget>(offers, "play", [](const PlayWidget& w) { return w._playButton.Get(); });
   return offers;
 }

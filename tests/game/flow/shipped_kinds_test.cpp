@@ -1,0 +1,94 @@
+// The shipped hard and ability levels as a player meets them: the sparring lobby and the booster box before the
+// fight, and the arcade machine's secret boxes after it, tapped on the real screens.
+#include <gtest/gtest.h>
+
+#include "combat/character.hpp"
+#include "enemies/enemy.hpp"
+#include "engine/core/time.hpp"
+#include "flow/booster_box.hpp"
+#include "flow/location.hpp"
+#include "flow/runtime.hpp"
+#include "save/inventory.hpp"
+#include "shipped_level_fixture.hpp"
+#include "ui/popup_ability.hpp"
+#include "ui/screen_booster.hpp"
+
+namespace shippedlevel {
+namespace {
+
+using Zolt::UI::Composition;
+
+class ShippedKinds : public ShippedLevelTest {
+ protected:
+  void StartAt(int level) {
+    Seed("COMPLETION",
+         "{\"level\":" + std::to_string(level) + ",\"wave\":0,\"superPunchFill\":0.0,\"lastUnlockedLocation\":0}");
+    Seed("FTUE_STATE", "99");
+    Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true})");
+    Boot();
+    ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10)) << Problems();
+    RealSeconds(1.5);
+  }
+  std::string Where() const {
+    std::string out = " hero x=" + std::to_string(Hero() ? Hero()->transform().position().x : -999);
+    for (const auto& e : Runtime::Instance()->CurrentLocation()->Enemies())
+      if (e)
+        out += " enemy x=" + std::to_string(e->transform().position().x) + " god=" + std::to_string(e->IsGod) +
+               " hp=" + std::to_string(e->Health().CurrentValue()) + " dead=" + std::to_string(e->IsDead());
+    return out;
+  }
+  template <class T>
+  T* Find() const {
+    return engine::Object::FindObjectOfType<T>();
+  }
+  bool TapObject(const engine::GameObject* go) {
+    if (!go || !go->activeInHierarchy()) return false;
+    TapAt(ScreenCenter(*go));
+    return true;
+  }
+};
+
+TEST_F(ShippedKinds, AHardLevelSparsThenWalksToTheBoxAndTheFreeCardIsKept) {
+  StartAt(5);
+  ASSERT_NE(Runtime::Instance()->CurrentLocation()->BoosterBox(), nullptr) << "the hard level places its box";
+  EXPECT_EQ(AliveEnemies(), 2) << "two sparring dummies" << Problems();
+  ASSERT_TRUE(TapButton("PlayWidget/Button"));
+  ASSERT_TRUE(RunUntil([this] { return AliveEnemies() == 0; }, 30)) << "the dummies fall" << Problems() << Where();
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::BOOSTER_MENU; }, 30)) << Problems();
+  auto* screen = Find<Zolt::UI::ScreenBooster>();
+  ASSERT_NE(screen, nullptr);
+  RealSeconds(0.6);
+  ASSERT_EQ(screen->Cards().size(), 3u);
+  const auto kind = screen->BoostType(0);
+  ASSERT_TRUE(TapObject(&screen->Cards()[0]->gameObject()));
+  Step();
+  EXPECT_EQ(Inventory::Instance()->boosterStatus.Value().GetItem(kind)->level, 1) << Problems();
+  ASSERT_TRUE(RunUntil([this] { return TapButton("NoThanks"); }, 5));
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_HUD_MAIN; }, 20)) << Problems();
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_WIN_RESULT; }, 240, true))
+      << "taps " << taps << ", enemies alive " << AliveEnemies() << Problems();
+  EXPECT_EQ(CompletionLevel(), 6);
+}
+
+TEST_F(ShippedKinds, AnAbilityLevelEndsAtTheArcadeWhoseFreeBoxCompletesIt) {
+  StartAt(2);
+  ASSERT_TRUE(TapButton("PlayWidget/Button"));
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_CHOOSE_ABILITIES; }, 240, true))
+      << "taps " << taps << ", enemies alive " << AliveEnemies() << Problems();
+  auto* popup = Find<Zolt::UI::PopupAbility>();
+  ASSERT_NE(popup, nullptr);
+  RealSeconds(3);
+  ASSERT_EQ(popup->Boxes().size(), 3u);
+  EXPECT_EQ(CompletionLevel(), 2) << "nothing is written before a box opens";
+  ASSERT_TRUE(TapObject(&popup->Boxes()[2]->gameObject()));
+  Step();
+  EXPECT_EQ(popup->SelectedCount(), 1);
+  EXPECT_EQ(CompletionLevel(), 3) << "the free box completes the level";
+  RealSeconds(1.5);
+  ASSERT_TRUE(TapObject(&popup->_tapToContinueButton->gameObject()));
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_WIN_RESULT; }, 30)) << Problems();
+  EXPECT_EQ(CompletionLevel(), 3) << "the result does not write an ability level again";
+}
+
+}  // namespace
+}  // namespace shippedlevel
