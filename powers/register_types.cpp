@@ -3,6 +3,7 @@
 #include "engine/serial/serial.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_combo_counter.hpp"
+#include "powers/ability_damage_mods.hpp"
 #include "powers/ability_dot_acid.hpp"
 #include "powers/ability_health.hpp"
 #include "powers/ability_shield_revive.hpp"
@@ -31,4 +32,8 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<AbilityShieldRevive>();
   registry.Register<AbilityHealth>();
   registry.Register<AbilityRegeneration>();
+  registry.Register<AbilityDamage>();
+  registry.Register<AbilityComboDamage>();
+  registry.Register<AbilityFinisherDamage>();
+  registry.Register<AbilityFury>();
 }
