@@ -6,6 +6,7 @@
 #include "powers/ability_damage_mods.hpp"
 #include "powers/ability_dot_acid.hpp"
 #include "powers/ability_health.hpp"
+#include "powers/ability_on_hit.hpp"
 #include "powers/ability_shield_revive.hpp"
 #include "powers/ability_shield_stealthy.hpp"
 #include "powers/ability_shields.hpp"
@@ -36,4 +37,7 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<AbilityComboDamage>();
   registry.Register<AbilityFinisherDamage>();
   registry.Register<AbilityFury>();
+  registry.Register<AbilityVampirism>();
+  registry.Register<AbilityDeadlyStrike>();
+  registry.Register<AbilityDotFire>();
 }
