@@ -5,6 +5,7 @@
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_damage_mods.hpp"
 #include "powers/ability_dot_acid.hpp"
+#include "powers/ability_finisher_stun.hpp"
 #include "powers/ability_health.hpp"
 #include "powers/ability_on_hit.hpp"
 #include "powers/ability_shield_revive.hpp"
@@ -40,4 +41,6 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<AbilityVampirism>();
   registry.Register<AbilityDeadlyStrike>();
   registry.Register<AbilityDotFire>();
+  registry.Register<AbilityFinisherStun>();
+  registry.Register<AbilityFinisherStunStacksMarker>();
 }
