@@ -6,6 +6,7 @@
 #include "powers/ability_damage_mods.hpp"
 #include "powers/ability_dot_acid.hpp"
 #include "powers/ability_finisher_stun.hpp"
+#include "powers/ability_footwork.hpp"
 #include "powers/ability_health.hpp"
 #include "powers/ability_on_hit.hpp"
 #include "powers/ability_shield_revive.hpp"
@@ -43,4 +44,5 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<AbilityDotFire>();
   registry.Register<AbilityFinisherStun>();
   registry.Register<AbilityFinisherStunStacksMarker>();
+  registry.Register<AbilityFootwork>();
 }
