@@ -3,6 +3,7 @@
 #include "engine/serial/serial.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_backdash_mine.hpp"
+#include "powers/ability_clones.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_damage_mods.hpp"
 #include "powers/ability_dot_acid.hpp"
@@ -46,6 +47,10 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<AbilityFinisherStun>();
   registry.Register<AbilityFinisherStunStacksMarker>();
   registry.Register<AbilityFootwork>();
+  registry.Register<AbilityAttackClone>();
+  registry.Register<AbilityAttackCloneClone>();
+  registry.Register<AbilityDefensiveClone>();
+  registry.Register<AbilityDefensiveCloneClone>();
   registry.Register<AbilityBackdashMine>();
   registry.Register<AbilityBackdashMineMine>();
 }
