@@ -2,6 +2,7 @@
 
 #include "engine/serial/serial.hpp"
 #include "powers/ability.hpp"
+#include "powers/ability_attack_drone.hpp"
 #include "powers/ability_backdash_mine.hpp"
 #include "powers/ability_clones.hpp"
 #include "powers/ability_combo_counter.hpp"
@@ -53,4 +54,7 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<AbilityDefensiveCloneClone>();
   registry.Register<AbilityBackdashMine>();
   registry.Register<AbilityBackdashMineMine>();
+  registry.Register<AbilityAttackDrone>();
+  registry.Register<AbilityAttackDroneDrone>();
+  registry.Register<AbilityAttackDroneRay>();
 }
