@@ -159,12 +159,15 @@ struct ChancePerEnemyType {
   ENGINE_STRUCT_FIELDS(regular, armored, boss)
 };
 
-// Adds the chance of its current level to the critical chance of every punch.
-class AbilityCritical : public AbilityStackable<ChanceModifier> {
+// Adds the chance of its current level to the critical chance of every punch, and its percent to every punch,
+// critical or not.
+class AbilityCritical : public AbilityStackable<ChanceModifier>, public IAbilityDamage {
   ENGINE_TYPE(AbilityCritical, AbilityStackable<ChanceModifier>, "AbilityCritical")
 
  public:
   float AddedChance() const { return CurrentLevelData().chance; }
+  float DamageMult() const override { return CurrentLevelData().multiplier; }
+  float DamageAdd() const override { return 0; }
 };
 
 // A permanent upgrade bought level by level; its modifier comes from the saved talent level. The classes are in

@@ -2,13 +2,20 @@
 
 #include "engine/serial/serial.hpp"
 #include "powers/ability.hpp"
+#include "powers/ability_attack_drone.hpp"
+#include "powers/ability_backdash_mine.hpp"
+#include "powers/ability_clones.hpp"
 #include "powers/ability_combo_counter.hpp"
+#include "powers/ability_damage_mods.hpp"
 #include "powers/ability_dot_acid.hpp"
+#include "powers/ability_finisher_stun.hpp"
+#include "powers/ability_footwork.hpp"
 #include "powers/ability_frost_wave.hpp"
 #include "powers/ability_grenade.hpp"
 #include "powers/ability_health.hpp"
 #include "powers/ability_lava_rift.hpp"
 #include "powers/ability_lights_of_magic.hpp"
+#include "powers/ability_on_hit.hpp"
 #include "powers/ability_shield.hpp"
 #include "powers/ability_shield_revive.hpp"
 #include "powers/ability_shield_stealthy.hpp"
@@ -55,4 +62,23 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<AbilityLightsOfMagicLight>();
   registry.Register<AbilityGrenade>();
   registry.Register<AbilityGrenadeGrenade>();
+  registry.Register<AbilityDamage>();
+  registry.Register<AbilityComboDamage>();
+  registry.Register<AbilityFinisherDamage>();
+  registry.Register<AbilityFury>();
+  registry.Register<AbilityVampirism>();
+  registry.Register<AbilityDeadlyStrike>();
+  registry.Register<AbilityDotFire>();
+  registry.Register<AbilityFinisherStun>();
+  registry.Register<AbilityFinisherStunStacksMarker>();
+  registry.Register<AbilityFootwork>();
+  registry.Register<AbilityAttackClone>();
+  registry.Register<AbilityAttackCloneClone>();
+  registry.Register<AbilityDefensiveClone>();
+  registry.Register<AbilityDefensiveCloneClone>();
+  registry.Register<AbilityBackdashMine>();
+  registry.Register<AbilityBackdashMineMine>();
+  registry.Register<AbilityAttackDrone>();
+  registry.Register<AbilityAttackDroneDrone>();
+  registry.Register<AbilityAttackDroneRay>();
 }
