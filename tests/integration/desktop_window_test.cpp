@@ -117,6 +117,23 @@ bool MarkWhite(Image::Px p) {
   return c.s <= 0.08 && c.v >= 0.68;
 }
 
+// The hero's body in the middle of the playfield, in window pixels; the HUD's white buttons and texts sit outside
+// its rows, so the facing mark is looked for only there.
+struct HeroBox {
+  int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+  bool Found() const { return left < right && top < bottom; }
+};
+HeroBox FindHero(const Image& img) {
+  HeroBox b;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 180; x < std::min(360, img.width); ++x)
+      if (HeroBlue(img.At(x, y))) {
+        b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+        b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+      }
+  return b;
+}
+
 template <class Is>
 int Count(const Image& img, Is is, int x0, int y0, int x1, int y1) {
   int n = 0;
@@ -184,36 +201,60 @@ TEST_F(DesktopWindow, ALevelIsDrawnAndAClickOnTheRightTurnsTheHeroToPunchThatWay
   EXPECT_EQ(Count(img, EnemyColour, 240, 0, 300, 960), 0) << "no enemy where the hero stands";
 
   // The hero faced the camera until the press; it turned right to strike, its facing mark on that side.
-  int heroLeft = img.width, heroRight = 0;
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 180; x < 360; ++x)
-      if (HeroBlue(img.At(x, y))) heroLeft = std::min(heroLeft, x), heroRight = std::max(heroRight, x);
-  ASSERT_LT(heroLeft, heroRight);
-  EXPECT_GT(Count(img, MarkWhite, heroRight, 0, heroRight + 80, 960), 200) << "the mark right of the hero";
-  EXPECT_EQ(Count(img, MarkWhite, heroLeft - 80, 0, heroLeft, 960), 0) << "and none left of it";
+  const HeroBox hero = FindHero(img);
+  ASSERT_TRUE(hero.Found());
+  EXPECT_GT(Count(img, MarkWhite, hero.right, hero.top, hero.right + 80, hero.bottom), 200)
+      << "the mark right of the hero";
+  EXPECT_EQ(Count(img, MarkWhite, hero.left - 80, hero.top, hero.left, hero.bottom), 0) << "and none left of it";
 }
 
-// The canvas drawing of the HUD lands apart from the window; until then its interim draws nothing.
-bool CanvasesDrawn() {
-  return ReadFile(fs::path(ZOLT_SOURCE_DIR) / "app/desktop/render/canvas_renderer.cpp").find("Interim:") ==
-         std::string::npos;
-}
+bool Ink(Image::Px p) { return std::min({p.r, p.g, p.b}) >= 235; }
 
-TEST_F(DesktopWindow, TheHudsTextsAreDrawnOverThePlayfield) {
-  if (!CanvasesDrawn()) GTEST_SKIP() << "the canvas renderer does not draw yet";
-  const RunResult r = Zolt("hud", {"--frames", std::to_string(kShotFrame), "--prefs", (dir_ / "s.db").string(),
-                                   "--screenshot", (dir_ / "hud.png").string()});
+// The location's name shows in Chinese over the playfield as the level begins, then the HUD's wave label. Frames
+// are paced on the OS clock, so the name's frame moves with the machine's speed: shots are taken all along.
+TEST_F(DesktopWindow, TheHudsTextsAreDrawnOverThePlayfieldTheLocationsChineseNameAsGlyphs) {
+  std::string lines;
+  for (int f = 200; f <= 460; f += 20)
+    lines += std::to_string(f) + " screenshot " + (dir_ / (std::to_string(f) + ".png")).string() + "\n";
+  lines += std::to_string(kShotFrame) + " screenshot " + (dir_ / "hud.png").string() + "\n";
+  const fs::path script = Write("texts.txt", lines);
+  const RunResult r = Zolt("texts", {"--frames", std::to_string(kShotFrame), "--prefs", (dir_ / "s.db").string(),
+                                     "--script", script.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const Image img = LoadPng(dir_ / "hud.png");
-  ASSERT_EQ(img.width, 540);
-  // White text in the top band (wave, counters, the location's title), where the playfield has nothing white.
-  int white = 0;
-  for (int y = 0; y < 380; ++y)
-    for (int x = 0; x < img.width; ++x) {
-      const Image::Px p = img.At(x, y);
-      white += std::min({p.r, p.g, p.b}) >= 250 ? 1 : 0;
-    }
-  EXPECT_GT(white, 100);
+
+  // The name: four glyphs in a row of white ink above the hero. Boxes drawn for glyphs the font lacks would all be
+  // alike; real glyphs differ from each other.
+  bool nameSeen = false;
+  for (int f = 200; f <= 460 && !nameSeen; f += 20) {
+    const Image img = LoadPng(dir_ / (std::to_string(f) + ".png"));
+    ASSERT_EQ(img.width, 540);
+    int left = img.width, right = -1, top = img.height, bottom = -1;
+    for (int y = 200; y < 420; ++y)
+      for (int x = 60; x < 480; ++x)
+        if (Ink(img.At(x, y)))
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    if (right - left < 100 || bottom - top < 20) continue;
+    const int cell = (right - left + 1) / 4;
+    std::vector<std::vector<bool>> glyphs(4);
+    for (int g = 0; g < 4; ++g)
+      for (int y = top; y <= bottom; ++y)
+        for (int x = left + g * cell; x < left + (g + 1) * cell; ++x) glyphs[g].push_back(Ink(img.At(x, y)));
+    int alike = 0;
+    for (int a = 0; a < 4; ++a)
+      for (int b = a + 1; b < 4; ++b) {
+        size_t same = 0;
+        for (size_t i = 0; i < glyphs[a].size(); ++i) same += glyphs[a][i] == glyphs[b][i] ? 1 : 0;
+        alike += same * 10 > glyphs[a].size() * 9 ? 1 : 0;
+      }
+    EXPECT_EQ(alike, 0) << "frame " << f << ": the name's glyphs look alike (boxes?)";
+    nameSeen = true;
+  }
+  EXPECT_TRUE(nameSeen) << "the location's name never showed";
+
+  // The wave label under the top buttons.
+  const Image hud = LoadPng(dir_ / "hud.png");
+  ASSERT_EQ(hud.width, 540);
+  EXPECT_GT(Count(hud, Ink, 200, 84, 340, 112), 150) << "\"Wave 1/2\" drawn";
 }
 
 TEST_F(DesktopWindow, WithoutAPressTheHeroStillFacesTheCamera) {
@@ -223,7 +264,9 @@ TEST_F(DesktopWindow, WithoutAPressTheHeroStillFacesTheCamera) {
   const Image img = LoadPng(dir_ / "idle.png");
   ASSERT_EQ(img.width, 540);
   EXPECT_GT(Count(img, HeroBlue, 180, 0, 360, 960), 5000);
-  EXPECT_EQ(Count(img, MarkWhite, 0, 0, 540, 960), 0) << "the mark is behind the body";
+  const HeroBox hero = FindHero(img);
+  ASSERT_TRUE(hero.Found());
+  EXPECT_EQ(Count(img, MarkWhite, 0, hero.top, 540, hero.bottom), 0) << "the mark is behind the body";
 }
 
 TEST_F(DesktopWindow, F1OpensTheDebugPanelOverTheFrame) {
