@@ -23,6 +23,7 @@
 #include "../common/alloc_count.hpp"
 #include "combat/character.hpp"
 #include "data/settings_assets.hpp"
+#include "data/tables_powers.hpp"
 #include "enemies/ai.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/assets/instantiate.hpp"
@@ -30,6 +31,7 @@
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "fx/fx_pool.hpp"
+#include "powers/ability.hpp"
 
 namespace {
 
@@ -49,8 +51,9 @@ struct Options {
   int frames = 1800;  // measured frames per run (30 s of game time)
   int warmup = 180;
   bool kitFx = false;
-  int traceFrames = 0;      // steady frames after the warm-up with allocation tracing on, then stop
-  bool traceSpawn = false;  // tracing on during the first measured spawn
+  int traceFrames = 0;        // steady frames after the warm-up with allocation tracing on, then stop
+  bool traceSpawn = false;    // tracing on during the first measured spawn
+  bool everyAbility = false;  // the hero holds every power of the shipped abilities table
   std::vector<int> counts{4, 8, 16, 24};
 };
 
@@ -95,6 +98,7 @@ class Fight : public kit::CombatKit {
     jumps_.AnimationToGroundCurve = engine::Curve::Linear(0, 0, 1, 1);
     jumps_.enemyDistForWaitAtBorder = 3;
     SpawnHero(0);
+    if (opt_.everyAbility) GiveEveryAbility();
     for (int i = 0; i < count_; ++i) Spawn(i);
     for (int i = 0; i < opt_.warmup; ++i) Frame();
     if (opt_.traceFrames > 0) {
@@ -151,6 +155,17 @@ class Fight : public kit::CombatKit {
   }
 
   size_t PoolWarnings() const { return poolWarnings_; }
+
+  void GiveEveryAbility() {
+    auto* table = engine().Assets().Load<Zolt::Data::TableAbilities>("data/group0/abilities");
+    if (!table) {
+      std::fprintf(stderr, "fight_bench: data/group0/abilities is no abilities table\n");
+      std::exit(2);
+    }
+    for (const auto& row : table->items)
+      if (auto* asset = dynamic_cast<Ability*>(row.so.Get())) hero->AddAbility(*asset, row.itemId, false, -1);
+    location->SetIsWaveActive(true);
+  }
 
   // Enemies stand on both sides of the hero, in three lanes.
   void Spawn(int i) {
@@ -309,6 +324,8 @@ int main(int argc, char** argv) {
     } else if (a == "--trace-spawn") {
       o.traceSpawn = true;
       o.runs = 1;
+    } else if (a == "--every-ability") {
+      o.everyAbility = true;
     } else if (a == "--kit-fx") {
       o.kitFx = true;
     } else if (a == "--counts" && i + 1 < argc) {
@@ -320,13 +337,13 @@ int main(int argc, char** argv) {
       }
     } else {
       std::fprintf(stderr,
-                   "usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,16,24] [--trace-frames N] "
-                   "[--trace-spawn]\n");
+                   "usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,16,24] [--every-ability] "
+                   "[--trace-frames N] [--trace-spawn]\n");
       return 2;
     }
   }
-  std::printf("fight: %d runs of %d frames (1/60 s) after %d warm-up frames; %s effects\n", o.runs, o.frames, o.warmup,
-              o.kitFx ? "kit one-shot" : "shipped");
+  std::printf("fight: %d runs of %d frames (1/60 s) after %d warm-up frames; %s effects%s\n", o.runs, o.frames,
+              o.warmup, o.kitFx ? "kit one-shot" : "shipped", o.everyAbility ? "; the hero holds every ability" : "");
   for (bool deaths : {false, true})
     for (int count : o.counts) {
       if (o.traceFrames > 0) {
