@@ -211,10 +211,13 @@ TEST_F(DesktopWindow, ALevelIsDrawnAndAClickOnTheRightTurnsTheHeroToPunchThatWay
 bool Ink(Image::Px p) { return std::min({p.r, p.g, p.b}) >= 235; }
 
 // The location's name shows in Chinese over the playfield as the level begins, then the HUD's wave label. Frames
-// are paced on the OS clock, so the name's frame moves with the machine's speed: shots are taken all along.
+// are paced on the OS clock, so the name's frame moves with the machine's speed (about frame 300 at full speed, far
+// earlier in a slow sanitized build): shots are taken all along, closer together than the name stays up.
+constexpr int kNameFirst = 30;
+constexpr int kNameStep = 10;
 TEST_F(DesktopWindow, TheHudsTextsAreDrawnOverThePlayfieldTheLocationsChineseNameAsGlyphs) {
   std::string lines;
-  for (int f = 200; f <= 460; f += 20)
+  for (int f = kNameFirst; f < kShotFrame; f += kNameStep)
     lines += std::to_string(f) + " screenshot " + (dir_ / (std::to_string(f) + ".png")).string() + "\n";
   lines += std::to_string(kShotFrame) + " screenshot " + (dir_ / "hud.png").string() + "\n";
   const fs::path script = Write("texts.txt", lines);
@@ -225,7 +228,7 @@ TEST_F(DesktopWindow, TheHudsTextsAreDrawnOverThePlayfieldTheLocationsChineseNam
   // The name: four glyphs in a row of white ink above the hero. Boxes drawn for glyphs the font lacks would all be
   // alike; real glyphs differ from each other.
   bool nameSeen = false;
-  for (int f = 200; f <= 460 && !nameSeen; f += 20) {
+  for (int f = kNameFirst; f < kShotFrame && !nameSeen; f += kNameStep) {
     const Image img = LoadPng(dir_ / (std::to_string(f) + ".png"));
     ASSERT_EQ(img.width, 540);
     int left = img.width, right = -1, top = img.height, bottom = -1;
