@@ -3,6 +3,7 @@
 #include "enemies/ai.hpp"
 #include "enemies/armed_melee_ai.hpp"
 #include "enemies/boss_bandits_leader_ai.hpp"
+#include "enemies/boss_shark_head_ai.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/grenade_thug_ai.hpp"
 #include "enemies/melee_ai.hpp"
@@ -27,6 +28,9 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<ShieldBanditAI>();
   r.Register<ShieldBanditAnimationHandler>();
   r.Register<Boss_BanditsLeader_AI>();
+  r.Register<BossSharkHeadAI>();
+  r.Register<BossSharkLineAim>();
+  r.Register<WarningScaleTween>();
   r.Register<NinjaAI>();
   r.Register<NinjaArmedAI>();
   r.Register<SuperNinjaAI>();
