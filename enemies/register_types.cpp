@@ -4,6 +4,7 @@
 #include "enemies/armed_melee_ai.hpp"
 #include "enemies/boss_bandits_leader_ai.hpp"
 #include "enemies/boss_shark_head_ai.hpp"
+#include "enemies/crusher_thug_ai.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/grenade_thug_ai.hpp"
 #include "enemies/melee_ai.hpp"
@@ -35,6 +36,7 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<NinjaArmedAI>();
   r.Register<SuperNinjaAI>();
   r.Register<RollerAI>();
+  r.Register<CrusherThugAI>();
   r.Register<GrenadeThugAI>();
   r.Register<GrenadeThugGrenade>();
   r.Register<RocketThugAI>();
