@@ -2,6 +2,7 @@
 
 #include "enemies/ai.hpp"
 #include "enemies/armed_melee_ai.hpp"
+#include "enemies/biker_ai.hpp"
 #include "enemies/boss_bandits_leader_ai.hpp"
 #include "enemies/boss_shark_head_ai.hpp"
 #include "enemies/crusher_thug_ai.hpp"
@@ -43,6 +44,7 @@ void RegisterEnemiesTypes(engine::TypeRegistry& r) {
   r.Register<RocketThugRocket>();
   r.Register<MolotovPunkAI>();
   r.Register<MolotovPunkMolotov>();
+  r.Register<BikerAI>();
   r.Register<ThugAim>();
   r.Register<LineAim>();
   r.Register<RadiusAim>();

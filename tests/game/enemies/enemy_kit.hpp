@@ -76,6 +76,7 @@ inline const Kind kPunk{"Punk", "templates/enemies/punk", EnemyItemID::BigFighte
 inline const Kind kArmedBandit{"ArmedBandit", "templates/enemies/armed_bandit", EnemyItemID::ArmedBandit};
 inline const Kind kGangster{"Gangster", "templates/enemies/gangster", EnemyItemID::Gangster};
 inline const Kind kShieldBandit{"ShieldBandit", "templates/enemies/shield_bandit", EnemyItemID::ShieldBandit};
+inline const Kind kBiker{"Biker", "templates/enemies/biker", EnemyItemID::Biker};
 
 class EnemyKit : public kit::CombatKit {
  protected:
