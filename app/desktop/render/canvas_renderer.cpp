@@ -184,7 +184,44 @@ struct CanvasRenderer::Impl {
       v.push_back(SDL_Vertex{p, colour, {uv.x + u.x * uv.width, 1 - (uv.y + u.y * uv.height)}});
     }
     if (behind) return;
+    // A texture cannot be drawn into itself (a camera's canvas showing that camera's own target).
+    if (texture && texture == SDL_GetRenderTarget(renderer)) return;
+    if (texture && CopyUpright(v, texture, colour, uv)) return;
     SDL_RenderGeometry(renderer, texture, v.data(), int(v.size()), nullptr, 0);
+  }
+
+  // An upright textured rectangle goes through a plain copy: SDL 2.26's software triangle blitter crashed on large
+  // target textures (the game-over flyers' full-screen picture).
+  bool CopyUpright(const std::vector<SDL_Vertex>& v, SDL_Texture* texture, SDL_Color colour, engine::Rect uv) {
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (const SDL_Vertex& p : v) {
+      x0 = std::min(x0, p.position.x), x1 = std::max(x1, p.position.x);
+      y0 = std::min(y0, p.position.y), y1 = std::max(y1, p.position.y);
+    }
+    for (const SDL_Vertex& p : v) {
+      const bool onX = std::abs(p.position.x - x0) < 0.01f || std::abs(p.position.x - x1) < 0.01f;
+      const bool onY = std::abs(p.position.y - y0) < 0.01f || std::abs(p.position.y - y1) < 0.01f;
+      if (!onX || !onY) return false;
+    }
+    if (!(x1 > x0 && y1 > y0) || !(uv.width > 0 && uv.height > 0)) return true;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return true;
+    // Texture rows run down, uv rows up; a uv rect reaching past the texture shows only what lies inside it.
+    float u0 = std::clamp(uv.x, 0.f, 1.f), u1 = std::clamp(uv.x + uv.width, 0.f, 1.f);
+    float w0 = std::clamp(uv.y, 0.f, 1.f), w1 = std::clamp(uv.y + uv.height, 0.f, 1.f);
+    if (!(u1 > u0 && w1 > w0)) return true;
+    SDL_Rect src{int(std::lround(u0 * float(tw))), int(std::lround((1 - w1) * float(th))), 0, 0};
+    src.w = std::max(1, int(std::lround(u1 * float(tw))) - src.x);
+    src.h = std::max(1, int(std::lround((1 - w0) * float(th))) - src.y);
+    const float dw = x1 - x0, dh = y1 - y0;
+    SDL_FRect dst{x0 + (u0 - uv.x) / uv.width * dw, y0 + (uv.y + uv.height - w1) / uv.height * dh,
+                  (u1 - u0) / uv.width * dw, (w1 - w0) / uv.height * dh};
+    SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(texture, colour.a);
+    SDL_RenderCopyF(renderer, texture, &src, &dst);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    return true;
   }
 
   SDL_Texture* BitmapOf(const engine::Texture2D& t) {

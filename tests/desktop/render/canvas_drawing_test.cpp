@@ -225,6 +225,26 @@ TEST_F(CanvasDrawing, MasksClipTheirChildrenToTheirRect) {
   EXPECT_TRUE(surface->At(540, 800).Near(kBlack));
 }
 
+// The game-over flyers: a camera draws its canvas into a texture that a raw image of that same canvas shows.
+TEST_F(CanvasDrawing, ARawImageInsideItsOwnTextureIsLeftOutThereAndShownElsewhere) {
+  auto* cam = Spawn<Camera>("Flyers");
+  cam->transform().SetPosition({100, 0, 0});
+  cam->targetTexture = RenderTexture::New(108, 192, 0);
+  Canvas* own = RootCanvas("FlyersCanvas");
+  own->renderMode = RenderMode::ScreenSpaceCamera;
+  own->worldCamera = cam;
+  own->planeDistance = 10;
+  Solid(own->transform(), "Blue", {54, 48}, {108, 96}, Color::Blue());
+  auto* picture = Place(own->transform(), "Picture", {54, 96}, {108, 192})->AddComponent<RawImage>();
+  picture->texture = cam->targetTexture.Get();
+  Canvas* overlay = RootCanvas("Overlay");
+  auto* shown = Place(overlay->transform(), "Shown", {800, 1400}, {200, 400})->AddComponent<RawImage>();
+  shown->texture = cam->targetTexture.Get();
+  Draw();
+  Draw();
+  EXPECT_TRUE(surface->At(800, 1300).Near(kBlue)) << "the texture still shows on the screen";
+}
+
 TEST_F(CanvasDrawing, RawImagesShowRenderTexturesAndBitmaps) {
   Canvas* canvas = RootCanvas("Canvas");
   // A render texture, left half green and right half blue, as a camera would have drawn it.
