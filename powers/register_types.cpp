@@ -22,10 +22,12 @@
 #include "powers/ability_shields.hpp"
 #include "powers/ability_spheres.hpp"
 #include "powers/ability_waves.hpp"
+#include "powers/superpower.hpp"
 #include "powers/talents.hpp"
 
 void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<Ability>();
+  registry.Register<Superpower>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();
