@@ -21,6 +21,7 @@
 #include "powers/ability_shield_stealthy.hpp"
 #include "powers/ability_shields.hpp"
 #include "powers/ability_spheres.hpp"
+#include "powers/ability_tornado.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
 #include "powers/talents.hpp"
@@ -28,6 +29,8 @@
 void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<Ability>();
   registry.Register<Superpower>();
+  registry.Register<AbilityTornado>();
+  registry.Register<AbilityTornadoSpecialObject>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();
