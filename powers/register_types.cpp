@@ -24,6 +24,7 @@
 #include "powers/ability_tornado.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
+#include "powers/superpower_tsunami.hpp"
 #include "powers/talents.hpp"
 
 void RegisterPowersTypes(engine::TypeRegistry& registry) {
@@ -31,6 +32,7 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<Superpower>();
   registry.Register<AbilityTornado>();
   registry.Register<AbilityTornadoSpecialObject>();
+  registry.Register<SuperpowerTsunami>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();
