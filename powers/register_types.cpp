@@ -21,13 +21,18 @@
 #include "powers/ability_shield_stealthy.hpp"
 #include "powers/ability_shields.hpp"
 #include "powers/ability_spheres.hpp"
+#include "powers/ability_tornado.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
+#include "powers/superpower_tsunami.hpp"
 #include "powers/talents.hpp"
 
 void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<Ability>();
   registry.Register<Superpower>();
+  registry.Register<AbilityTornado>();
+  registry.Register<AbilityTornadoSpecialObject>();
+  registry.Register<SuperpowerTsunami>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();

@@ -21,7 +21,10 @@ void SuperpunchFade::FadeAllRuntime() {
   Runtime::Instance()->FadeColors(fadeValue, fadeTime, fadeCurve);
   if (!hasRestoreTimer) return;
   if (restoreTimerTween_) restoreTimerTween_->Kill();
-  restoreTimerTween_ = engine::tw::Delay(restoreTimer, [this] { Restore(); });
+  // The copy that faded may be gone by then: the tween keeps what it needs.
+  restoreTimerTween_ = engine::tw::Delay(restoreTimer, [time = restoreTime, curve = restoreCurve] {
+    if (Runtime::HasInstance()) Runtime::Instance()->RestoreColors(time, curve);
+  });
 }
 
 void SuperpunchFade::RestoreAllRuntime() {
@@ -47,18 +50,23 @@ void SuperpunchSlowmo::Transition(engine::Vec2 fromTo, float duration, const eng
   startEndValues = fromTo;
   slowmoTimer = 0;
   const float span = duration > 0 ? duration : 0;
-  auto apply = [this, span, curve, skipIgnored](float x) {
-    slowmoTimer = x;
+  // The return outlives the superpower copy that holds this record (the copy goes at the end of the frame that
+  // removes it), so the tween keeps its own settings and writes back only while the record lives.
+  std::weak_ptr<int> alive = alive_.token;
+  auto apply = [this, alive, fromTo, span, curve = *curve, ignoring = ignoringEnemies, skipIgnored](float x) {
     const float progress = span > 0 ? std::clamp(x / span, 0.0f, 1.0f) : 1.0f;
-    currentTS = startEndValues.x + (startEndValues.y - startEndValues.x) * curve->Evaluate(progress);
-    Location* location = Runtime::Instance()->CurrentLocation();
+    const float ts = fromTo.x + (fromTo.y - fromTo.x) * curve.Evaluate(progress);
+    if (!alive.expired()) {
+      slowmoTimer = x;
+      currentTS = ts;
+    }
+    Location* location = Runtime::HasInstance() ? Runtime::Instance()->CurrentLocation() : nullptr;
     if (!location) return;
     for (const engine::Ref<Enemy>& ref : location->Enemies()) {
       Enemy* enemy = ref.Get();
       if (!enemy || enemy->IsDead()) continue;
-      if (skipIgnored && std::find(ignoringEnemies.begin(), ignoringEnemies.end(), enemy->Key) != ignoringEnemies.end())
-        continue;
-      enemy->SetSuperTimeScale(currentTS);
+      if (skipIgnored && std::find(ignoring.begin(), ignoring.end(), enemy->Key) != ignoring.end()) continue;
+      enemy->SetSuperTimeScale(ts);
     }
   };
   if (span <= 0) {

@@ -2,6 +2,7 @@
 // What every superpower shares: the scene's colour fade, the enemies' slow motion, a normalised event timeline, and
 // the steps of a run (invulnerable and deaf to taps, facing right, clip phases stretched to authored times, the health
 // bar following the pelvis, the camera's move out and back, the base damage roll, the ways invulnerability ends).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,15 @@ class SuperpunchSlowmo {
 
  private:
   void Transition(engine::Vec2 fromTo, float duration, const engine::Curve* curve, bool skipIgnored);
+
+  // Lives exactly as long as this record; a copy gets its own.
+  struct AliveToken {
+    std::shared_ptr<int> token = std::make_shared<int>(0);
+    AliveToken() = default;
+    AliveToken(const AliveToken&) : AliveToken() {}
+    AliveToken& operator=(const AliveToken&) { return *this; }
+  };
+  AliveToken alive_;
 };
 
 class ActionTimeline;
@@ -132,6 +142,7 @@ class Superpower : public Ability {
   ENGINE_FIELDS(superpunchFade, superpunchSlowmo, _postTimeGodeModeOff, CamRiseDuration, CamLandingDuration,
                 CamOffsetBack, CamOffsetUp)
 
+ public:
   // The hero the copy was added to, until its removal.
   Character* _character = nullptr;
   engine::RoutineHandle hpBarFollow;

@@ -144,7 +144,7 @@ TEST_P(SharkCutShort, ReleasesTheHero) {
       boss->AddDamage(1e7f, hero, Zolt::RuntimeFlow::AttackType::NORMAL, false, false);
       break;
     default: {
-      tornado->holder = hero;
+      tornado->_character = hero;
       AbilityTornado::damage = 1;
       FlyingBodyTrajectory orbit;
       orbit.height = 2;

@@ -21,7 +21,7 @@ class Flight : public EnemyKit {
 
   void Lift(float x, float health, float damage, Vec3 center, float orbitHeight = 2, float orbitRadius = 2) {
     SpawnHero();
-    tornado->holder = hero;
+    tornado->_character = hero;
     AbilityTornado::damage = damage;
     enemy = SpawnKind(enemykit::kThug, x);
     enemy->Health().Change(health);
@@ -127,7 +127,7 @@ TEST_F(Flight, AReturnFromAnEarlierKnockDownDoesNotPullTheBodyOutOfTheTornado) {
   enemy = SpawnKind(enemykit::kThug, 2);
   enemy->TransitionToRagdoll(Vec3(0));
   enemy->TransitionToAnimation(0.3f);
-  tornado->holder = hero;
+  tornado->_character = hero;
   FlyingBodyTrajectory orbit;
   orbit.height = 2;
   orbit.radius = 2;
