@@ -2,6 +2,7 @@
 // What every superpower shares: the scene's colour fade, the enemies' slow motion, a normalised event timeline, and
 // the steps of a run (invulnerable and deaf to taps, facing right, clip phases stretched to authored times, the health
 // bar following the pelvis, the camera's move out and back, the base damage roll, the ways invulnerability ends).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,17 @@ class SuperpunchSlowmo {
   void EndSlow();
 
  private:
-  void Transition(engine::Vec2 fromTo, float duration, const engine::Curve* curve, bool skipIgnored);
+  void Transition(engine::Vec2 fromTo, float duration, const engine::Curve& curve, bool skipIgnored);
+  // The return transition runs on after the superpower copy that holds this is gone: its tween checks this token
+  // before it writes here.
+  struct Life {
+    std::shared_ptr<int> token = std::make_shared<int>(0);
+    Life() = default;
+    // Every holder has its own: a copy of the record is not kept alive by the original.
+    Life(const Life&) : Life() {}
+    Life& operator=(const Life&) { return *this; }
+  };
+  Life life_;
 };
 
 class ActionTimeline;
@@ -132,6 +143,7 @@ class Superpower : public Ability {
   ENGINE_FIELDS(superpunchFade, superpunchSlowmo, _postTimeGodeModeOff, CamRiseDuration, CamLandingDuration,
                 CamOffsetBack, CamOffsetUp)
 
+ public:
   // The hero the copy was added to, until its removal.
   Character* _character = nullptr;
   engine::RoutineHandle hpBarFollow;
@@ -146,9 +158,10 @@ class Superpower : public Ability {
   static void PhaseSpeed(Character& hero, const std::string& key, float clipLength, float phaseTime);
   void StartHPBarFollow(Character& hero);
   void StopHPBarFollow(Character& hero);
-  // The camera's additional offset to (0, CamOffsetUp, -CamOffsetBack) over CamRiseDuration, and back to 0.
-  void CameraRise() const;
-  void CameraLand() const;
+  // The camera's additional offset to (0, CamOffsetUp, -CamOffsetBack) over CamRiseDuration, and back to 0. The
+  // tween is answered so that a sequence can cut it short (null without a camera).
+  engine::TweenRef CameraRise() const;
+  engine::TweenRef CameraLand() const;
   // The base superpower damage: a PUNCH_0 roll of the hero's damage table with its talents' modifiers.
   static float RollBaseDamage(Character& hero);
   // Clears the hero's invulnerability after _postTimeGodeModeOff seconds (real or scaled), on the hero.
