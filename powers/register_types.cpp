@@ -23,11 +23,13 @@
 #include "powers/ability_spheres.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
+#include "powers/superpower_space_dunk.hpp"
 #include "powers/talents.hpp"
 
 void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<Ability>();
   registry.Register<Superpower>();
+  registry.Register<SuperpowerSpaceDunk>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();
