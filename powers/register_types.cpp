@@ -23,6 +23,7 @@
 #include "powers/ability_spheres.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
+#include "powers/superpower_deep_freeze.hpp"
 #include "powers/superpower_space_dunk.hpp"
 #include "powers/talents.hpp"
 
@@ -30,6 +31,7 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<Ability>();
   registry.Register<Superpower>();
   registry.Register<SuperpowerSpaceDunk>();
+  registry.Register<AbilityDeepFreeze>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();
