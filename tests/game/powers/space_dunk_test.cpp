@@ -20,11 +20,22 @@ using engine::json;
 using Zolt::Data::SuperpowerItemID;
 using Zolt::FX::FXType;
 
+// A held power that counts being hidden and shown around the superpower.
+class DunkHiddenProbe : public Ability {
+  ENGINE_TYPE(DunkHiddenProbe, Ability, "Test.DunkHiddenProbe")
+
+ public:
+  int hidden = 0, shown = 0;
+  void Hide(Character&) override { ++hidden; }
+  void Show(Character&) override { ++shown; }
+};
+
 class SpaceDunk : public activekit::ActiveKit {
  protected:
   void Tune(kit::KitOptions& o) override { o.superpower = SuperpowerItemID::SPACE_DUNK; }
   void SetUp() override {
     ActiveKit::SetUp();
+    engine::Engine::Types().Register<DunkHiddenProbe>();
     AddEffect(FXType::SpaceDunk_Meteor);
     AddEffect(FXType::SpaceDunk_Explosion);
     controls = Spawn<Zolt::UI::ScreenControls>("Controls");
@@ -80,6 +91,9 @@ TEST_F(SpaceDunk, ThePressRunsTheSlamOnEveryEnemyNearTheHeroAndTheHeroFightsOnAf
       {"on the tall object's level", 4.2f, 0, true},
       {"far right", 12, 1, false},
   };
+  auto* probe = Give<DunkHiddenProbe>("dunk/probe", "Test.DunkHiddenProbe", json::object(),
+                                      Zolt::Data::AbilityItemID::COMBO_BREAKER);
+  ASSERT_NE(probe, nullptr);
   std::vector<Enemy*> enemies;
   // Radii of 0.4 and the hero's 0.6 add up to exactly 1, so the reach has an exact edge.
   for (const Case& c : cases) enemies.push_back(SpawnEnemy(c.x, activekit::kHealth, 0, c.lane, 0.4f));
@@ -92,6 +106,7 @@ TEST_F(SpaceDunk, ThePressRunsTheSlamOnEveryEnemyNearTheHeroAndTheHeroFightsOnAf
   EXPECT_TRUE(power->Busy);
   EXPECT_TRUE(hero->IsGod);
   EXPECT_TRUE(hero->UserInputIgnore);
+  EXPECT_EQ(probe->hidden, 1) << "the other powers are hidden while it runs";
   EXPECT_EQ(Time().RequestCount(), requestsBefore + 1) << "the power slows the whole game";
   Frames(2);
   EXPECT_EQ(Effects(FXType::SpaceDunk_Meteor), 1);
@@ -112,6 +127,7 @@ TEST_F(SpaceDunk, ThePressRunsTheSlamOnEveryEnemyNearTheHeroAndTheHeroFightsOnAf
   EXPECT_EQ(Time().RequestCount(), requestsBefore) << "no request is left behind";
   EXPECT_FLOAT_EQ(Time().TimeScale(), 1);
   EXPECT_FALSE(hero->UserInputIgnore);
+  EXPECT_EQ(probe->shown, 1);
   EXPECT_TRUE(hero->IsGod) << "the hero stays untouchable a moment after the removal";
 
   RealSeconds(3.5);
