@@ -42,6 +42,8 @@ void Runtime::Awake() {
 
 void Runtime::OnDestroy() {
   if (_instance.Get() == this) Cache(nullptr);
+  // The time manager outlives the level: a request whose owner was cut short with the scene must not stay filed.
+  if (TimeManager::HasInstance()) TimeManager::Instance()->RemoveLevelOwners();
   engine::GraphOwner<Location>::OnDestroy();
 }
 

@@ -10,8 +10,24 @@ float TimeManager::GetTimeScale(const TimeOwner& owner) const {
   return it == _times.end() ? 1.0f : it->second;
 }
 
+void TimeManager::RemoveOwner(const TimeOwner& owner) {
+  _times.erase(owner);
+  _levelOwners.erase(owner);
+}
+
+void TimeManager::SetLevelTimeScale(const TimeOwner& owner, float scale) {
+  _times[owner] = scale;
+  _levelOwners.insert(owner);
+}
+
+void TimeManager::RemoveLevelOwners() {
+  for (const TimeOwner& owner : _levelOwners) _times.erase(owner);
+  _levelOwners.clear();
+}
+
 void TimeManager::Reset() {
   _times.clear();
+  _levelOwners.clear();
   _times["standard"] = 1;
   engine::Time::timeScale = 1;
 }

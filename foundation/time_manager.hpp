@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -34,7 +35,13 @@ class TimeManager : public Zolt::Singleton<TimeManager> {
   void SetTimeScale(const TimeOwner& owner, float scale) { _times[owner] = scale; }
   // The owner's request, or 1 without one.
   float GetTimeScale(const TimeOwner& owner) const;
-  void RemoveOwner(const TimeOwner& owner) { _times.erase(owner); }
+  void RemoveOwner(const TimeOwner& owner);
+  // A request that belongs to the running level: a routine cut short by a scene reload would otherwise leave it
+  // behind in this manager, which outlives the scene.
+  void SetLevelTimeScale(const TimeOwner& owner, float scale);
+  // Drops every level request still filed; the level runtime calls it at teardown.
+  void RemoveLevelOwners();
+  bool IsLevelOwner(const TimeOwner& owner) const { return _levelOwners.count(owner) > 0; }
   // Only "standard" = 1 remains, and the engine's scale is set to 1 at once.
   void Reset();
   // The smallest request, unless it is exactly 1: then the largest. 0 without requests.
@@ -52,4 +59,5 @@ class TimeManager : public Zolt::Singleton<TimeManager> {
 
  private:
   std::map<TimeOwner, float> _times;
+  std::set<TimeOwner> _levelOwners;
 };

@@ -24,6 +24,8 @@
 #include "powers/ability_tornado.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
+#include "powers/superpower_deep_freeze.hpp"
+#include "powers/superpower_space_dunk.hpp"
 #include "powers/superpower_tsunami.hpp"
 #include "powers/talents.hpp"
 
@@ -33,6 +35,8 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<AbilityTornado>();
   registry.Register<AbilityTornadoSpecialObject>();
   registry.Register<SuperpowerTsunami>();
+  registry.Register<SuperpowerSpaceDunk>();
+  registry.Register<AbilityDeepFreeze>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();

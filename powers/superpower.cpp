@@ -21,7 +21,7 @@ void SuperpunchFade::FadeAllRuntime() {
   Runtime::Instance()->FadeColors(fadeValue, fadeTime, fadeCurve);
   if (!hasRestoreTimer) return;
   if (restoreTimerTween_) restoreTimerTween_->Kill();
-  // The copy that faded may be gone by then: the tween keeps what it needs.
+  // By value: the self-restore may come after the superpower copy that holds this fade is gone.
   restoreTimerTween_ = engine::tw::Delay(restoreTimer, [time = restoreTime, curve = restoreCurve] {
     if (Runtime::HasInstance()) Runtime::Instance()->RestoreColors(time, curve);
   });
@@ -36,37 +36,37 @@ void SuperpunchFade::Restore() { Runtime::Instance()->RestoreColors(restoreTime,
 // ---------------------------------------------------------------- slow motion
 
 void SuperpunchSlowmo::StartSlow() {
-  Transition(engine::Vec2(1, slowmoTime), slowmoTransitionTime, &slowmoTransitionCurve, true);
+  Transition(engine::Vec2(1, slowmoTime), slowmoTransitionTime, slowmoTransitionCurve, true);
 }
 
 void SuperpunchSlowmo::EndSlow() {
-  Transition(engine::Vec2(slowmoTime, 1), unslowTransitionTime, &unslowTransitionCurve, false);
+  Transition(engine::Vec2(slowmoTime, 1), unslowTransitionTime, unslowTransitionCurve, false);
 }
 
-void SuperpunchSlowmo::Transition(engine::Vec2 fromTo, float duration, const engine::Curve* curve, bool skipIgnored) {
+void SuperpunchSlowmo::Transition(engine::Vec2 fromTo, float duration, const engine::Curve& curve, bool skipIgnored) {
   // A running transition jumps to its end first, so the enemies never keep a half-way scale.
   if (timeScaleTween && timeScaleTween->IsActive()) timeScaleTween->Complete();
   timeScaleTween.reset();
   startEndValues = fromTo;
   slowmoTimer = 0;
   const float span = duration > 0 ? duration : 0;
-  // The return outlives the superpower copy that holds this record (the copy goes at the end of the frame that
-  // removes it), so the tween keeps its own settings and writes back only while the record lives.
-  std::weak_ptr<int> alive = alive_.token;
-  auto apply = [this, alive, fromTo, span, curve = *curve, ignoring = ignoringEnemies, skipIgnored](float x) {
+  // Everything the update reads is its own copy: the copy of the superpower is removed before the return ends.
+  std::vector<Zolt::Data::EnemyItemID> ignored = skipIgnored ? ignoringEnemies : std::vector<Zolt::Data::EnemyItemID>{};
+  std::weak_ptr<int> alive = life_.token;
+  auto apply = [this, alive, span, curve, fromTo, ignored](float x) {
     const float progress = span > 0 ? std::clamp(x / span, 0.0f, 1.0f) : 1.0f;
-    const float ts = fromTo.x + (fromTo.y - fromTo.x) * curve.Evaluate(progress);
+    const float scale = fromTo.x + (fromTo.y - fromTo.x) * curve.Evaluate(progress);
     if (!alive.expired()) {
       slowmoTimer = x;
-      currentTS = ts;
+      currentTS = scale;
     }
     Location* location = Runtime::HasInstance() ? Runtime::Instance()->CurrentLocation() : nullptr;
     if (!location) return;
     for (const engine::Ref<Enemy>& ref : location->Enemies()) {
       Enemy* enemy = ref.Get();
       if (!enemy || enemy->IsDead()) continue;
-      if (skipIgnored && std::find(ignoring.begin(), ignoring.end(), enemy->Key) != ignoring.end()) continue;
-      enemy->SetSuperTimeScale(ts);
+      if (std::find(ignored.begin(), ignored.end(), enemy->Key) != ignored.end()) continue;
+      enemy->SetSuperTimeScale(scale);
     }
   };
   if (span <= 0) {
@@ -216,9 +216,11 @@ engine::TweenRef CameraOffsetTo(engine::Vec3 to, float duration) {
 }
 }  // namespace
 
-void Superpower::CameraRise() const { CameraOffsetTo(engine::Vec3(0, CamOffsetUp, -CamOffsetBack), CamRiseDuration); }
+engine::TweenRef Superpower::CameraRise() const {
+  return CameraOffsetTo(engine::Vec3(0, CamOffsetUp, -CamOffsetBack), CamRiseDuration);
+}
 
-void Superpower::CameraLand() const { CameraOffsetTo(engine::Vec3(0), CamLandingDuration); }
+engine::TweenRef Superpower::CameraLand() const { return CameraOffsetTo(engine::Vec3(0), CamLandingDuration); }
 
 float Superpower::RollBaseDamage(Character& hero) {
   auto* table = Zolt::Data::DB::Instance()->damage();

@@ -60,16 +60,17 @@ class SuperpunchSlowmo {
   void EndSlow();
 
  private:
-  void Transition(engine::Vec2 fromTo, float duration, const engine::Curve* curve, bool skipIgnored);
-
-  // Lives exactly as long as this record; a copy gets its own.
-  struct AliveToken {
+  void Transition(engine::Vec2 fromTo, float duration, const engine::Curve& curve, bool skipIgnored);
+  // The return transition runs on after the superpower copy that holds this is gone: its tween checks this token
+  // before it writes here.
+  struct Life {
     std::shared_ptr<int> token = std::make_shared<int>(0);
-    AliveToken() = default;
-    AliveToken(const AliveToken&) : AliveToken() {}
-    AliveToken& operator=(const AliveToken&) { return *this; }
+    Life() = default;
+    // Every holder has its own: a copy of the record is not kept alive by the original.
+    Life(const Life&) : Life() {}
+    Life& operator=(const Life&) { return *this; }
   };
-  AliveToken alive_;
+  Life life_;
 };
 
 class ActionTimeline;
@@ -157,9 +158,10 @@ class Superpower : public Ability {
   static void PhaseSpeed(Character& hero, const std::string& key, float clipLength, float phaseTime);
   void StartHPBarFollow(Character& hero);
   void StopHPBarFollow(Character& hero);
-  // The camera's additional offset to (0, CamOffsetUp, -CamOffsetBack) over CamRiseDuration, and back to 0.
-  void CameraRise() const;
-  void CameraLand() const;
+  // The camera's additional offset to (0, CamOffsetUp, -CamOffsetBack) over CamRiseDuration, and back to 0. The
+  // tween is answered so that a sequence can cut it short (null without a camera).
+  engine::TweenRef CameraRise() const;
+  engine::TweenRef CameraLand() const;
   // The base superpower damage: a PUNCH_0 roll of the hero's damage table with its talents' modifiers.
   static float RollBaseDamage(Character& hero);
   // Clears the hero's invulnerability after _postTimeGodeModeOff seconds (real or scaled), on the hero.

@@ -77,6 +77,24 @@ TEST_F(TimeManagerTest, ARequestOfADestroyedOwnerCountsUntilReset) {
   EXPECT_FLOAT_EQ(tm->TimeScale(), 1);
 }
 
+TEST_F(TimeManagerTest, LevelRequestsAreDroppedAtTeardownAndTheOthersKept) {
+  engine::GameObject* power = SpawnObject("Power");
+  tm->SetTimeScale("PauseMenu", 0.5f);
+  tm->SetLevelTimeScale(power, 0.3f);
+  tm->SetLevelTimeScale("slowmo", 0.4f);
+  EXPECT_FLOAT_EQ(tm->TimeScale(), 0.3f);
+  tm->RemoveOwner("slowmo");
+  tm->SetTimeScale("slowmo", 0.45f);
+  EXPECT_FALSE(tm->IsLevelOwner("slowmo")) << "a removed owner filed again as a plain request is not the level's";
+
+  tm->RemoveLevelOwners();
+  EXPECT_FLOAT_EQ(tm->GetTimeScale(power), 1) << "the level's request is gone";
+  EXPECT_FLOAT_EQ(tm->GetTimeScale("PauseMenu"), 0.5f);
+  EXPECT_FLOAT_EQ(tm->GetTimeScale("slowmo"), 0.45f);
+  EXPECT_FLOAT_EQ(tm->GetTimeScale("standard"), 1);
+  EXPECT_EQ(tm->RequestCount(), 3u);
+}
+
 TEST_F(TimeManagerTest, ResetLeavesStandardAndSetsTheEngineScaleAtOnce) {
   tm->SetTimeScale("FTUE", 0);
   tm->SetTimeScale("PauseMenu", 0);
