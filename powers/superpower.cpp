@@ -21,7 +21,9 @@ void SuperpunchFade::FadeAllRuntime() {
   Runtime::Instance()->FadeColors(fadeValue, fadeTime, fadeCurve);
   if (!hasRestoreTimer) return;
   if (restoreTimerTween_) restoreTimerTween_->Kill();
-  restoreTimerTween_ = engine::tw::Delay(restoreTimer, [this] { Restore(); });
+  // The power may be gone when the timer fires: the restore carries its own settings.
+  restoreTimerTween_ = engine::tw::Delay(
+      restoreTimer, [time = restoreTime, curve = restoreCurve] { Runtime::Instance()->RestoreColors(time, curve); });
 }
 
 void SuperpunchFade::RestoreAllRuntime() {
@@ -33,32 +35,36 @@ void SuperpunchFade::Restore() { Runtime::Instance()->RestoreColors(restoreTime,
 // ---------------------------------------------------------------- slow motion
 
 void SuperpunchSlowmo::StartSlow() {
-  Transition(engine::Vec2(1, slowmoTime), slowmoTransitionTime, &slowmoTransitionCurve, true);
+  Transition(engine::Vec2(1, slowmoTime), slowmoTransitionTime, slowmoTransitionCurve, true);
 }
 
 void SuperpunchSlowmo::EndSlow() {
-  Transition(engine::Vec2(slowmoTime, 1), unslowTransitionTime, &unslowTransitionCurve, false);
+  Transition(engine::Vec2(slowmoTime, 1), unslowTransitionTime, unslowTransitionCurve, false);
 }
 
-void SuperpunchSlowmo::Transition(engine::Vec2 fromTo, float duration, const engine::Curve* curve, bool skipIgnored) {
+void SuperpunchSlowmo::Transition(engine::Vec2 fromTo, float duration, const engine::Curve& curve, bool skipIgnored) {
   // A running transition jumps to its end first, so the enemies never keep a half-way scale.
   if (timeScaleTween && timeScaleTween->IsActive()) timeScaleTween->Complete();
   timeScaleTween.reset();
   startEndValues = fromTo;
   slowmoTimer = 0;
+  if (!link_.holder) link_.holder = std::make_shared<SuperpunchSlowmo*>(this);
   const float span = duration > 0 ? duration : 0;
-  auto apply = [this, span, curve, skipIgnored](float x) {
-    slowmoTimer = x;
+  // Copies, not members: the tween may run on after its holder is gone.
+  auto apply = [holder = link_.holder, fromTo, span, curve, skipIgnored, ignored = ignoringEnemies](float x) {
     const float progress = span > 0 ? std::clamp(x / span, 0.0f, 1.0f) : 1.0f;
-    currentTS = startEndValues.x + (startEndValues.y - startEndValues.x) * curve->Evaluate(progress);
+    const float ts = fromTo.x + (fromTo.y - fromTo.x) * curve.Evaluate(progress);
+    if (SuperpunchSlowmo* self = *holder) {
+      self->slowmoTimer = x;
+      self->currentTS = ts;
+    }
     Location* location = Runtime::Instance()->CurrentLocation();
     if (!location) return;
     for (const engine::Ref<Enemy>& ref : location->Enemies()) {
       Enemy* enemy = ref.Get();
       if (!enemy || enemy->IsDead()) continue;
-      if (skipIgnored && std::find(ignoringEnemies.begin(), ignoringEnemies.end(), enemy->Key) != ignoringEnemies.end())
-        continue;
-      enemy->SetSuperTimeScale(currentTS);
+      if (skipIgnored && std::find(ignored.begin(), ignored.end(), enemy->Key) != ignored.end()) continue;
+      enemy->SetSuperTimeScale(ts);
     }
   };
   if (span <= 0) {
@@ -126,11 +132,16 @@ void ActionTimeline::EvaluateNormalize(float t) {
   // Index loop: a callback may add events; those added take part from the next evaluation.
   const size_t count = _events.size();
   for (size_t i = 0; i < count && i < _events.size(); ++i) {
-    const float p = _events[i].position;
+    ActionTimelineEvent& e = _events[i];
+    const float p = e.position;
     if (d > 0) {
-      if (from <= p && p <= t) _events[i].Execute(*this, 1);
+      if (from <= p && p <= t && !e.fired) {
+        e.fired = true;
+        e.Execute(*this, 1);
+      }
     } else if (from >= p && p >= t) {
-      _events[i].Execute(*this, -1);
+      if (d < 0) e.fired = false;
+      e.Execute(*this, -1);
     }
   }
   _previusTime = t;
@@ -162,6 +173,7 @@ void ActionTimeline::Reset() {
   if (_tweener) _tweener->Kill();
   _tweener.reset();
   _previusTime = 0;
+  for (auto& e : _events) e.fired = false;
 }
 
 // ---------------------------------------------------------------- shared steps

@@ -2,6 +2,7 @@
 // What every superpower shares: the scene's colour fade, the enemies' slow motion, a normalised event timeline, and
 // the steps of a run (invulnerable and deaf to taps, facing right, clip phases stretched to authored times, the health
 // bar following the pelvis, the camera's move out and back, the base damage roll, the ways invulnerability ends).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,20 @@ class SuperpunchSlowmo {
   void EndSlow();
 
  private:
-  void Transition(engine::Vec2 fromTo, float duration, const engine::Curve* curve, bool skipIgnored);
+  void Transition(engine::Vec2 fromTo, float duration, const engine::Curve& curve, bool skipIgnored);
+
+  // A transition outlives the copy that started it (a power ends its slow motion and removes itself in one frame):
+  // the tween reaches its holder only through this link, which a copy does not share and a destroyed holder clears.
+  struct HolderLink {
+    std::shared_ptr<SuperpunchSlowmo*> holder;
+    HolderLink() = default;
+    HolderLink(const HolderLink&) {}
+    HolderLink& operator=(const HolderLink&) { return *this; }
+    ~HolderLink() {
+      if (holder) *holder = nullptr;
+    }
+  };
+  HolderLink link_;
 };
 
 class ActionTimeline;
@@ -71,6 +85,10 @@ class ActionTimelineEvent {
   engine::UiEvent<ActionTimelineEvent&> callback;
 
   ENGINE_STRUCT_FIELDS(name, position, callback)
+
+  // Set once the event has fired on the way forward; a step that ends on the event's position and the next one
+  // that starts there must not both fire it. Cleared by a reset or by moving back past it.
+  bool fired = false;
 
   // Forward steps (direction > 0) log and raise the callback; backward visits do nothing.
   void Execute(ActionTimeline& timeline, int direction);
