@@ -23,11 +23,15 @@
 #include "powers/ability_spheres.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
+#include "powers/superpower_debris.hpp"
 #include "powers/talents.hpp"
 
 void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<Ability>();
   registry.Register<Superpower>();
+  registry.Register<SuperpowerDebris_ABGroup_1>();
+  registry.Register<ICrutchSwing>();
+  registry.Register<Debris>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();
