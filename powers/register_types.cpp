@@ -24,11 +24,13 @@
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
 #include "powers/superpower_debris.hpp"
+#include "powers/superpower_hand_of_god.hpp"
 #include "powers/talents.hpp"
 
 void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<Ability>();
   registry.Register<Superpower>();
+  registry.Register<SuperpowerHandOfGod_ABGroup_1>();
   registry.Register<SuperpowerDebris_ABGroup_1>();
   registry.Register<ICrutchSwing>();
   registry.Register<Debris>();
