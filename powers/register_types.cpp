@@ -24,7 +24,9 @@
 #include "powers/ability_tornado.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
+#include "powers/superpower_debris.hpp"
 #include "powers/superpower_deep_freeze.hpp"
+#include "powers/superpower_hand_of_god.hpp"
 #include "powers/superpower_space_dunk.hpp"
 #include "powers/superpower_tsunami.hpp"
 #include "powers/talents.hpp"
@@ -37,6 +39,10 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<SuperpowerTsunami>();
   registry.Register<SuperpowerSpaceDunk>();
   registry.Register<AbilityDeepFreeze>();
+  registry.Register<SuperpowerHandOfGod_ABGroup_1>();
+  registry.Register<SuperpowerDebris_ABGroup_1>();
+  registry.Register<ICrutchSwing>();
+  registry.Register<Debris>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();

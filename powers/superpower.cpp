@@ -134,11 +134,16 @@ void ActionTimeline::EvaluateNormalize(float t) {
   // Index loop: a callback may add events; those added take part from the next evaluation.
   const size_t count = _events.size();
   for (size_t i = 0; i < count && i < _events.size(); ++i) {
-    const float p = _events[i].position;
+    ActionTimelineEvent& e = _events[i];
+    const float p = e.position;
     if (d > 0) {
-      if (from <= p && p <= t) _events[i].Execute(*this, 1);
+      if (from <= p && p <= t && !e.fired) {
+        e.fired = true;
+        e.Execute(*this, 1);
+      }
     } else if (from >= p && p >= t) {
-      _events[i].Execute(*this, -1);
+      if (d < 0) e.fired = false;
+      e.Execute(*this, -1);
     }
   }
   _previusTime = t;
@@ -170,6 +175,7 @@ void ActionTimeline::Reset() {
   if (_tweener) _tweener->Kill();
   _tweener.reset();
   _previusTime = 0;
+  for (auto& e : _events) e.fired = false;
 }
 
 // ---------------------------------------------------------------- shared steps

@@ -83,6 +83,10 @@ class ActionTimelineEvent {
 
   ENGINE_STRUCT_FIELDS(name, position, callback)
 
+  // Set once the event has fired on the way forward; a step that ends on the event's position and the next one
+  // that starts there must not both fire it. Cleared by a reset or by moving back past it.
+  bool fired = false;
+
   // Forward steps (direction > 0) log and raise the callback; backward visits do nothing.
   void Execute(ActionTimeline& timeline, int direction);
 };

@@ -113,23 +113,33 @@ Zolt::Data::SuperpowerItemID ScreenControls::GetSelectedSuperpower() const {
   return ::Inventory::Instance()->selectedSuperpower.Value();
 }
 
-void ScreenControls::DoSuperPunch() {
+bool ScreenControls::DoSuperPunch() {
   auto* hero = LevelHero();
-  if (!hero) return;
-  if (!InTestArena())
-    if (auto* meter = hero->_superPunchMeter) meter->Empty();
+  if (!hero) return false;
   const auto id = GetSelectedSuperpower();
   auto* table = Zolt::Data::DB::Instance()->superpowers();
   if (!table || !table->HasItem(id)) {
-    engine::Log::Warning("ScreenControls: no superpower row for " + engine::EnumText(id));
-    return;
+    engine::Log::Error("ScreenControls: no superpower row for " + engine::EnumText(id) + "; the meter is kept");
+    return false;
   }
   auto* ability = dynamic_cast<Ability*>(table->GetItem(id).so.Get());
   if (!ability) {
-    engine::Log::Warning("ScreenControls: the superpower " + engine::EnumText(id) + " has no ability asset");
-    return;
+    engine::Log::Error("ScreenControls: the superpower " + engine::EnumText(id) +
+                       " has no ability asset; the meter is kept");
+    return false;
   }
+  if (hero->IsDead()) return false;
+  const auto holds = [hero, wanted = ability->abilityID] {
+    for (const Ability* a : hero->Abilities())
+      if (a->abilityID == wanted) return true;
+    return false;
+  };
+  if (holds()) return false;
   hero->AddAbility(*ability, ability->abilityID, false, -1);
+  if (!holds()) return false;
+  if (!InTestArena())
+    if (auto* meter = hero->_superPunchMeter) meter->Empty();
+  return true;
 }
 
 void ScreenControls::SetActive(engine::Transform* t, bool on) {
@@ -334,16 +344,14 @@ void ButtonSuperPunch::Update() {
 
   // The key is a developer's shortcut: a keyboard would otherwise unleash the power on any device.
   if (engine::Application::isDebugBuild() && a >= 1 && GameplayInput() &&
-      engine::Input::GetKeyDown(engine::KeyCode::Space)) {
-    Fire();
+      engine::Input::GetKeyDown(engine::KeyCode::Space) && Fire())
     PunchPress();
-  }
 }
 
-void ButtonSuperPunch::Fire() {
+bool ButtonSuperPunch::Fire() {
   Zolt::UI::ScreenControls* controls = owner.Get();
   if (!controls) controls = gameObject().GetComponentInParent<Zolt::UI::ScreenControls>();
-  if (controls) controls->DoSuperPunch();
+  return controls && controls->DoSuperPunch();
 }
 
 void ButtonSuperPunch::PunchPress() {
@@ -372,9 +380,16 @@ void ButtonSuperPunch::OnPointerDown(engine::PointerEventData&) {
   }
   StopHint();
   if (!GameplayInput()) return;  // paused: the press is kept for later
-  if (auto* hero = LevelHero())
-    if (auto* meter = hero->_superPunchMeter) meter->fill -= 0.001f;
-  Fire();
+  auto* hero = LevelHero();
+  SuperPunchMeter* meter = hero ? hero->_superPunchMeter : nullptr;
+  const float before = meter ? meter->fill : 0;
+  if (meter) meter->fill -= 0.001f;
+  if (!Fire()) {
+    // Nothing started: the charge stays for a later press.
+    if (meter) meter->fill = before;
+    PlayHint();
+    return;
+  }
   PunchPress();
   _isFull = false;
 }

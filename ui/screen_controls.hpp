@@ -51,7 +51,9 @@ class ScreenControls : public Screen, public engine::IPointerDownHandler {
 
   // Raises OnAction, then hands the direction to the hero unless a tutorial waits for the other side.
   void DirectionChange(engine::Vec2Int direction);
-  void DoSuperPunch();
+  // Starts the selected superpower and spends the meter; a power that cannot start (no row, no ability asset, a dead
+  // hero, the same power already running) leaves the meter as it was and answers false.
+  bool DoSuperPunch();
   Zolt::Data::SuperpowerItemID GetSelectedSuperpower() const;
 
   // The tutorial waits for one side. Throws when it already waits for one.
@@ -149,7 +151,7 @@ class ButtonSuperPunch : public engine::Behaviour, public engine::IPointerDownHa
   void Update() override;
 
  private:
-  void Fire();
+  bool Fire();
   void PunchPress();
   void PlayHint();
   void StopHint();

@@ -235,12 +235,75 @@ TEST_F(SuperPunch, InTheTestArenaThePressOnlyTakesTheMeterOffFull) {
   EXPECT_FALSE(button->canvas->blocksRaycasts);
 }
 
-TEST_F(SuperPunch, ARowWithoutAnAbilityAssetFiresNothingButStillEmptiesTheMeter) {
-  Zolt::Data::DB::Instance()->superpowers()->GetItem(SuperpowerItemID::DEBRIS).so = nullptr;
+// A press that starts nothing must not cost the player the charge.
+enum class NoStart { RowWithoutAsset, NoRow, AlreadyRunning, DeadHero };
+
+class SuperPunchRefused : public SuperPunch, public ::testing::WithParamInterface<NoStart> {};
+
+TEST_P(SuperPunchRefused, APowerThatCannotStartKeepsTheMeterFull) {
+  auto* table = Zolt::Data::DB::Instance()->superpowers();
+  switch (GetParam()) {
+    case NoStart::RowWithoutAsset:
+      table->GetItem(SuperpowerItemID::DEBRIS).so = nullptr;
+      break;
+    case NoStart::NoRow:
+      Inventory::Instance()->selectedSuperpower = SuperpowerItemID::NONE;
+      break;
+    case NoStart::AlreadyRunning:
+      hero->AddAbility(*power, power->abilityID, false, -1);
+      break;
+    case NoStart::DeadHero:
+      hero->_isDead = true;
+      break;
+  }
+  const int held = static_cast<int>(hero->Abilities().size());
+  FillMeter();
+  if (GetParam() == NoStart::NoRow) {
+    // The button hides itself without a selection; the press comes from the controls as the key's would.
+    EXPECT_FALSE(controls->DoSuperPunch());
+  } else {
+    TapAt(kButton);
+  }
+  EXPECT_EQ(static_cast<int>(hero->Abilities().size()), held) << "nothing was added";
+  EXPECT_EQ(meter->nextFill, 1) << "the meter is not being spent";
+  RealSeconds(meter->spendDuration + 0.1);
+  EXPECT_NEAR(meter->fill, 1, 1e-5);
+  if (GetParam() != NoStart::NoRow) {
+    EXPECT_TRUE(button->IsFull()) << "the button still takes the next press";
+  }
+  if (GetParam() == NoStart::RowWithoutAsset || GetParam() == NoStart::NoRow) {
+    EXPECT_GT(log().Count(engine::LogLevel::Error), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SuperPunchRefused,
+                         ::testing::Values(NoStart::RowWithoutAsset, NoStart::NoRow, NoStart::AlreadyRunning,
+                                           NoStart::DeadHero),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case NoStart::RowWithoutAsset:
+                               return std::string("RowWithoutAsset");
+                             case NoStart::NoRow:
+                               return std::string("NoRow");
+                             case NoStart::AlreadyRunning:
+                               return std::string("AlreadyRunning");
+                             case NoStart::DeadHero:
+                               return std::string("DeadHero");
+                           }
+                           return std::string("Unknown");
+                         });
+
+TEST_F(SuperPunch, ARefusedPressLeavesTheChargeForThePressThatStartsThePower) {
+  auto& row = Zolt::Data::DB::Instance()->superpowers()->GetItem(SuperpowerItemID::DEBRIS);
+  row.so = nullptr;
   FillMeter();
   TapAt(kButton);
   EXPECT_FALSE(HasPower());
-  EXPECT_FALSE(meter->interactable);
+  row.so = power;
+  Frames(1);
+  TapAt(kButton);
+  EXPECT_TRUE(HasPower());
+  EXPECT_EQ(meter->nextFill, 0) << "now the meter is spent";
 }
 
 TEST_F(SuperPunch, HoldingNoSuperpowerHidesTheButton) {
