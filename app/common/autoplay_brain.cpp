@@ -28,11 +28,17 @@ std::optional<Decision> AutoplayBrain::Decide(const Sight& sight) {
   // Frozen: no game time passed since the previous look.
   const bool frozen = prevGame_ && sight.gameTime - *prevGame_ < 1e-9;
   prevGame_ = sight.gameTime;
-  if (!sight.controls || !sight.heroX || sight.enemyXs.empty()) return std::nullopt;
+  if (!sight.controls || !sight.heroX) return std::nullopt;
   if (lastTap_) {
     const double since = frozen ? sight.realTime - lastTap_->real : sight.gameTime - lastTap_->game;
     if (since < tapInterval - 1e-9) return std::nullopt;
   }
+  // A tutorial waiting for a side keeps its turn; the super punch needs no enemy in sight.
+  if (sight.superPunch && sight.wantedSide == 0) {
+    lastTap_ = Stamp{sight.gameTime, sight.realTime};
+    return Decision{*sight.superPunch, "super punch"};
+  }
+  if (sight.enemyXs.empty()) return std::nullopt;
   // Nearest by distance along the playfield; of two equally near, the first seen.
   const float hero = *sight.heroX;
   float nearest = sight.enemyXs.front();

@@ -1,9 +1,9 @@
 #pragma once
 // The autoplayer's decisions, apart from the scene it reads: given what is on screen this frame, where (if anywhere)
-// to tap. A button on show always comes first; otherwise, while the fight's controls take taps, the side of the
-// nearest living enemy relative to the hero once it is within reach (the side a tutorial highlights, while it does),
-// when that side's panel is switched on, at most once per tapInterval of game time. While the game stands frozen (a
-// tutorial waiting for its tap) the interval runs on real time.
+// to tap. A button on show always comes first, then the super-punch button while it takes a press; otherwise, while the
+// fight's controls take taps, the side of the nearest living enemy relative to the hero once it is within reach (the
+// side a tutorial highlights, while it does), when that side's panel is switched on, at most once per tapInterval of
+// game time. While the game stands frozen (a tutorial waiting for its tap) the interval runs on real time.
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +30,8 @@ struct Sight {
   std::vector<float> enemyXs;
   bool leftOpen = true, rightOpen = true;  // whether each side's panel takes presses
   int wantedSide = 0;                      // -1 or 1 while a tutorial waits for that side
+  // Where the super-punch button takes a press: shown, switched on, its meter full and nothing over it.
+  std::optional<engine::Vec2> superPunch;
 };
 
 struct Decision {

@@ -180,6 +180,14 @@ bool ReachesControls(engine::Vec2 screen, const engine::GameObject& controls) {
   return true;
 }
 
+// Where a tap reaches the super-punch button: its centre, on the screen and with nothing over it.
+std::optional<engine::Vec2> Pressable(const ButtonSuperPunch& punch) {
+  if (!punch.isActiveAndEnabled()) return std::nullopt;
+  const auto centre = ScreenCentre(punch.gameObject());
+  if (!centre || !OnScreen(*centre) || !OnTop(*centre, punch.gameObject())) return std::nullopt;
+  return centre;
+}
+
 void LookAtTheFight(Sight& sight) {
   const Zolt::UI::ScreenControls* controls = engine::Object::FindObjectOfType<Zolt::UI::ScreenControls>();
   if (!controls || !controls->isActiveAndEnabled()) return;
@@ -204,6 +212,9 @@ void LookAtTheFight(Sight& sight) {
   for (const auto& ref : location->Enemies())
     if (const Enemy* e = ref.Get(); e && !e->IsDead() && e->gameObject().activeInHierarchy())
       sight.enemyXs.push_back(e->gameObject().transform().position().x);
+  if (const ButtonSuperPunch* punch = ButtonSuperPunch::Instance();
+      punch && punch->SuperPunchEnabled() && punch->IsFull())
+    sight.superPunch = Pressable(*punch);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The autoplayer: its decisions on a table of sights, then the real thing on screen: taps toward the nearest living
-// enemy through the side panels and the EventSystem at most every 0.2 s, the popups' free ways on (a video only when
-// videos are taken), nothing behind a cover; and the level lines the front ends print.
+// enemy through the side panels and the EventSystem at most every 0.2 s, the super-punch button once its meter is
+// full, the popups' free ways on (a video only when videos are taken), nothing behind a cover; and the level lines the
+// front ends print.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +11,14 @@
 #include "../game/ui/level_popups_fixture.hpp"
 #include "autoplay_brain.hpp"
 #include "autoplayer.hpp"
+#include "combat/super_punch_meter.hpp"
+#include "data/db.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/core/time.hpp"
 #include "flow/level_report.hpp"
+#include "foundation/time_manager.hpp"
 #include "level_ledger.hpp"
+#include "powers/ability.hpp"
 #include "save/inventory.hpp"
 #include "services/ads_manager_new.hpp"
 
@@ -114,6 +119,34 @@ TEST(AutoplayDecisions, ATutorialsSideComesBeforeTheNearestAndASwitchedOffSideIs
     ASSERT_TRUE(d);
     EXPECT_EQ(d->what, c.side);
   }
+}
+
+// The super-punch button on offer is pressed before any fighting, with or without enemies, but a tutorial waiting for
+// a side keeps its turn; and the press keeps the taps' interval.
+TEST(AutoplayDecisions, AFullSuperPunchIsPressedFirst) {
+  constexpr Vec2 kPunch{540, 300};
+  AutoplayBrain brain;
+  Sight s = Fight(0, {-2}, 1.0);
+  s.superPunch = kPunch;
+  auto d = brain.Decide(s);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->what, "super punch");
+  EXPECT_EQ(d->screen.y, kPunch.y);
+  s.gameTime = s.realTime = 1.1;
+  EXPECT_FALSE(brain.Decide(s)) << "within the interval";
+
+  AutoplayBrain alone;
+  Sight empty = Fight(0, {});
+  empty.superPunch = kPunch;
+  d = alone.Decide(empty);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->what, "super punch");
+
+  AutoplayBrain tutored;
+  s.wantedSide = 1;
+  d = tutored.Decide(s);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->what, "right");
 }
 
 // A tutorial freezes the game until the hero strikes: with no game time passing, the interval runs on real time.
@@ -300,6 +333,91 @@ TEST_F(AutoplayOnScreen, ResumesFromThePauseByItsButton) {
   Play(player, 30);
   EXPECT_FALSE(ui->PopupPresent(ScreenType::POPUP_PAUSE)) << "home was not the choice";
   EXPECT_TRUE(ui->PopupPresent(ScreenType::POPUP_COUNTDOWN));
+}
+
+// The super-punch button: pressed by a tap through the EventSystem once the meter is full and the button takes
+// presses, which spends the meter and unleashes the selected superpower.
+class AutoplayPower : public Ability {
+  ENGINE_TYPE(AutoplayPower, Ability, "Test.AutoplayPower")
+};
+
+class AutoplaySuperPunch : public hudtest::HudKit {
+ protected:
+  void Tune(kit::KitOptions& o) override {
+    o.superpower = Zolt::Data::SuperpowerItemID::DEBRIS;
+    o.superpowerTutorialDone = tutorialDone;
+  }
+  void SetUp() override {
+    HudKit::SetUp();
+    engine::Engine::Types().Register<AutoplayPower>();
+    AddAsset("test/autoplay_power", kit::Asset("Test.AutoplayPower", {{"abilityID", 104}}));
+    Zolt::Data::DB::Instance()->superpowers()->GetItem(Zolt::Data::SuperpowerItemID::DEBRIS).so =
+        engine().Assets().Load<Ability>("test/autoplay_power");
+    SpawnHero();
+    BuildControls();
+    button = BuildSuperPunch();
+    meter = hero->_superPunchMeter;
+    ASSERT_NE(meter, nullptr);
+    SpawnEnemy(hero->gameObject().transform().position().x + 2, 1e6f);
+  }
+  void Fill() {
+    meter->Freeze();
+    meter->fill = meter->nextFill = 1;
+  }
+  void Play(zolt::app::Autoplayer& player, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      player.Play();
+      Frames(1);
+    }
+  }
+  bool HasPower() const {
+    for (Ability* a : hero->Abilities())
+      if (dynamic_cast<AutoplayPower*>(a)) return true;
+    return false;
+  }
+  bool tutorialDone = true;
+  ButtonSuperPunch* button = nullptr;
+  SuperPunchMeter* meter = nullptr;
+};
+
+TEST_F(AutoplaySuperPunch, AFullMeterIsSpentByPressingTheButton) {
+  zolt::app::Autoplayer player(Input());
+  Play(player, 30);
+  EXPECT_FALSE(HasPower()) << "an unfilled meter takes no press";
+
+  Fill();
+  button->EnableSuperPunch(false);
+  Play(player, 30);
+  EXPECT_FALSE(HasPower()) << "a switched-off button is not pressed";
+  EXPECT_TRUE(button->IsFull());
+
+  button->EnableSuperPunch(true);
+  Play(player, 20);  // the press waits out the interval of the taps on the enemy
+  EXPECT_TRUE(HasPower());
+  EXPECT_FALSE(button->IsFull());
+  EXPECT_FALSE(meter->interactable) << "the meter is being spent";
+}
+
+// A player's first full meter slows the game to a stop under the button's hint: the press still comes and ends it.
+class AutoplayFirstSuperPunch : public AutoplaySuperPunch {
+ protected:
+  void Tune(kit::KitOptions& o) override {
+    tutorialDone = false;
+    AutoplaySuperPunch::Tune(o);
+  }
+};
+
+TEST_F(AutoplayFirstSuperPunch, TheFirstFullMeterIsPressedThroughItsSlowMotion) {
+  zolt::app::Autoplayer player(Input());
+  player.Brain().reach = 0;  // no taps on the playfield: the press alone must end the stop
+  Fill();
+  Frames(1);
+  RealSeconds(button->ftueSlowmoDuration + 0.2);
+  ASSERT_NEAR(TimeManager::Instance()->TimeScale(), 0, 1e-3) << "the game stands";
+  Play(player, 5);
+  EXPECT_TRUE(HasPower());
+  EXPECT_NEAR(TimeManager::Instance()->TimeScale(), 1, 1e-3) << "the button's slow motion is withdrawn";
+  EXPECT_TRUE(inventory().ftueStages.Value().superpowerUse);
 }
 
 // ---------------------------------------------------------------- the level lines
