@@ -1,11 +1,15 @@
 #include "autoplayer.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "combat/character.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/grenade_thug_ai.hpp"
+#include "enemies/red_area_controller.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/core/find.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ui/canvas.hpp"
@@ -180,6 +184,43 @@ bool ReachesControls(engine::Vec2 screen, const engine::GameObject& controls) {
   return true;
 }
 
+// The animations by which an enemy shows its blow coming or landing, as every melee kind plays them. A launcher's
+// "Attack" is its throw: the blast shows as a mark on the ground instead.
+bool ShowsABlow(const Enemy& enemy) {
+  static const std::vector<int> windUps = [] {
+    std::vector<int> hashes;
+    for (const char* name : {"Charge", "ChargePunch0", "ChargePunch1", "ChargeSlam"})
+      hashes.push_back(engine::Animator::StringToHash(name));
+    return hashes;
+  }();
+  static const std::vector<int> strikes = [] {
+    std::vector<int> hashes;
+    for (const char* name :
+         {"Attack", "Punch0", "Punch1", "Punch2", "Slam", "Chain0", "Chain1", "Chain2", "Combo", "JumpAttack"})
+      hashes.push_back(engine::Animator::StringToHash(name));
+    return hashes;
+  }();
+  const engine::Animator* animator = enemy.Animator();
+  if (!animator || !animator->controller() || animator->layerCount() == 0) return false;
+  const bool launcher = dynamic_cast<const LauncherAI*>(enemy.AI()) != nullptr;
+  const auto shows = [&](const engine::AnimatorStateInfo& info) {
+    const auto has = [&](const std::vector<int>& hashes) {
+      return std::find(hashes.begin(), hashes.end(), info.shortNameHash) != hashes.end();
+    };
+    return has(windUps) || (!launcher && has(strikes));
+  };
+  if (shows(animator->GetCurrentAnimatorStateInfo(0))) return true;
+  return animator->IsInTransition(0) && shows(animator->GetNextAnimatorStateInfo(0));
+}
+
+// Where a tap reaches the super-punch button: its centre, on the screen and with nothing over it.
+std::optional<engine::Vec2> Pressable(const ButtonSuperPunch& punch) {
+  if (!punch.isActiveAndEnabled()) return std::nullopt;
+  const auto centre = ScreenCentre(punch.gameObject());
+  if (!centre || !OnScreen(*centre) || !OnTop(*centre, punch.gameObject())) return std::nullopt;
+  return centre;
+}
+
 void LookAtTheFight(Sight& sight) {
   const Zolt::UI::ScreenControls* controls = engine::Object::FindObjectOfType<Zolt::UI::ScreenControls>();
   if (!controls || !controls->isActiveAndEnabled()) return;
@@ -202,8 +243,19 @@ void LookAtTheFight(Sight& sight) {
   if (const Zolt::RuntimeFlow::Character* hero = location->Character(); hero && !hero->IsDead())
     sight.heroX = hero->gameObject().transform().position().x;
   for (const auto& ref : location->Enemies())
-    if (const Enemy* e = ref.Get(); e && !e->IsDead() && e->gameObject().activeInHierarchy())
-      sight.enemyXs.push_back(e->gameObject().transform().position().x);
+    if (const Enemy* e = ref.Get(); e && !e->IsDead() && e->gameObject().activeInHierarchy()) {
+      const float x = e->gameObject().transform().position().x;
+      sight.enemyXs.push_back(x);
+      if (ShowsABlow(*e)) sight.strikingXs.push_back(x);
+    }
+  for (const WarningCircleTracker* mark : RedAreaController::Areas())
+    if (mark && mark->isActiveAndEnabled()) sight.marks.push_back({mark->Position().x, mark->radius()});
+  // The registry is kept by address: in place order, the same run gives the same taps.
+  std::sort(sight.marks.begin(), sight.marks.end(),
+            [](const Sight::Mark& a, const Sight::Mark& b) { return a.x != b.x ? a.x < b.x : a.radius < b.radius; });
+  if (const ButtonSuperPunch* punch = ButtonSuperPunch::Instance();
+      punch && punch->SuperPunchEnabled() && punch->IsFull())
+    sight.superPunch = Pressable(*punch);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 // The autoplayer: plays the game through scripted input only, as a person would. Each frame it looks at the scene
-// (the hero and the living enemies, the fight's side panels, the buttons on show) and taps by screen position; the
-// taps go through the engine's input and EventSystem like a finger's. It never calls game code to win.
+// (the hero and the living enemies with the blows their animations show coming, the warning marks on the ground, the
+// fight's side panels and super-punch button, the buttons on show) and taps by screen position; the taps go through
+// the engine's input and EventSystem like a finger's. It never calls game code to win, nor reads what the screen
+// does not show.
 //
 // The buttons it presses, best first: the Play button, a popup's way on without a video (decline the revive, go on
 // from the save, resume), and the result screens' way on. Rewarded-video buttons only when videos are taken

@@ -1,6 +1,7 @@
 // The autoplayer: its decisions on a table of sights, then the real thing on screen: taps toward the nearest living
-// enemy through the side panels and the EventSystem at most every 0.2 s, the popups' free ways on (a video only when
-// videos are taken), nothing behind a cover; and the level lines the front ends print.
+// enemy through the side panels and the EventSystem at most every 0.2 s, back-dashes from the blows and marks it sees,
+// the super-punch button once its meter is full, the popups' free ways on (a video only when videos are taken),
+// nothing behind a cover; and the level lines the front ends print.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +11,16 @@
 #include "../game/ui/level_popups_fixture.hpp"
 #include "autoplay_brain.hpp"
 #include "autoplayer.hpp"
+#include "combat/super_punch_meter.hpp"
+#include "data/db.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/red_area_controller.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/core/time.hpp"
 #include "flow/level_report.hpp"
+#include "foundation/time_manager.hpp"
 #include "level_ledger.hpp"
+#include "powers/ability.hpp"
 #include "save/inventory.hpp"
 #include "services/ads_manager_new.hpp"
 
@@ -61,6 +68,7 @@ TEST(AutoplayDecisions, TheNearestLivingEnemySaysWhichSideToTap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     AutoplayBrain brain;
+    brain.reach = 4;
     const auto d = brain.Decide(Fight(c.hero, c.enemies));
     if (!c.side) {
       EXPECT_FALSE(d);
@@ -114,6 +122,116 @@ TEST(AutoplayDecisions, ATutorialsSideComesBeforeTheNearestAndASwitchedOffSideIs
     ASSERT_TRUE(d);
     EXPECT_EQ(d->what, c.side);
   }
+}
+
+// What a player does about the blows it sees coming: off a warning mark by its nearer edge, back from a wind-up or a
+// strike within reach, and no dash toward one; the other side's enemy is still fair game.
+TEST(AutoplayDecisions, ABlowSeenComingIsSteppedAwayFromAndNotDashedInto) {
+  struct Case {
+    const char* name;
+    float hero;
+    std::vector<float> enemies, striking;
+    std::vector<Sight::Mark> marks;
+    const char* side;  // nullptr: no tap
+    const char* what;
+  };
+  const Case cases[] = {
+      {"a wind-up on the right, near", 0, {2}, {2}, {}, "left", "dodge"},
+      {"a wind-up on the left, near", 0, {-3}, {-3}, {}, "right", "dodge"},
+      {"the nearer of two blows says which way", 0, {-3, 2}, {-3, 2}, {}, "left", "dodge"},
+      {"a blow just out of reach is left alone", 0, {3.6f}, {3.6f}, {}, nullptr, nullptr},
+      {"a blow held off from a side, the other side's enemy struck", 0, {4.5f, -3.9f}, {4.5f}, {}, "left", "left"},
+      {"a blow farther than the dash is no reason to hold", 0, {6.5f, 3}, {6.5f}, {}, "right", "right"},
+      {"on a mark: out by its nearer edge", 1, {3}, {}, {{2, 2}}, "left", "dodge"},
+      {"on a mark, right of its centre", 2.5f, {-3}, {}, {{2, 2}}, "right", "dodge"},
+      {"dead centre of a mark: away from the nearest enemy", 2, {3}, {}, {{2, 1}}, "left", "dodge"},
+      {"a mark elsewhere changes nothing", 0, {3}, {}, {{6, 2}}, "right", "right"},
+      {"a mark comes before a blow", 0, {2}, {2}, {{-0.5f, 1}}, "right", "dodge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AutoplayBrain brain;
+    Sight s = Fight(c.hero, c.enemies);
+    s.strikingXs = c.striking;
+    s.marks = c.marks;
+    const auto d = brain.Decide(s);
+    if (!c.side) {
+      EXPECT_FALSE(d);
+      continue;
+    }
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->what, c.what);
+    EXPECT_EQ(d->screen.x, std::string(c.side) == "left" ? kLeftPanel.x : kRightPanel.x);
+  }
+}
+
+// Enemies winding up in turn must not keep the hero backing off for ever: two seconds in reach without a strike, and
+// it strikes the nearest whatever it sees; the count starts again from that strike.
+TEST(AutoplayDecisions, AHeroKeptBackingOffStrikesAfterItsPatience) {
+  AutoplayBrain brain;
+  std::vector<std::pair<double, std::string>> taps;
+  for (int frame = 0; frame <= 5 * 60; ++frame) {
+    const double t = frame / 60.0;
+    Sight s = Fight(0, {2.5f}, t);
+    s.strikingXs = {2.5f};
+    if (const auto d = brain.Decide(s)) taps.emplace_back(t, d->what);
+  }
+  std::vector<double> strikes;
+  for (const auto& [t, what] : taps) {
+    if (what == "right")
+      strikes.push_back(t);
+    else
+      EXPECT_EQ(what, "dodge") << t;
+  }
+  ASSERT_EQ(strikes.size(), 2u);
+  // Taps come a little over 0.2 s apart: the first one at or after each deadline strikes.
+  EXPECT_GE(strikes[0], 2.0 - 1e-9);
+  EXPECT_LT(strikes[0], 2.25);
+  EXPECT_GE(strikes[1] - strikes[0], 2.0) << "counted again from the tap after the strike";
+  EXPECT_LT(strikes[1] - strikes[0], 2.5);
+
+  // Out of reach, waiting for the enemy to come counts for nothing.
+  AutoplayBrain waiting;
+  waiting.reach = 4;
+  for (int frame = 0; frame <= 3 * 60; ++frame) {
+    Sight s = Fight(0, {9}, frame / 60.0);
+    s.strikingXs = {9};
+    EXPECT_FALSE(waiting.Decide(s));
+  }
+  Sight near = Fight(0, {2.5f}, 3.1);
+  near.strikingXs = {2.5f};
+  const auto d = waiting.Decide(near);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->what, "dodge");
+}
+
+// The super-punch button on offer is pressed before any fighting, with or without enemies, but a tutorial waiting for
+// a side keeps its turn; and the press keeps the taps' interval.
+TEST(AutoplayDecisions, AFullSuperPunchIsPressedFirst) {
+  constexpr Vec2 kPunch{540, 300};
+  AutoplayBrain brain;
+  Sight s = Fight(0, {-2}, 1.0);
+  s.strikingXs = {-2};
+  s.superPunch = kPunch;
+  auto d = brain.Decide(s);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->what, "super punch");
+  EXPECT_EQ(d->screen.y, kPunch.y);
+  s.gameTime = s.realTime = 1.1;
+  EXPECT_FALSE(brain.Decide(s)) << "within the interval";
+
+  AutoplayBrain alone;
+  Sight empty = Fight(0, {});
+  empty.superPunch = kPunch;
+  d = alone.Decide(empty);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->what, "super punch");
+
+  AutoplayBrain tutored;
+  s.wantedSide = 1;
+  d = tutored.Decide(s);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->what, "right");
 }
 
 // A tutorial freezes the game until the hero strikes: with no game time passing, the interval runs on real time.
@@ -300,6 +418,149 @@ TEST_F(AutoplayOnScreen, ResumesFromThePauseByItsButton) {
   Play(player, 30);
   EXPECT_FALSE(ui->PopupPresent(ScreenType::POPUP_PAUSE)) << "home was not the choice";
   EXPECT_TRUE(ui->PopupPresent(ScreenType::POPUP_COUNTDOWN));
+}
+
+TEST_F(AutoplayOnScreen, SeesTheBlowsEnemiesShowAndTheMarksOnTheGround) {
+  const float x = hero->gameObject().transform().position().x;
+  Enemy* thug = SpawnEnemy(x + 2, 1e6f);
+  auto* animator = thug->gameObject().AddComponent<engine::Animator>();
+  animator->SetController(engine().Assets().Load<engine::AnimatorController>("animators/enemies/thug"));
+  thug->_animator = animator;
+  SpawnEnemy(x - 5, 1e6f);
+  Frames(1);
+  Sight s = zolt::app::LookAtTheScene({});
+  EXPECT_EQ(s.enemyXs.size(), 2u);
+  EXPECT_TRUE(s.strikingXs.empty()) << "standing is no blow";
+  EXPECT_TRUE(s.marks.empty());
+
+  for (const char* state : {"Charge", "Attack"}) {
+    SCOPED_TRACE(state);
+    animator->Play(state, 0, 0);
+    Frames(1);
+    s = zolt::app::LookAtTheScene({});
+    ASSERT_EQ(s.strikingXs.size(), 1u);
+    EXPECT_NEAR(s.strikingXs[0], x + 2, 1e-4);
+  }
+  animator->Play("Damage", 0, 0);
+  Frames(1);
+  EXPECT_TRUE(zolt::app::LookAtTheScene({}).strikingXs.empty());
+
+  // Two marks, made in the opposite order of where they lie: seen in place order.
+  for (float at : {x + 9, x + 1}) {
+    engine::GameObject* circle = engine::GameObject::Create("Mark");
+    circle->transform().SetPosition(engine::Vec3(at, 0, 0));
+    circle->transform().SetLocalScale(engine::Vec3(3, 1, 3));
+    circle->AddComponent<WarningCircleTracker>();
+  }
+  Frames(1);
+  s = zolt::app::LookAtTheScene({});
+  ASSERT_EQ(s.marks.size(), 2u);
+  EXPECT_NEAR(s.marks[0].x, x + 1, 1e-4);
+  EXPECT_NEAR(s.marks[1].x, x + 9, 1e-4);
+  EXPECT_FLOAT_EQ(s.marks[0].radius, 1.5f);
+}
+
+// The hero standing on a mark backs off it through the panels, as a finger's tap would make it.
+TEST_F(AutoplayOnScreen, BacksTheHeroOffAWarningMark) {
+  const float x = hero->gameObject().transform().position().x;
+  SpawnEnemy(x + 3, 1e6f);
+  engine::GameObject* circle = engine::GameObject::Create("Mark");
+  circle->transform().SetPosition(engine::Vec3(x + 0.5f, 0, 0));
+  circle->transform().SetLocalScale(engine::Vec3(2, 1, 2));
+  circle->AddComponent<WarningCircleTracker>();
+  Frames(1);
+  zolt::app::Autoplayer player(Input());
+  player.Brain().reach = 4;  // no going back for the enemy afterwards
+  Play(player, 3);
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(actions.front(), -1) << "out by the nearer edge, away from the enemy";
+  Play(player, 40);
+  EXPECT_LE(hero->gameObject().transform().position().x, x - 0.5f) << "off the mark";
+}
+
+// The super-punch button: pressed by a tap through the EventSystem once the meter is full and the button takes
+// presses, which spends the meter and unleashes the selected superpower.
+class AutoplayPower : public Ability {
+  ENGINE_TYPE(AutoplayPower, Ability, "Test.AutoplayPower")
+};
+
+class AutoplaySuperPunch : public hudtest::HudKit {
+ protected:
+  void Tune(kit::KitOptions& o) override {
+    o.superpower = Zolt::Data::SuperpowerItemID::DEBRIS;
+    o.superpowerTutorialDone = tutorialDone;
+  }
+  void SetUp() override {
+    HudKit::SetUp();
+    engine::Engine::Types().Register<AutoplayPower>();
+    AddAsset("test/autoplay_power", kit::Asset("Test.AutoplayPower", {{"abilityID", 104}}));
+    Zolt::Data::DB::Instance()->superpowers()->GetItem(Zolt::Data::SuperpowerItemID::DEBRIS).so =
+        engine().Assets().Load<Ability>("test/autoplay_power");
+    SpawnHero();
+    BuildControls();
+    button = BuildSuperPunch();
+    meter = hero->_superPunchMeter;
+    ASSERT_NE(meter, nullptr);
+    SpawnEnemy(hero->gameObject().transform().position().x + 2, 1e6f);
+  }
+  void Fill() {
+    meter->Freeze();
+    meter->fill = meter->nextFill = 1;
+  }
+  void Play(zolt::app::Autoplayer& player, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      player.Play();
+      Frames(1);
+    }
+  }
+  bool HasPower() const {
+    for (Ability* a : hero->Abilities())
+      if (dynamic_cast<AutoplayPower*>(a)) return true;
+    return false;
+  }
+  bool tutorialDone = true;
+  ButtonSuperPunch* button = nullptr;
+  SuperPunchMeter* meter = nullptr;
+};
+
+TEST_F(AutoplaySuperPunch, AFullMeterIsSpentByPressingTheButton) {
+  zolt::app::Autoplayer player(Input());
+  Play(player, 30);
+  EXPECT_FALSE(HasPower()) << "an unfilled meter takes no press";
+
+  Fill();
+  button->EnableSuperPunch(false);
+  Play(player, 30);
+  EXPECT_FALSE(HasPower()) << "a switched-off button is not pressed";
+  EXPECT_TRUE(button->IsFull());
+
+  button->EnableSuperPunch(true);
+  Play(player, 20);  // the press waits out the interval of the taps on the enemy
+  EXPECT_TRUE(HasPower());
+  EXPECT_FALSE(button->IsFull());
+  EXPECT_FALSE(meter->interactable) << "the meter is being spent";
+}
+
+// A player's first full meter slows the game to a stop under the button's hint: the press still comes and ends it.
+class AutoplayFirstSuperPunch : public AutoplaySuperPunch {
+ protected:
+  void Tune(kit::KitOptions& o) override {
+    tutorialDone = false;
+    AutoplaySuperPunch::Tune(o);
+  }
+};
+
+TEST_F(AutoplayFirstSuperPunch, TheFirstFullMeterIsPressedThroughItsSlowMotion) {
+  zolt::app::Autoplayer player(Input());
+  player.Brain().reach = 0;  // no taps on the playfield: the press alone must end the stop
+  Fill();
+  Frames(1);
+  RealSeconds(button->ftueSlowmoDuration + 0.2);
+  ASSERT_NEAR(TimeManager::Instance()->TimeScale(), 0, 1e-3) << "the game stands";
+  Play(player, 5);
+  EXPECT_TRUE(HasPower());
+  EXPECT_NEAR(TimeManager::Instance()->TimeScale(), 1, 1e-3) << "the button's slow motion is withdrawn";
+  EXPECT_TRUE(inventory().ftueStages.Value().superpowerUse);
 }
 
 // ---------------------------------------------------------------- the level lines

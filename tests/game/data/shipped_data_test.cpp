@@ -180,6 +180,10 @@ TEST_F(ShippedDataTest, TheProgressionHasEveryKindHardLevelsAndEveryEnemyWithMel
   std::set<EnemyItemID> enemies;
   int hard = 0;
   const std::set<EnemyItemID> melee{EnemyItemID::Fighter, EnemyItemID::MiddleFighter, EnemyItemID::BigFighter};
+  // A kind the enemies table ships without a template cannot be created: a spawn of it only logs an error.
+  TableEnemies* table = db->enemies();
+  ASSERT_NE(table, nullptr);
+  const auto made = [table](EnemyItemID kind) { return table->HasItem(kind) && table->GetItem(kind).Template.Get(); };
   for (size_t i = 0; i < p->levels.size(); ++i) {
     const LevelScript& level = p->levels[i];
     EXPECT_EQ(level.levelIndex, static_cast<int>(i));
@@ -210,6 +214,8 @@ TEST_F(ShippedDataTest, TheProgressionHasEveryKindHardLevelsAndEveryEnemyWithMel
         spawned += static_cast<int>(group->enemies.size());
         for (const auto& e : group->enemies) {
           enemies.insert(e.enemy);
+          EXPECT_TRUE(made(e.enemy)) << "level " << i + 1 << " spawns " << engine::EnumText(e.enemy)
+                                     << ", which has no template";
           if (i < 6) {
             EXPECT_TRUE(melee.count(e.enemy)) << "level " << i + 1 << " uses " << engine::EnumText(e.enemy);
           }
@@ -224,7 +230,7 @@ TEST_F(ShippedDataTest, TheProgressionHasEveryKindHardLevelsAndEveryEnemyWithMel
   for (LevelType kind : engine::EnumValues<LevelType>()) EXPECT_GT(kinds[kind], 0) << engine::EnumText(kind);
   EXPECT_GE(hard, 3);
   for (EnemyItemID kind : engine::EnumValues<EnemyItemID>()) {
-    if (kind != EnemyItemID::None) {
+    if (kind != EnemyItemID::None && made(kind)) {
       EXPECT_TRUE(enemies.count(kind)) << engine::EnumText(kind) << " never spawns";
     }
   }
