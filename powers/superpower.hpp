@@ -132,6 +132,7 @@ class Superpower : public Ability {
   ENGINE_FIELDS(superpunchFade, superpunchSlowmo, _postTimeGodeModeOff, CamRiseDuration, CamLandingDuration,
                 CamOffsetBack, CamOffsetUp)
 
+ public:
   // The hero the copy was added to, until its removal.
   Character* _character = nullptr;
   engine::RoutineHandle hpBarFollow;
