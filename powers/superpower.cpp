@@ -47,18 +47,25 @@ void SuperpunchSlowmo::Transition(engine::Vec2 fromTo, float duration, const eng
   startEndValues = fromTo;
   slowmoTimer = 0;
   const float span = duration > 0 ? duration : 0;
-  auto apply = [this, span, curve, skipIgnored](float x) {
-    slowmoTimer = x;
+  // The copy that started the transition may be removed before it ends (a superpower removes itself right after
+  // asking for the return), so the tween keeps its own copies of what it needs.
+  std::weak_ptr<bool> alive = alive_.token;
+  auto apply = [this, alive, span, fromTo, shape = *curve, skipIgnored, ignored = ignoringEnemies](float x) {
+    const bool owned = !alive.expired();
     const float progress = span > 0 ? std::clamp(x / span, 0.0f, 1.0f) : 1.0f;
-    currentTS = startEndValues.x + (startEndValues.y - startEndValues.x) * curve->Evaluate(progress);
+    const float ts = fromTo.x + (fromTo.y - fromTo.x) * shape.Evaluate(progress);
+    if (owned) {
+      slowmoTimer = x;
+      currentTS = ts;
+    }
+    const std::vector<Zolt::Data::EnemyItemID>& skip = owned ? ignoringEnemies : ignored;
     Location* location = Runtime::Instance()->CurrentLocation();
     if (!location) return;
     for (const engine::Ref<Enemy>& ref : location->Enemies()) {
       Enemy* enemy = ref.Get();
       if (!enemy || enemy->IsDead()) continue;
-      if (skipIgnored && std::find(ignoringEnemies.begin(), ignoringEnemies.end(), enemy->Key) != ignoringEnemies.end())
-        continue;
-      enemy->SetSuperTimeScale(currentTS);
+      if (skipIgnored && std::find(skip.begin(), skip.end(), enemy->Key) != skip.end()) continue;
+      enemy->SetSuperTimeScale(ts);
     }
   };
   if (span <= 0) {

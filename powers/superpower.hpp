@@ -2,6 +2,7 @@
 // What every superpower shares: the scene's colour fade, the enemies' slow motion, a normalised event timeline, and
 // the steps of a run (invulnerable and deaf to taps, facing right, clip phases stretched to authored times, the health
 // bar following the pelvis, the camera's move out and back, the base damage roll, the ways invulnerability ends).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,14 @@ class SuperpunchSlowmo {
 
  private:
   void Transition(engine::Vec2 fromTo, float duration, const engine::Curve* curve, bool skipIgnored);
+  // Expires with this record (a copy gets its own): a transition still running when its superpower copy is gone
+  // goes on without it.
+  struct Life {
+    std::shared_ptr<bool> token = std::make_shared<bool>(true);
+    Life() = default;
+    Life(const Life&) : Life() {}
+    Life& operator=(const Life&) { return *this; }
+  } alive_;
 };
 
 class ActionTimeline;
