@@ -23,11 +23,14 @@
 #include "powers/ability_spheres.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
+#include "powers/superpower_laser_eyes.hpp"
 #include "powers/talents.hpp"
 
 void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<Ability>();
   registry.Register<Superpower>();
+  registry.Register<AbilityLaserEyes>();
+  registry.Register<AbilityLaserEyes_Flare>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();
