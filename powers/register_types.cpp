@@ -23,6 +23,7 @@
 #include "powers/ability_spheres.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
+#include "powers/superpower_blink.hpp"
 #include "powers/superpower_laser_eyes.hpp"
 #include "powers/talents.hpp"
 
@@ -31,6 +32,8 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<Superpower>();
   registry.Register<AbilityLaserEyes>();
   registry.Register<AbilityLaserEyes_Flare>();
+  registry.Register<SuperpowerBlink>();
+  registry.Register<GhostClone>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();
