@@ -24,9 +24,11 @@
 #include "powers/ability_tornado.hpp"
 #include "powers/ability_waves.hpp"
 #include "powers/superpower.hpp"
+#include "powers/superpower_blink.hpp"
 #include "powers/superpower_debris.hpp"
 #include "powers/superpower_deep_freeze.hpp"
 #include "powers/superpower_hand_of_god.hpp"
+#include "powers/superpower_laser_eyes.hpp"
 #include "powers/superpower_space_dunk.hpp"
 #include "powers/superpower_tsunami.hpp"
 #include "powers/talents.hpp"
@@ -43,6 +45,10 @@ void RegisterPowersTypes(engine::TypeRegistry& registry) {
   registry.Register<SuperpowerDebris_ABGroup_1>();
   registry.Register<ICrutchSwing>();
   registry.Register<Debris>();
+  registry.Register<AbilityLaserEyes>();
+  registry.Register<AbilityLaserEyes_Flare>();
+  registry.Register<SuperpowerBlink>();
+  registry.Register<GhostClone>();
   registry.Register<AbilityCritical>();
   registry.Register<Talent>();
   registry.Register<TalentSuperPowers>();
