@@ -105,6 +105,7 @@ void ArmedBanditAI::OnDeath() {
 }
 
 void ArmedBanditAI::OnActiveRagdoll() {
+  AI::OnActiveRagdoll();
   DestroySwing();
   _timer = 0;
   _isAttackDone = false;
@@ -307,12 +308,14 @@ void GangsterAI::OnSetup() {
 }
 
 void GangsterAI::OnDeath() {
+  AI::OnDeath();
   if (ThugAim* mark = aim.Get()) mark->EndAim();
   DestroySwing();
   RemoveToss();
 }
 
 void GangsterAI::OnActiveRagdoll() {
+  AI::OnActiveRagdoll();
   if (ThugAim* mark = aim.Get()) mark->EndAim();
   DestroySwing();
   ResetAttacks();

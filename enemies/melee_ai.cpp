@@ -97,7 +97,7 @@ void MeleeAI::OnActiveRagdoll() {
 
 void ThugAI::OnDeath() {
   if (ThugAim* aim = _aim.Get()) aim->EndAim();
-  RemoveRange();
+  MeleeAI::OnDeath();
 }
 
 float ThugAI::NormalizedTime() const { return _durationCharger > 0 ? _timer / _durationCharger : 1.0f; }

@@ -139,6 +139,7 @@ void SuperNinjaAI::OnSetup() {
 }
 
 void SuperNinjaAI::OnDeath() {
+  AI::OnDeath();
   EndWarning();
   DropSwing();
   HideSmoke();
@@ -149,6 +150,7 @@ void SuperNinjaAI::OnAddAffector(Affector& affector) {
 }
 
 void SuperNinjaAI::OnActiveRagdoll() {
+  AI::OnActiveRagdoll();
   EndWarning();
   ComeBack();
 }
