@@ -208,21 +208,4 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBiker{"NoThrowDirection", "explosionNormalY", 0, "explosionNormalY is 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Biker, AWaveOfBikersFromTheShippedDataEndsTheSameWayTwice) {
-  FightResult first = Fight(kBiker, true);
-  wave.clear();
-  TearDown();
-  SetUp();
-  FightResult second = Fight(kBiker, true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_F(Biker, APassiveHeroTakesEveryBlast) {
-  FightResult r = Fight(kBiker, false);
-  EXPECT_EQ(r.alive, 0);
-  EXPECT_LT(hero->Health().CurrentValue(), hero->Health().Value()) << "hurt";
-}
-
 }  // namespace

@@ -2,9 +2,17 @@
 
 #include <cmath>
 
+#include "enemies/biker_ai.hpp"
+
 namespace brawl {
 
 using engine::json;
+
+void BrawlKit::SetUp() {
+  enemykit::EnemyKit::SetUp();
+  // The bikers' lane offsets run on across levels; every fight starts them afresh so that a rerun matches.
+  BikerAI::offsetValue = 0;
+}
 
 void BrawlKit::AddEffect(Zolt::FX::FXType type) {
   const std::string name(engine::EnumName(type));

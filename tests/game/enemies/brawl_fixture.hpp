@@ -21,6 +21,7 @@ inline const Kind kRocketThug1{"RocketThug1", "templates/enemies/rocket_thug_1",
 inline const Kind kRocketThug3{"RocketThug3", "templates/enemies/rocket_thug_3", EnemyItemID::RocketThug3};
 inline const Kind kPunkMolotov{"PunkMolotov", "templates/enemies/punk_molotov", EnemyItemID::PunkMolotov};
 inline const Kind kSuperNinja{"SuperNinja", "templates/enemies/super_ninja", EnemyItemID::SuperNinja};
+inline const Kind kCrusher{"CrusherThug", "templates/enemies/crusher", EnemyItemID::CrusherThug};
 
 // How a fight ended and what both runs on one seed must agree on.
 struct FightResult {
@@ -30,9 +31,18 @@ struct FightResult {
   std::vector<float> trace;
 };
 
+// A row of the whole-fight table: a tapping hero clears a wave of the kind the same way twice, and a passive one is
+// beaten by it, or, where passiveBeaten is false, outlives a wave that spends itself on him (bikers ride into him).
+struct FightCase {
+  Kind kind;
+  bool passiveBeaten = true;
+};
+
 class BrawlKit : public enemykit::EnemyKit {
  protected:
   std::vector<engine::Ref<Enemy>> wave;
+
+  void SetUp() override;
 
   // An effect type with a counted template in the level's pool (the kit's pool holds only the hero's).
   void AddEffect(Zolt::FX::FXType type);

@@ -15,10 +15,9 @@
 namespace {
 
 using brawl::BrawlKit;
+using brawl::kCrusher;
 using engine::Vec3;
 using S = AI::State;
-
-const brawl::Kind kCrusher{"CrusherThug", "templates/enemies/crusher", Zolt::Data::EnemyItemID::CrusherThug};
 
 class Crusher : public BrawlKit {
  protected:
@@ -112,9 +111,9 @@ TEST_P(CrusherFollow, LandsWhenTheShadowStandsOrItsTimeIsUp) {
   Start();
   Frames(1);
   const int frames = 1 + FramesUntil([&] {
-    hero->transform().SetPosition(hero->Position() + Vec3(row.heroSpeed / 60, 0, 0));
-    return brain->AIState() != S::FindTarget;
-  });
+                       hero->transform().SetPosition(hero->Position() + Vec3(row.heroSpeed / 60, 0, 0));
+                       return brain->AIState() != S::FindTarget;
+                     });
   EXPECT_EQ(brain->AIState(), S::Attack);
   EXPECT_GE(frames / 60.0f, row.from);
   EXPECT_LE(frames / 60.0f, row.to);
@@ -355,19 +354,6 @@ TEST_F(Crusher, TheShippedDataFitsTheBrain) {
         EXPECT_NE(dynamic_cast<engine::Material*>(part.material.Get()), nullptr);
       }
   EXPECT_TRUE(engine::AudioSystem::SoundGroupExists("big_man_landing"));
-}
-
-TEST_F(Crusher, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(kCrusher, true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_F(Crusher, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(kCrusher, false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
 }
 
 }  // namespace

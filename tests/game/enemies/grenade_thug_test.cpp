@@ -222,22 +222,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, GrenadeThugData,
                                                           "projectile template is missing"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class GrenadeThugFights : public BrawlKit, public ::testing::WithParamInterface<enemykit::Kind> {};
-
-TEST_P(GrenadeThugFights, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(GetParam(), true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_P(GrenadeThugFights, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(GetParam(), false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, GrenadeThugFights, ::testing::Values(kGrenadeThug1, kGrenadeThug3),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace

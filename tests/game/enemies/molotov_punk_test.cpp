@@ -180,17 +180,4 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPunk{"NoBottle", "_projectileTemplate", nullptr, "_projectileTemplate is missing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MolotovPunk, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(kPunkMolotov, true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_F(MolotovPunk, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(kPunkMolotov, false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
-
 }  // namespace

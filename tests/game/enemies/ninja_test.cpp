@@ -425,24 +425,4 @@ INSTANTIATE_TEST_SUITE_P(
                       BadNinja{"NoMark", kNinjaArmed, "NinjaArmedAI", "_aimTemplate", nullptr, "LineAim"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---------------------------------------------------------------- whole fights
-
-class NinjaFights : public BrawlKit, public ::testing::WithParamInterface<enemykit::Kind> {};
-
-TEST_P(NinjaFights, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(GetParam(), true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_P(NinjaFights, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(GetParam(), false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, NinjaFights, ::testing::Values(kNinja, kNinjaArmed),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace

@@ -179,22 +179,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, RocketThugData,
                                                          "projectile template is missing"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class RocketThugFights : public BrawlKit, public ::testing::WithParamInterface<enemykit::Kind> {};
-
-TEST_P(RocketThugFights, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(GetParam(), true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_P(RocketThugFights, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(GetParam(), false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, RocketThugFights, ::testing::Values(kRocketThug1, kRocketThug3),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace

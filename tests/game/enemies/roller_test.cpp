@@ -249,17 +249,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, RollerData,
                                            BadRoller{"NoComboClip", "", nullptr, "\"Combo\""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Roller, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(kRoller, true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_F(Roller, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(kRoller, false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
-
 }  // namespace

@@ -224,17 +224,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, SuperNinjaData,
                                            BadSuperNinja{"EndlessRest", "cooldownTime", -1, "cooldownTime is -1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SuperNinja, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(kSuperNinja, true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_F(SuperNinja, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(kSuperNinja, false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
-
 }  // namespace
