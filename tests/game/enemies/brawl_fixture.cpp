@@ -49,6 +49,25 @@ engine::GameObject* BrawlKit::EffectTemplate(const std::string& name, const char
   return engine().Assets().Load<engine::GameObject>(path);
 }
 
+json BrawlKit::WithBrainField(const Kind& kind, const char* brainType, const char* field, const json& value) {
+  json doc = *engine().Assets().Document(kind.path);
+  for (auto& component : doc["objects"][0]["components"])
+    if (component["type"] == brainType) component["fields"][field] = value;
+  return doc;
+}
+
+void BrawlKit::ExpectLoadFails(const std::string& path, const json& doc, const char* named) {
+  AddAsset(path, doc);
+  try {
+    engine().Assets().Load<engine::GameObject>(path);
+    FAIL() << "loaded";
+  } catch (const engine::AssetError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find(named), std::string::npos) << text;
+  }
+}
+
 void BrawlKit::SpawnSturdyHero(float health) {
   SpawnHero();
   hero->Health().Change(health);

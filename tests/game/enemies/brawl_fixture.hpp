@@ -38,6 +38,14 @@ struct FightCase {
   bool passiveBeaten = true;
 };
 
+// A row of a load-check table: the brain field set to value, and what the load error must hold.
+struct BadField {
+  const char* name;
+  const char* field;
+  engine::json value;
+  const char* named;
+};
+
 class BrawlKit : public enemykit::EnemyKit {
  protected:
   std::vector<engine::Ref<Enemy>> wave;
@@ -49,6 +57,12 @@ class BrawlKit : public enemykit::EnemyKit {
 
   // A status-effect template of the registered type with the given fields and a particle child ($ref 4).
   engine::GameObject* EffectTemplate(const std::string& name, const char* type, engine::json fields);
+
+  // The kind's template as a document, with one field of its brain (of class brainType) set to value.
+  engine::json WithBrainField(const Kind& kind, const char* brainType, const char* field, const engine::json& value);
+  // Adds the document as the asset at path and expects its load to fail with an error naming the asset and holding
+  // `named`.
+  void ExpectLoadFails(const std::string& path, const engine::json& doc, const char* named);
 
   // The hero at 0 with health to spare, so a test can watch many attacks.
   void SpawnSturdyHero(float health = 1e6f);

@@ -296,30 +296,14 @@ TEST_F(Crusher, KnockedDownInTheAirItIsSeenAndItsNextLeapStartsAfresh) {
   EXPECT_FALSE(BodyShown());
 }
 
-struct BadCrusher {
-  const char* name;
-  const char* field;
-  engine::json value;
-  const char* named;
-};
+using BadCrusher = brawl::BadField;
 
 class CrusherData : public BrawlKit, public ::testing::WithParamInterface<BadCrusher> {};
 
 TEST_P(CrusherData, AnUnsoundTemplateFailsToLoadNamingItself) {
   const BadCrusher& c = GetParam();
-  engine::json doc = *engine().Assets().Document(kCrusher.path);
-  for (auto& component : doc["objects"][0]["components"])
-    if (component["type"] == "CrusherThugAI") component["fields"][c.field] = c.value;
-  const std::string path = std::string("test/enemies/crusher_") + c.name;
-  AddAsset(path, doc);
-  try {
-    engine().Assets().Load<engine::GameObject>(path);
-    FAIL() << "loaded";
-  } catch (const engine::AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(std::string("crusher_") + c.name), std::string::npos) << text;
-    EXPECT_NE(text.find(c.named), std::string::npos) << text;
-  }
+  ExpectLoadFails(std::string("test/enemies/crusher_") + c.name,
+                  WithBrainField(kCrusher, "CrusherThugAI", c.field, c.value), c.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -394,19 +394,8 @@ class NinjaData : public BrawlKit, public ::testing::WithParamInterface<BadNinja
 
 TEST_P(NinjaData, AnUnsoundTemplateFailsToLoadNamingItself) {
   const BadNinja& c = GetParam();
-  engine::json doc = *engine().Assets().Document(c.kind.path);
-  for (auto& component : doc["objects"][0]["components"])
-    if (component["type"] == c.brainType) component["fields"][c.field] = c.value;
-  const std::string path = std::string("test/enemies/bad_") + c.name;
-  AddAsset(path, doc);
-  try {
-    engine().Assets().Load<engine::GameObject>(path);
-    FAIL() << "loaded";
-  } catch (const engine::AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(std::string("bad_") + c.name), std::string::npos) << text;
-    EXPECT_NE(text.find(c.named), std::string::npos) << text;
-  }
+  ExpectLoadFails(std::string("test/enemies/bad_") + c.name, WithBrainField(c.kind, c.brainType, c.field, c.value),
+                  c.named);
 }
 
 const engine::json kBlowWithoutTime =
