@@ -62,6 +62,11 @@ const std::vector<Attack*>& Character::CurrentCombo() const {
 PunchAttack* Character::CurrentPunchAttack() const { return dynamic_cast<PunchAttack*>(current); }
 
 Zolt::Data::DamageItemID Character::CurrentAttackId() const {
+  // The attack itself says which it is: the position alone would give the second chain the first chain's ids.
+  if (_currentAttack >= 0 && _currentAttack < static_cast<int>(_attacks.size()))
+    if (const Attack* a = _attacks[static_cast<size_t>(_currentAttack)];
+        a && a->attackID != Zolt::Data::DamageItemID::PUNCH_NONE)
+      return a->attackID;
   if (_availableAttacks.empty()) return Zolt::Data::DamageItemID::PUNCH_NONE;
   const int n = static_cast<int>(_availableAttacks.size());
   return _availableAttacks[static_cast<size_t>(((_currentAttack % n) + n) % n)];

@@ -92,6 +92,56 @@ bool AI::TargetIsHero() const {
   return target && loc && loc->Character() && target == static_cast<ITarget*>(loc->Character());
 }
 
+// ---------------------------------------------------------------- shared steps
+
+bool AI::StepFindTarget() {
+  if (!Lives(Target())) SetTarget(FindTarget());
+  if (!Target()) return false;
+  ChangeState(State::Move);
+  return true;
+}
+
+bool AI::WaitWithoutTarget() {
+  if (Lives(Target())) return false;
+  ChangeState(State::Wait);
+  return true;
+}
+
+bool AI::StepFirstAttack(float delay, float dt) {
+  if (_timer > delay) {
+    ChangeState(State::Move);
+    return true;
+  }
+  _timer += dt;
+  return false;
+}
+
+bool AI::StepCooldown(float duration) {
+  if (_timer > duration) {
+    ChangeState(State::FindTarget);
+    return true;
+  }
+  _timer += Enemy()->DeltaTime();
+  return false;
+}
+
+bool AI::StepWait() {
+  const bool walk = Lives(Target());
+  ChangeState(walk ? State::Move : State::FindTarget);
+  return walk;
+}
+
+void AI::StepWaitInLine() {
+  ITarget* target = Target();
+  if (!Lives(target)) {
+    ChangeState(State::FindTarget);
+  } else if (TargetIsHero()) {
+    ChangeState(State::Move);
+  } else if (auto* other = dynamic_cast<::Enemy*>(target); other && other->Direction != Enemy()->Direction) {
+    ChangeState(State::FindTarget);
+  }
+}
+
 // ---------------------------------------------------------------- virtual operations
 
 void AI::ResetState() {
@@ -190,7 +240,7 @@ ITarget* AI::FindTarget() const {
 bool AI::MoveToTarget(float offset) {
   ::Enemy* self = Enemy();
   ITarget* target = Target();
-  if (!self || !target || target->IsDead()) return false;
+  if (!self || !Lives(target)) return false;
   const float d = self->DistanceTo(target);
   if (d <= target->ApproachDistance() + offset) return false;
 
@@ -286,7 +336,7 @@ bool AI::MoveToTarget(float offset) {
 void AI::UpdatePosition(float lerpTime) {
   ::Enemy* self = Enemy();
   ITarget* target = Target();
-  if (!self || !target || target->IsDead() || self->IsDead()) return;
+  if (!self || !Lives(target) || self->IsDead()) return;
   if (auto* other = dynamic_cast<::Enemy*>(target))
     if (::Ragdoll* body = other->Ragdoll(); body && body->ActiveRagdoll()) {
       RefindTarget();

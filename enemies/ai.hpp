@@ -103,6 +103,9 @@ class AI : public engine::Behaviour {
   float evulateFly() const { return _evulateFly; }
   float lifeFly() const { return _lifeFly; }
 
+  // A target is worth chasing while it is there and not dead.
+  static bool Lives(const ITarget* target) { return target && !target->IsDead(); }
+
   // Exact class match against invulnerabilityTypes.
   bool CanBeAffected(const engine::TypeInfo& type) const;
   bool CanBeAffected(const engine::Object* object) const;
@@ -152,6 +155,19 @@ class AI : public engine::Behaviour {
   }
   // Whether the target is the location's hero.
   bool TargetIsHero() const;
+
+  // The steps the brains share. StepFindTarget keeps a living target or looks for one and walks once it has one (true
+  // then). WaitWithoutTarget turns a walk whose target is gone into a wait (true then). StepFirstAttack holds the
+  // pause before the first blow, counting dt, and walks on once it passes delay (true then). StepCooldown waits out
+  // duration in enemy time, then looks for a target again (true when it does). StepWait walks again at a living
+  // target (true then) or looks for one. StepWaitInLine holds while the enemy ahead in the lane faces the same way,
+  // so the lane does not bunch up behind it.
+  bool StepFindTarget();
+  bool WaitWithoutTarget();
+  bool StepFirstAttack(float delay, float dt);
+  bool StepCooldown(float duration);
+  bool StepWait();
+  void StepWaitInLine();
   // Frees the foot and top slots of the spot where they hold this enemy (and the in-the-air one with inAir).
   void LeaveSpotSlots(bool inAir);
   void ForgetSpot();

@@ -29,14 +29,10 @@ Zolt::RuntimeFlow::Character* HeroOf(const Enemy* self) {
   return loc ? loc->Character() : nullptr;
 }
 
-bool Alive(const ITarget* target) {
-  return target && engine::Ref<ITarget>(const_cast<ITarget*>(target)) && !target->IsDead();
-}
-
 // The blow: only a damageable target within reach takes it.
 bool Strike(Enemy& self, ITarget* target, float reach, float damage) {
   auto* damageable = dynamic_cast<IDamageable*>(target);
-  if (!damageable || !Alive(target) || !(self.DistanceTo(target) < reach - self.Radius())) return false;
+  if (!damageable || !AI::Lives(target) || !(self.DistanceTo(target) < reach - self.Radius())) return false;
   damageable->AddDamage(damage, &self, AttackType::NORMAL, true, true);
   return true;
 }
@@ -109,6 +105,7 @@ void ArmedBanditAI::OnDeath() {
 }
 
 void ArmedBanditAI::OnActiveRagdoll() {
+  AI::OnActiveRagdoll();
   DestroySwing();
   _timer = 0;
   _isAttackDone = false;
@@ -151,28 +148,18 @@ void ArmedBanditAI::Update() {
 
   switch (_state) {
     case State::FindTarget:
-      if (!Alive(Target())) SetTarget(FindTarget());
-      if (Target()) {
-        ChangeState(State::Move);
-        PlayState("State");
-      }
+      if (StepFindTarget()) PlayState("State");
       break;
     case State::Move:
       _swingFXPlayed = false;
-      if (!Alive(Target())) {
-        ChangeState(State::Wait);
-        return;
-      }
+      if (WaitWithoutTarget()) return;
       StepMove();
       break;
     case State::FirstAttack:
-      if (_timer > self->FirstDelayAttack().Value()) {
+      // Engine frame time: the enemy's own slow-down does not stretch this pause.
+      if (StepFirstAttack(self->FirstDelayAttack().Value(), engine::Time::deltaTime)) {
         _isFirstAttackDone = true;
-        ChangeState(State::Move);
         PlayState("State");
-      } else {
-        // Engine frame time: the enemy's own slow-down does not stretch this pause.
-        _timer += engine::Time::deltaTime;
       }
       break;
     case State::Charge:
@@ -186,13 +173,10 @@ void ArmedBanditAI::Update() {
         PlayState("State");
         if (engine::Animator* a = self->Animator()) a->speed = 1;
       }
-      if (_timer > self->DelayAttack().Value())
-        ChangeState(State::FindTarget);
-      else
-        _timer += self->DeltaTime();
+      StepCooldown(self->DelayAttack().Value());
       break;
     case State::Wait:
-      ChangeState(Alive(Target()) ? State::Move : State::FindTarget);
+      StepWait();
       break;
     default:
       break;
@@ -248,7 +232,7 @@ void ArmedBanditAI::StepAttack() {
   ITarget* target = Target();
   // The target can go while the bandit attacks (a lane change finds none after the hero's death): the swing then
   // runs out without a dash or a blow.
-  const bool alive = Alive(target);
+  const bool alive = Lives(target);
   const float d = alive ? self->DistanceTo(target) : 1000;
   if (_timer == 0) {
     // Also for an attack without a wind-up, which never passes the wind-up's reset.
@@ -324,12 +308,14 @@ void GangsterAI::OnSetup() {
 }
 
 void GangsterAI::OnDeath() {
+  AI::OnDeath();
   if (ThugAim* mark = aim.Get()) mark->EndAim();
   DestroySwing();
   RemoveToss();
 }
 
 void GangsterAI::OnActiveRagdoll() {
+  AI::OnActiveRagdoll();
   if (ThugAim* mark = aim.Get()) mark->EndAim();
   DestroySwing();
   ResetAttacks();
@@ -353,14 +339,10 @@ void GangsterAI::Update() {
 
   switch (_state) {
     case State::FindTarget:
-      if (!Alive(Target())) SetTarget(FindTarget());
-      if (Target()) ChangeState(State::Move);
+      StepFindTarget();
       break;
     case State::Move:
-      if (!Alive(Target())) {
-        ChangeState(State::Wait);
-        return;
-      }
+      if (WaitWithoutTarget()) return;
       StepMove();
       if (_state == State::Charge) return;
       break;
@@ -379,28 +361,15 @@ void GangsterAI::Update() {
       }
       break;
     case State::Cooldown:
-      if (_timer > cooldownTime) {
-        if (animator) {
-          animator->ResetTrigger("Cooldown");
-          animator->SetBool("IsCooldown", false);
-        }
-        ChangeState(State::FindTarget);
-      } else {
-        _timer += self->DeltaTime();
+      if (StepCooldown(cooldownTime) && animator) {
+        animator->ResetTrigger("Cooldown");
+        animator->SetBool("IsCooldown", false);
       }
       break;
-    case State::Wait: {
+    case State::Wait:
       if (animator) animator->SetTrigger("Idle");
-      ITarget* target = Target();
-      if (!Alive(target)) {
-        ChangeState(State::FindTarget);
-      } else if (TargetIsHero()) {
-        ChangeState(State::Move);
-      } else if (auto* other = dynamic_cast<::Enemy*>(target); other && other->Direction != self->Direction) {
-        ChangeState(State::FindTarget);
-      }
+      StepWaitInLine();
       break;
-    }
     default:
       break;
   }

@@ -21,8 +21,6 @@ int BikerAI::offsetValue = 0;
 
 namespace {
 
-bool Lives(ITarget* target) { return target && !target->IsDead(); }
-
 void PlaySound(const char* group) {
   if (engine::AudioSystem::SoundGroupExists(group)) engine::AudioSystem::PlaySound(group);
 }

@@ -16,10 +16,6 @@ namespace {
 using Boss = Boss_BanditsLeader_AI;
 using S = AI::State;
 
-bool Alive(const ITarget* target) {
-  return target && engine::Ref<ITarget>(const_cast<ITarget*>(target)) && !target->IsDead();
-}
-
 Zolt::RuntimeFlow::Character* HeroOf(const Enemy* self) {
   ::Location* loc = self ? self->Location() : nullptr;
   return loc ? loc->Character() : nullptr;
@@ -52,7 +48,7 @@ class BanditsLeaderStates {
       if (engine::Animator* a = AnimatorOf(b)) a->Play("Idle", 0, 0);
     }
     void Behaviour() override {
-      if (!Alive(data->Target())) data->SetTarget(data->AI::FindTarget());
+      if (!AI::Lives(data->Target())) data->SetTarget(data->AI::FindTarget());
       if (data->Target()) data->ChangeState(S::Move);
     }
   };
@@ -66,7 +62,7 @@ class BanditsLeaderStates {
       ::Enemy* self = data->Enemy();
       if (self->FreezeMove) return;
       ITarget* target = data->Target();
-      if (!Alive(target)) {
+      if (!AI::Lives(target)) {
         data->ChangeState(S::Wait);
         return;
       }
@@ -157,7 +153,7 @@ class BanditsLeaderStates {
       if (i < moments && n >= attack->damageOffsets[i] && !attack->damageFlags[i]) {
         ITarget* target = data->Target();
         auto* damageable = dynamic_cast<Zolt::RuntimeFlow::IDamageable*>(target);
-        if (Alive(target) && damageable && self->DistanceTo(target) < attack->attackDistance - self->Radius())
+        if (AI::Lives(target) && damageable && self->DistanceTo(target) < attack->attackDistance - self->Radius())
           damageable->AddDamage(self->Damage().Value() * attack->damageMul, self, Zolt::RuntimeFlow::AttackType::NORMAL,
                                 true, true);
         if (attack->doShake) attack->shake.DoShake(1);
@@ -210,7 +206,7 @@ class BanditsLeaderStates {
       if (engine::Animator* a = AnimatorOf(b)) a->Play("Idle", 0, 0);
     }
     // Back to the fight as the other brains go: a blocked way or a lost target does not end the boss's fight.
-    void Behaviour() override { data->ChangeState(Alive(data->Target()) ? S::Move : S::FindTarget); }
+    void Behaviour() override { data->ChangeState(AI::Lives(data->Target()) ? S::Move : S::FindTarget); }
   };
 
   static std::unique_ptr<Boss::StateBase> Make(Boss& b, S s) {

@@ -477,7 +477,7 @@ void BossSharkHeadAI::HandleAttack() {
         Zolt::FX::FXPool::Play(Zolt::FX::FXType::SharkHeadTeeth, &h->transform());
       _attackTeeth = n;
       Zolt::RuntimeFlow::Character* hero = character();
-      if (hero && !hero->IsDead() && self->DistanceTo(hero) <= _teethAttackLength)
+      if (Lives(hero) && self->DistanceTo(hero) <= _teethAttackLength)
         hero->AddDamageNoChance(self->Damage().Value() * _teethDamageMultiplyer, self,
                                 Zolt::RuntimeFlow::AttackType::NORMAL, true);
     }

@@ -22,8 +22,6 @@ constexpr engine::Quat kUnrotated{1, 0, 0, 0};
 constexpr const char* kStun = "Zolt.RuntimeFlow.AffectorStun";
 constexpr const char* kFinisherWave = "AbilityFinisherWaveWave";
 
-bool Lives(ITarget* target) { return target && !target->IsDead(); }
-
 void Show(engine::GameObject* go, bool shown) {
   if (go && go->activeSelf() != shown) go->SetActive(shown);
 }

@@ -146,8 +146,7 @@ void LauncherAI::Update() {
 
   switch (_state) {
     case State::FindTarget: {
-      ITarget* target = Target();
-      if (!target || target->IsDead()) {
+      if (!Lives(Target())) {
         ::Location* loc = self->Location();
         SetTarget(loc ? loc->Character() : nullptr);
       }
@@ -158,11 +157,7 @@ void LauncherAI::Update() {
       break;
     }
     case State::Move: {
-      ITarget* target = Target();
-      if (!target || target->IsDead()) {
-        ChangeState(State::Wait);
-        return;
-      }
+      if (WaitWithoutTarget()) return;
       if (!MoveToTarget(_distanceAttack) && StillOnArrival() && animator) animator->SetFloat("Velocity", 0);
       _timer += self->DeltaTime();
       if (_timer > currentCooldown) {
@@ -186,11 +181,9 @@ void LauncherAI::Update() {
         _timer += self->DeltaTime() * self->SpeedAttack().Value();
       }
       break;
-    case State::Wait: {
-      ITarget* target = Target();
-      ChangeState(target && !target->IsDead() ? State::Move : State::FindTarget);
+    case State::Wait:
+      StepWait();
       break;
-    }
     default:
       break;
   }

@@ -97,7 +97,7 @@ void MeleeAI::OnActiveRagdoll() {
 
 void ThugAI::OnDeath() {
   if (ThugAim* aim = _aim.Get()) aim->EndAim();
-  RemoveRange();
+  MeleeAI::OnDeath();
 }
 
 float ThugAI::NormalizedTime() const { return _durationCharger > 0 ? _timer / _durationCharger : 1.0f; }
@@ -142,21 +142,13 @@ void MeleeAI::Update() {
   if (self->Direction != engine::Vec3(0)) transform().SetRotation(engine::math::LookRotation(self->Direction));
 
   switch (_state) {
-    case State::FindTarget: {
-      ITarget* target = Target();
-      if (!target || target->IsDead()) SetTarget(FindTarget());
-      if (Target()) ChangeState(State::Move);
+    case State::FindTarget:
+      StepFindTarget();
       break;
-    }
-    case State::Move: {
-      ITarget* target = Target();
-      if (!target || target->IsDead()) {
-        ChangeState(State::Wait);
-        return;  // no spacing on this step
-      }
+    case State::Move:
+      if (WaitWithoutTarget()) return;  // no spacing on this step
       StepMove();
       break;
-    }
     case State::Charge:
       StepCharge();
       break;
@@ -165,24 +157,16 @@ void MeleeAI::Update() {
       break;
     case State::Cooldown:
       MoveToTarget(0.01f);
-      if (_timer > self->DelayAttack().Value())
-        ChangeState(State::FindTarget);
-      else
-        _timer += self->DeltaTime();
+      StepCooldown(self->DelayAttack().Value());
       break;
-    case State::Wait: {
-      ITarget* target = Target();
-      ChangeState(!target || target->IsDead() ? State::FindTarget : State::Move);
+    case State::Wait:
+      StepWait();
       break;
-    }
     case State::FirstAttack:
-      if (_timer > self->FirstDelayAttack().Value()) {
+      if (_timer <= self->FirstDelayAttack().Value()) MoveToTarget(0.001f);
+      if (StepFirstAttack(self->FirstDelayAttack().Value(),
+                          _rules.firstPauseOnEnemyTime ? self->DeltaTime() : engine::Time::deltaTime))
         _isFirstAttackDone = true;
-        ChangeState(State::Move);
-      } else {
-        MoveToTarget(0.001f);
-        _timer += _rules.firstPauseOnEnemyTime ? self->DeltaTime() : engine::Time::deltaTime;
-      }
       break;
     default:
       break;

@@ -24,8 +24,6 @@ Zolt::RuntimeFlow::Character* LevelHero() {
   return loc ? loc->Character() : nullptr;
 }
 
-bool Lives(ITarget* target) { return target && !target->IsDead(); }
-
 }  // namespace
 
 // ================================================================ the bottle
@@ -140,14 +138,10 @@ void MolotovPunkAI::Update() {
 
   switch (_state) {
     case State::FindTarget:
-      if (!Lives(Target())) SetTarget(FindTarget());
-      if (Target()) ChangeState(State::Move);
+      StepFindTarget();
       break;
     case State::Move:
-      if (!Lives(Target())) {
-        ChangeState(State::Wait);
-        return;
-      }
+      if (WaitWithoutTarget()) return;
       if (Zolt::RuntimeFlow::Character* hero = Hero();
           hero && self->DistanceTo(hero) < _distanceThrow && countProjectile > 0) {
         WindUpOrStrike();
@@ -156,13 +150,8 @@ void MolotovPunkAI::Update() {
       StepMove();
       break;
     case State::FirstAttack:
-      if (_timer > self->FirstDelayAttack().Value()) {
-        _isFirstAttackDone = true;
-        ChangeState(State::Move);
-      } else {
-        MoveToTarget(0.001f);
-        _timer += engine::Time::deltaTime;
-      }
+      if (_timer <= self->FirstDelayAttack().Value()) MoveToTarget(0.001f);
+      if (StepFirstAttack(self->FirstDelayAttack().Value(), engine::Time::deltaTime)) _isFirstAttackDone = true;
       break;
     case State::Charge:
       StepCharge();
@@ -175,13 +164,8 @@ void MolotovPunkAI::Update() {
       break;
     case State::Cooldown:
       if (countProjectile <= 0) MoveToTarget(0.01f);
-      if (_timer > self->DelayAttack().Value()) {
-        if (countProjectile > 0)
-          if (engine::GameObject* v = _visualProjectile.Get()) v->SetActive(true);
-        ChangeState(State::FindTarget);
-      } else {
-        _timer += self->DeltaTime();
-      }
+      if (StepCooldown(self->DelayAttack().Value()) && countProjectile > 0)
+        if (engine::GameObject* v = _visualProjectile.Get()) v->SetActive(true);
       break;
     case State::Wait:
       if (_awaitLandingProjectile && currentProjectile) return;
@@ -262,7 +246,7 @@ void MolotovPunkAI::StepWait() {
     _timer += Enemy()->DeltaTime();
     return;
   }
-  ChangeState(Lives(Target()) ? State::Move : State::FindTarget);
+  AI::StepWait();  // the base step; this brain's own StepWait hides it
 }
 
 void MolotovPunkAI::Release() {

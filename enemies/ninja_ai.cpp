@@ -28,8 +28,6 @@ Zolt::RuntimeFlow::Character* HeroOf(const Enemy* self) {
   return loc ? loc->Character() : nullptr;
 }
 
-bool Lives(ITarget* target) { return target && !target->IsDead(); }
-
 void CheckMoment(std::vector<std::string>& problems, const std::string& name, float v) {
   if (!(v >= 0 && v < 1))
     problems.push_back(engine::text::Format("{0} is {1}; outside [0, 1) the blow never lands", name, v));
@@ -120,26 +118,16 @@ void NinjaAI::Update() {
 
   switch (_state) {
     case State::FindTarget:
-      if (!Lives(Target())) SetTarget(FindTarget());
-      if (Target()) {
-        ChangeState(State::Move);
-        if (animator) animator->Play("State", 0, 0);
-      }
+      if (StepFindTarget() && animator) animator->Play("State", 0, 0);
       break;
     case State::Move:
-      if (!Lives(Target())) {
-        ChangeState(State::Wait);
-        return;
-      }
+      if (WaitWithoutTarget()) return;
       StepMove();
       break;
     case State::FirstAttack:
-      if (_timer > self->FirstDelayAttack().Value()) {
+      if (StepFirstAttack(self->FirstDelayAttack().Value(), engine::Time::deltaTime)) {
         _isFirstAttackDone = true;
-        ChangeState(State::Move);
         if (animator) animator->Play("State", 0, 0);
-      } else {
-        _timer += engine::Time::deltaTime;
       }
       break;
     case State::Charge:
@@ -156,13 +144,10 @@ void NinjaAI::Update() {
       StepAttack();
       return;  // the kicks place the ninja themselves
     case State::Cooldown:
-      if (_timer > self->DelayAttack().Value())
-        ChangeState(State::FindTarget);
-      else
-        _timer += self->DeltaTime();
+      StepCooldown(self->DelayAttack().Value());
       break;
     case State::Wait:
-      ChangeState(Lives(Target()) ? State::Move : State::FindTarget);
+      StepWait();
       break;
     default:
       break;
@@ -365,23 +350,14 @@ void NinjaArmedAI::Update() {
 
   switch (_state) {
     case State::FindTarget:
-      if (!Lives(Target())) SetTarget(FindTarget());
-      if (Target()) ChangeState(State::Move);
+      StepFindTarget();
       break;
     case State::Move:
-      if (!Lives(Target())) {
-        ChangeState(State::Wait);
-        return;
-      }
+      if (WaitWithoutTarget()) return;
       StepMove();
       break;
     case State::FirstAttack:
-      if (_timer > self->FirstDelayAttack().Value()) {
-        _isFirstAttackDone = true;
-        ChangeState(State::Move);
-      } else {
-        _timer += engine::Time::deltaTime;
-      }
+      if (StepFirstAttack(self->FirstDelayAttack().Value(), engine::Time::deltaTime)) _isFirstAttackDone = true;
       break;
     case State::Charge:
       StepCharge();
@@ -390,13 +366,10 @@ void NinjaArmedAI::Update() {
       StepAttack();
       break;
     case State::Cooldown:
-      if (_timer > self->DelayAttack().Value())
-        ChangeState(State::FindTarget);
-      else
-        _timer += self->DeltaTime();
+      StepCooldown(self->DelayAttack().Value());
       break;
     case State::Wait:
-      ChangeState(Lives(Target()) ? State::Move : State::FindTarget);
+      StepWait();
       break;
     default:
       break;

@@ -18,8 +18,6 @@ namespace {
 
 constexpr engine::Quat kUnrotated{1, 0, 0, 0};
 
-bool Lives(ITarget* target) { return target && !target->IsDead(); }
-
 float ClipLength(const engine::Animator* animator, const char* name) {
   const engine::AnimationClip* clip =
       animator ? Zolt::AnimatorExtention::GetAnimationClipFromAnimatorByName(animator, name) : nullptr;
@@ -168,17 +166,10 @@ void RollerAI::Update() {
 
   switch (_state) {
     case State::FindTarget:
-      if (!Lives(Target())) SetTarget(FindTarget());
-      if (Target()) {
-        ChangeState(State::Move);
-        PlayDash();
-      }
+      if (StepFindTarget()) PlayDash();
       break;
     case State::Move:
-      if (!Lives(Target())) {
-        ChangeState(State::Wait);
-        return;
-      }
+      if (WaitWithoutTarget()) return;
       StepMove();
       break;
     case State::Charge:
@@ -188,18 +179,10 @@ void RollerAI::Update() {
       StepAttack();
       break;
     case State::Cooldown:
-      if (_timer > self->DelayAttack().Value())
-        ChangeState(State::FindTarget);
-      else
-        _timer += self->DeltaTime();
+      StepCooldown(self->DelayAttack().Value());
       break;
     case State::Wait:
-      if (!Lives(Target())) {
-        ChangeState(State::FindTarget);
-      } else {
-        ChangeState(State::Move);
-        PlayDash();
-      }
+      if (StepWait()) PlayDash();
       break;
     default:
       break;

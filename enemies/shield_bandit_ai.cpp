@@ -17,10 +17,6 @@ using Zolt::FX::FXPool;
 using Zolt::FX::FXType;
 using Zolt::RuntimeFlow::AttackType;
 
-bool Alive(const ITarget* target) {
-  return target && engine::Ref<ITarget>(const_cast<ITarget*>(target)) && !target->IsDead();
-}
-
 Zolt::RuntimeFlow::IShieldMarkBar* ShieldMark(const Enemy* self) {
   return self ? dynamic_cast<Zolt::RuntimeFlow::IShieldMarkBar*>(self->HealthBar()) : nullptr;
 }
@@ -168,15 +164,11 @@ void ShieldBanditAI::Update() {
   switch (_state) {
     case State::FindTarget:
       PlayState("Idle", engine::Animator::kKeep);
-      if (!Alive(Target())) SetTarget(FindTarget());
-      if (Target()) ChangeState(State::Move);
+      StepFindTarget();
       break;
     case State::Move: {
+      if (WaitWithoutTarget()) return;
       ITarget* target = Target();
-      if (!Alive(target)) {
-        ChangeState(State::Wait);
-        return;
-      }
       const float d = self->DistanceTo(target);
       if (TargetIsHero()) {
         if (d <= target->ApproachDistance() + 0.1f) {
@@ -241,7 +233,7 @@ void ShieldBanditAI::Update() {
       break;
     case State::Wait:
       PlayState("Idle", engine::Animator::kKeep);
-      ChangeState(Alive(Target()) ? State::Move : State::FindTarget);
+      StepWait();
       break;
     default:
       break;
@@ -254,7 +246,7 @@ void ShieldBanditAI::StepAttack() {
   const float attackTime = self->DeltaTime() * self->SpeedAttack().Value();
   Attack& e = attacks[currentAttackIndex];
   ITarget* target = Target();
-  const bool alive = Alive(target);
+  const bool alive = Lives(target);
   const float d = alive ? self->DistanceTo(target) : 1000;
   n = _timer / e.attackDuration;
   PlayState(e.stateName, n);

@@ -22,8 +22,6 @@ using Zolt::FX::FXType;
 constexpr engine::Quat kUnrotated{1, 0, 0, 0};
 
 float Sign(float v) { return static_cast<float>((v > 0) - (v < 0)); }
-bool Lives(ITarget* target) { return target && !target->IsDead(); }
-
 }  // namespace
 
 void SuperNinjaAI::CheckAuthoredValues(std::vector<std::string>& problems) const {
@@ -141,6 +139,7 @@ void SuperNinjaAI::OnSetup() {
 }
 
 void SuperNinjaAI::OnDeath() {
+  AI::OnDeath();
   EndWarning();
   DropSwing();
   HideSmoke();
@@ -151,6 +150,7 @@ void SuperNinjaAI::OnAddAffector(Affector& affector) {
 }
 
 void SuperNinjaAI::OnActiveRagdoll() {
+  AI::OnActiveRagdoll();
   EndWarning();
   ComeBack();
 }
@@ -179,8 +179,7 @@ void SuperNinjaAI::Update() {
       return;
     case State::FindTarget: {
       trigger("Idle", true);
-      if (!Lives(Target())) SetTarget(FindTarget());
-      if (Target()) ChangeState(State::Move);
+      StepFindTarget();
       auto* other = dynamic_cast<::Enemy*>(Target());
       if (other && other->Direction != self->Direction) SetTarget(FindTarget());
       break;
@@ -228,14 +227,10 @@ void SuperNinjaAI::Update() {
       trigger("Idle", true);
       StepChangingSide();
       return;
-    case State::Wait: {
+    case State::Wait:
       trigger("Idle", true);
-      if (!Lives(Target())) ChangeState(State::FindTarget);
-      if (TargetIsHero()) ChangeState(State::Move);
-      auto* other = dynamic_cast<::Enemy*>(Target());
-      if (other && other->Direction != self->Direction) ChangeState(State::FindTarget);
+      StepWaitInLine();
       break;
-    }
     default:
       return;
   }

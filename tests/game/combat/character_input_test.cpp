@@ -1,4 +1,6 @@
 // The hero core: the tap queue, combo progression, animator speed arbitration, the input gate and punch modes.
+#include <set>
+
 #include "../kit/combat_kit.hpp"
 #include "combat/character.hpp"
 #include "combat/punch_attack.hpp"
@@ -166,6 +168,24 @@ TEST_F(HeroCombos, ADisabledAttackStaysInTheComboButNeverRuns) {
   Tap(1);
   UntilIdle();
   EXPECT_EQ(hero->GetCurrent(), engine().Assets().Load<Attack>("data/attacks/punch_5"));
+}
+
+TEST_F(HeroCombos, EachAttackOfEitherChainReportsItsOwnIdAndTheFinishersAreItsLast) {
+  // The powers keyed on an attack id (a wave cast on one punch, a finisher bonus) must see the punch that runs.
+  SpawnHero();
+  std::set<int> seen;
+  for (int chain = 0; chain < 2; ++chain) {
+    do {
+      const Attack* running = hero->GetCurrent();
+      ASSERT_NE(running, nullptr);
+      EXPECT_EQ(hero->CurrentAttackId(), running->attackID)
+          << "chain " << chain << " position " << hero->CurrentAttack();
+      EXPECT_EQ(hero->IsCurrentAttackFinisher(), hero->CurrentAttack() == 2) << static_cast<int>(running->attackID);
+      seen.insert(static_cast<int>(hero->CurrentAttackId()));
+    } while (hero->SelectNextAttack());
+    hero->SelectNextCombo();
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4, 5}));
 }
 
 // ---------------------------------------------------------------- punch modes

@@ -282,6 +282,49 @@ TEST_F(Jumps, AnEnemyAboveItsLevelWithASpotJumpsDown) {
   EXPECT_EQ(tall->leftSpotEnemy.groundSpotEnemy.Get(), e);
 }
 
+// The shipped brains' own knock-down and death hooks keep the base's spot bookkeeping: knocked out of a jump, the
+// enemy is free to walk again and the spot is free; killed while waiting at the foot, it gives up its slot.
+class KindJumps : public Jumps, public ::testing::WithParamInterface<enemykit::Kind> {
+ protected:
+  Enemy* KindClimber(float x) {
+    Enemy* e = SpawnKind(GetParam(), x);
+    e->Direction = Vec3(1, 0, 0);
+    e->AI()->SetTarget(hero);
+    return e;
+  }
+};
+
+TEST_P(KindJumps, AKnockDownMidJumpFreesTheEnemyAndTheSpot) {
+  SpawnHero(0);
+  hero->transform().SetPosition(Vec3(21, 3, 0));
+  Enemy* e = KindClimber(14.5f);
+  e->AI()->MoveToTarget(0);
+  ASSERT_TRUE(e->AI()->isFlying);
+  e->TransitionToRagdoll(Vec3(0));
+  EXPECT_FALSE(e->AI()->isFlying);
+  EXPECT_FALSE(e->FreezeMove);
+  EXPECT_EQ(e->AI()->jumpTweener, nullptr);
+  EXPECT_EQ(e->AI()->activeSpot, nullptr);
+  EXPECT_EQ(tall->leftSpotEnemy.upperSpotEnemy.Get(), nullptr);
+  EXPECT_EQ(tall->leftSpotEnemy.enemyFly.Get(), nullptr);
+}
+
+TEST_P(KindJumps, DeathWhileWaitingAtTheFootFreesTheSlot) {
+  SpawnHero(0);
+  hero->transform().SetPosition(Vec3(21, 3, 0));
+  Climber(14.5f)->AI()->MoveToTarget(0);  // takes the top and the air
+  Enemy* waiting = KindClimber(14.2f);
+  waiting->AI()->MoveToTarget(0);
+  ASSERT_EQ(tall->leftSpotEnemy.groundSpotEnemy.Get(), waiting);
+  waiting->AddDamage(1e6f, nullptr, AttackType::NORMAL, false, false);
+  ASSERT_TRUE(waiting->IsDead());
+  EXPECT_EQ(tall->leftSpotEnemy.groundSpotEnemy.Get(), nullptr);
+  EXPECT_EQ(waiting->AI()->activeSpot, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindJumps, ::testing::Values(enemykit::kThug, enemykit::kBandit, enemykit::kGangster),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- reactions
 
 // Attackers named like the status effects and the clone whose hits show no damage animation.

@@ -175,30 +175,14 @@ TEST_F(Biker, AHeroWhoDiesMidRideSendsItBackToWaitForAHero) {
   EXPECT_FALSE(b->Enemy()->IsDead());
 }
 
-struct BadBiker {
-  const char* name;
-  const char* field;
-  engine::json value;
-  const char* named;
-};
+using BadBiker = brawl::BadField;
 
 class BikerData : public Biker, public ::testing::WithParamInterface<BadBiker> {};
 
 TEST_P(BikerData, AnUnsoundTemplateFailsToLoadNamingItself) {
   const BadBiker& c = GetParam();
-  engine::json doc = *engine().Assets().Document(kBiker.path);
-  for (auto& component : doc["objects"][0]["components"])
-    if (component["type"] == "BikerAI") component["fields"][c.field] = c.value;
-  const std::string path = std::string("test/enemies/biker_") + c.name;
-  AddAsset(path, doc);
-  try {
-    engine().Assets().Load<engine::GameObject>(path);
-    FAIL() << "loaded";
-  } catch (const engine::AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(path), std::string::npos) << text;
-    EXPECT_NE(text.find(c.named), std::string::npos) << text;
-  }
+  ExpectLoadFails(std::string("test/enemies/biker_") + c.name, WithBrainField(kBiker, "BikerAI", c.field, c.value),
+                  c.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,22 +191,5 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBiker{"NoSpeedUpTime", "accelTime", 0, "accelTime is 0"},
                       BadBiker{"NoThrowDirection", "explosionNormalY", 0, "explosionNormalY is 0"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(Biker, AWaveOfBikersFromTheShippedDataEndsTheSameWayTwice) {
-  FightResult first = Fight(kBiker, true);
-  wave.clear();
-  TearDown();
-  SetUp();
-  FightResult second = Fight(kBiker, true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_F(Biker, APassiveHeroTakesEveryBlast) {
-  FightResult r = Fight(kBiker, false);
-  EXPECT_EQ(r.alive, 0);
-  EXPECT_LT(hero->Health().CurrentValue(), hero->Health().Value()) << "hurt";
-}
 
 }  // namespace

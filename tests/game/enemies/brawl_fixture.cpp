@@ -2,9 +2,17 @@
 
 #include <cmath>
 
+#include "enemies/biker_ai.hpp"
+
 namespace brawl {
 
 using engine::json;
+
+void BrawlKit::SetUp() {
+  enemykit::EnemyKit::SetUp();
+  // The bikers' lane offsets run on across levels; every fight starts them afresh so that a rerun matches.
+  BikerAI::offsetValue = 0;
+}
 
 void BrawlKit::AddEffect(Zolt::FX::FXType type) {
   const std::string name(engine::EnumName(type));
@@ -39,6 +47,25 @@ engine::GameObject* BrawlKit::EffectTemplate(const std::string& name, const char
                               {"parent", 1},
                               {"components", json::array({json{{"id", 4}, {"type", "engine.ParticleSystem"}}})}}})}});
   return engine().Assets().Load<engine::GameObject>(path);
+}
+
+json BrawlKit::WithBrainField(const Kind& kind, const char* brainType, const char* field, const json& value) {
+  json doc = *engine().Assets().Document(kind.path);
+  for (auto& component : doc["objects"][0]["components"])
+    if (component["type"] == brainType) component["fields"][field] = value;
+  return doc;
+}
+
+void BrawlKit::ExpectLoadFails(const std::string& path, const json& doc, const char* named) {
+  AddAsset(path, doc);
+  try {
+    engine().Assets().Load<engine::GameObject>(path);
+    FAIL() << "loaded";
+  } catch (const engine::AssetError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find(path), std::string::npos) << text;
+    EXPECT_NE(text.find(named), std::string::npos) << text;
+  }
 }
 
 void BrawlKit::SpawnSturdyHero(float health) {

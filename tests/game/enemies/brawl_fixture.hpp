@@ -21,6 +21,7 @@ inline const Kind kRocketThug1{"RocketThug1", "templates/enemies/rocket_thug_1",
 inline const Kind kRocketThug3{"RocketThug3", "templates/enemies/rocket_thug_3", EnemyItemID::RocketThug3};
 inline const Kind kPunkMolotov{"PunkMolotov", "templates/enemies/punk_molotov", EnemyItemID::PunkMolotov};
 inline const Kind kSuperNinja{"SuperNinja", "templates/enemies/super_ninja", EnemyItemID::SuperNinja};
+inline const Kind kCrusher{"CrusherThug", "templates/enemies/crusher", EnemyItemID::CrusherThug};
 
 // How a fight ended and what both runs on one seed must agree on.
 struct FightResult {
@@ -30,15 +31,38 @@ struct FightResult {
   std::vector<float> trace;
 };
 
+// A row of the whole-fight table: a tapping hero clears a wave of the kind the same way twice, and a passive one is
+// beaten by it, or, where passiveBeaten is false, outlives a wave that spends itself on him (bikers ride into him).
+struct FightCase {
+  Kind kind;
+  bool passiveBeaten = true;
+};
+
+// A row of a load-check table: the brain field set to value, and what the load error must hold.
+struct BadField {
+  const char* name;
+  const char* field;
+  engine::json value;
+  const char* named;
+};
+
 class BrawlKit : public enemykit::EnemyKit {
  protected:
   std::vector<engine::Ref<Enemy>> wave;
+
+  void SetUp() override;
 
   // An effect type with a counted template in the level's pool (the kit's pool holds only the hero's).
   void AddEffect(Zolt::FX::FXType type);
 
   // A status-effect template of the registered type with the given fields and a particle child ($ref 4).
   engine::GameObject* EffectTemplate(const std::string& name, const char* type, engine::json fields);
+
+  // The kind's template as a document, with one field of its brain (of class brainType) set to value.
+  engine::json WithBrainField(const Kind& kind, const char* brainType, const char* field, const engine::json& value);
+  // Adds the document as the asset at path and expects its load to fail with an error naming the asset and holding
+  // `named`.
+  void ExpectLoadFails(const std::string& path, const engine::json& doc, const char* named);
 
   // The hero at 0 with health to spare, so a test can watch many attacks.
   void SpawnSturdyHero(float health = 1e6f);

@@ -15,10 +15,9 @@
 namespace {
 
 using brawl::BrawlKit;
+using brawl::kCrusher;
 using engine::Vec3;
 using S = AI::State;
-
-const brawl::Kind kCrusher{"CrusherThug", "templates/enemies/crusher", Zolt::Data::EnemyItemID::CrusherThug};
 
 class Crusher : public BrawlKit {
  protected:
@@ -112,9 +111,9 @@ TEST_P(CrusherFollow, LandsWhenTheShadowStandsOrItsTimeIsUp) {
   Start();
   Frames(1);
   const int frames = 1 + FramesUntil([&] {
-    hero->transform().SetPosition(hero->Position() + Vec3(row.heroSpeed / 60, 0, 0));
-    return brain->AIState() != S::FindTarget;
-  });
+                       hero->transform().SetPosition(hero->Position() + Vec3(row.heroSpeed / 60, 0, 0));
+                       return brain->AIState() != S::FindTarget;
+                     });
   EXPECT_EQ(brain->AIState(), S::Attack);
   EXPECT_GE(frames / 60.0f, row.from);
   EXPECT_LE(frames / 60.0f, row.to);
@@ -297,30 +296,14 @@ TEST_F(Crusher, KnockedDownInTheAirItIsSeenAndItsNextLeapStartsAfresh) {
   EXPECT_FALSE(BodyShown());
 }
 
-struct BadCrusher {
-  const char* name;
-  const char* field;
-  engine::json value;
-  const char* named;
-};
+using BadCrusher = brawl::BadField;
 
 class CrusherData : public BrawlKit, public ::testing::WithParamInterface<BadCrusher> {};
 
 TEST_P(CrusherData, AnUnsoundTemplateFailsToLoadNamingItself) {
   const BadCrusher& c = GetParam();
-  engine::json doc = *engine().Assets().Document(kCrusher.path);
-  for (auto& component : doc["objects"][0]["components"])
-    if (component["type"] == "CrusherThugAI") component["fields"][c.field] = c.value;
-  const std::string path = std::string("test/enemies/crusher_") + c.name;
-  AddAsset(path, doc);
-  try {
-    engine().Assets().Load<engine::GameObject>(path);
-    FAIL() << "loaded";
-  } catch (const engine::AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(std::string("crusher_") + c.name), std::string::npos) << text;
-    EXPECT_NE(text.find(c.named), std::string::npos) << text;
-  }
+  ExpectLoadFails(std::string("test/enemies/crusher_") + c.name,
+                  WithBrainField(kCrusher, "CrusherThugAI", c.field, c.value), c.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -355,19 +338,6 @@ TEST_F(Crusher, TheShippedDataFitsTheBrain) {
         EXPECT_NE(dynamic_cast<engine::Material*>(part.material.Get()), nullptr);
       }
   EXPECT_TRUE(engine::AudioSystem::SoundGroupExists("big_man_landing"));
-}
-
-TEST_F(Crusher, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(kCrusher, true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_F(Crusher, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(kCrusher, false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
 }
 
 }  // namespace

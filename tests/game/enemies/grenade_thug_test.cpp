@@ -189,30 +189,14 @@ TEST_F(GrenadeThug, AGrenadeOfAPassedWaveGoesOffWithoutTouchingTheHero) {
   EXPECT_FLOAT_EQ(hero->currentDamage.Value(), -1);
 }
 
-struct BadGrenadeThug {
-  const char* name;
-  const char* field;
-  engine::json value;
-  const char* named;
-};
+using BadGrenadeThug = brawl::BadField;
 
 class GrenadeThugData : public BrawlKit, public ::testing::WithParamInterface<BadGrenadeThug> {};
 
 TEST_P(GrenadeThugData, AnUnsoundTemplateFailsToLoadNamingItself) {
   const BadGrenadeThug& c = GetParam();
-  engine::json doc = *engine().Assets().Document(kGrenadeThug1.path);
-  for (auto& component : doc["objects"][0]["components"])
-    if (component["type"] == "GrenadeThugAI") component["fields"][c.field] = c.value;
-  const std::string path = std::string("test/enemies/grenade_") + c.name;
-  AddAsset(path, doc);
-  try {
-    engine().Assets().Load<engine::GameObject>(path);
-    FAIL() << "loaded";
-  } catch (const engine::AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(std::string("grenade_") + c.name), std::string::npos) << text;
-    EXPECT_NE(text.find(c.named), std::string::npos) << text;
-  }
+  ExpectLoadFails(std::string("test/enemies/grenade_") + c.name,
+                  WithBrainField(kGrenadeThug1, "GrenadeThugAI", c.field, c.value), c.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GrenadeThugData,
@@ -220,24 +204,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, GrenadeThugData,
                                            BadGrenadeThug{"NeverFires", "_normalizeDamage", 1, "_normalizeDamage is 1"},
                                            BadGrenadeThug{"NoGrenade", "_grenadeTemplate", nullptr,
                                                           "projectile template is missing"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-class GrenadeThugFights : public BrawlKit, public ::testing::WithParamInterface<enemykit::Kind> {};
-
-TEST_P(GrenadeThugFights, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(GetParam(), true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_P(GrenadeThugFights, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(GetParam(), false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, GrenadeThugFights, ::testing::Values(kGrenadeThug1, kGrenadeThug3),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

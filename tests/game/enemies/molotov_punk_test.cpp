@@ -145,30 +145,14 @@ TEST_F(MolotovPunk, ABottleWithoutSpeedStillReachesItsBurst) {
   EXPECT_TRUE(Until([&] { return bottle->isDamaged; }, 60 * 30));
 }
 
-struct BadPunk {
-  const char* name;
-  const char* field;
-  engine::json value;
-  const char* named;
-};
+using BadPunk = brawl::BadField;
 
 class MolotovPunkData : public BrawlKit, public ::testing::WithParamInterface<BadPunk> {};
 
 TEST_P(MolotovPunkData, AnUnsoundTemplateFailsToLoadNamingItself) {
   const BadPunk& c = GetParam();
-  engine::json doc = *engine().Assets().Document(kPunkMolotov.path);
-  for (auto& component : doc["objects"][0]["components"])
-    if (component["type"] == "MolotovPunkAI") component["fields"][c.field] = c.value;
-  const std::string path = std::string("test/enemies/molotov_") + c.name;
-  AddAsset(path, doc);
-  try {
-    engine().Assets().Load<engine::GameObject>(path);
-    FAIL() << "loaded";
-  } catch (const engine::AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(std::string("molotov_") + c.name), std::string::npos) << text;
-    EXPECT_NE(text.find(c.named), std::string::npos) << text;
-  }
+  ExpectLoadFails(std::string("test/enemies/molotov_") + c.name,
+                  WithBrainField(kPunkMolotov, "MolotovPunkAI", c.field, c.value), c.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,18 +163,5 @@ INSTANTIATE_TEST_SUITE_P(
                               "_speedFlyProjectileByDistance has no keys"},
                       BadPunk{"NoBottle", "_projectileTemplate", nullptr, "_projectileTemplate is missing"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(MolotovPunk, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(kPunkMolotov, true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_F(MolotovPunk, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(kPunkMolotov, false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
 
 }  // namespace

@@ -394,19 +394,8 @@ class NinjaData : public BrawlKit, public ::testing::WithParamInterface<BadNinja
 
 TEST_P(NinjaData, AnUnsoundTemplateFailsToLoadNamingItself) {
   const BadNinja& c = GetParam();
-  engine::json doc = *engine().Assets().Document(c.kind.path);
-  for (auto& component : doc["objects"][0]["components"])
-    if (component["type"] == c.brainType) component["fields"][c.field] = c.value;
-  const std::string path = std::string("test/enemies/bad_") + c.name;
-  AddAsset(path, doc);
-  try {
-    engine().Assets().Load<engine::GameObject>(path);
-    FAIL() << "loaded";
-  } catch (const engine::AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(std::string("bad_") + c.name), std::string::npos) << text;
-    EXPECT_NE(text.find(c.named), std::string::npos) << text;
-  }
+  ExpectLoadFails(std::string("test/enemies/bad_") + c.name, WithBrainField(c.kind, c.brainType, c.field, c.value),
+                  c.named);
 }
 
 const engine::json kBlowWithoutTime =
@@ -424,25 +413,5 @@ INSTANTIATE_TEST_SUITE_P(
                                "_attacks[0].durationAttack is 0"},
                       BadNinja{"NoMark", kNinjaArmed, "NinjaArmedAI", "_aimTemplate", nullptr, "LineAim"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------- whole fights
-
-class NinjaFights : public BrawlKit, public ::testing::WithParamInterface<enemykit::Kind> {};
-
-TEST_P(NinjaFights, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(GetParam(), true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_P(NinjaFights, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(GetParam(), false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, NinjaFights, ::testing::Values(kNinja, kNinjaArmed),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -147,54 +147,20 @@ TEST_F(RocketThug, TheShotPlaysItsEffectsAndSounds) {
   EXPECT_EQ(Played("launcher_rocket"), 2);  // the shot, and the rocket's arming
 }
 
-struct BadRocketThug {
-  const char* name;
-  const char* field;
-  engine::json value;
-  const char* named;
-};
+using BadRocketThug = brawl::BadField;
 
 class RocketThugData : public BrawlKit, public ::testing::WithParamInterface<BadRocketThug> {};
 
 TEST_P(RocketThugData, AnUnsoundTemplateFailsToLoadNamingItself) {
   const BadRocketThug& c = GetParam();
-  engine::json doc = *engine().Assets().Document(kRocketThug1.path);
-  for (auto& component : doc["objects"][0]["components"])
-    if (component["type"] == "RocketThugAI") component["fields"][c.field] = c.value;
-  const std::string path = std::string("test/enemies/rocket_") + c.name;
-  AddAsset(path, doc);
-  try {
-    engine().Assets().Load<engine::GameObject>(path);
-    FAIL() << "loaded";
-  } catch (const engine::AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(std::string("rocket_") + c.name), std::string::npos) << text;
-    EXPECT_NE(text.find(c.named), std::string::npos) << text;
-  }
+  ExpectLoadFails(std::string("test/enemies/rocket_") + c.name,
+                  WithBrainField(kRocketThug1, "RocketThugAI", c.field, c.value), c.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RocketThugData,
                          ::testing::Values(BadRocketThug{"NoShotTime", "_durationAttack", 0, "_durationAttack is 0"},
                                            BadRocketThug{"NoRocket", "_rocketTemplate", nullptr,
                                                          "projectile template is missing"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-class RocketThugFights : public BrawlKit, public ::testing::WithParamInterface<enemykit::Kind> {};
-
-TEST_P(RocketThugFights, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(GetParam(), true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_P(RocketThugFights, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(GetParam(), false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, RocketThugFights, ::testing::Values(kRocketThug1, kRocketThug3),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -201,12 +201,8 @@ TEST_F(Roller, DeathAndRagdollLiftTheBan) {
   }
 }
 
-struct BadRoller {
-  const char* name;
-  const char* field;  // empty: the controller loses its clip "Combo"
-  engine::json value;
-  const char* named;
-};
+// An empty field: the controller loses its clip "Combo" instead.
+using BadRoller = brawl::BadField;
 
 class RollerData : public BrawlKit, public ::testing::WithParamInterface<BadRoller> {};
 
@@ -229,16 +225,7 @@ TEST_P(RollerData, AnUnsoundTemplateFailsToLoadNamingItself) {
       component["fields"]["controller"] = {{"$asset", "test/enemies/roller_controller"}};
     }
   }
-  const std::string path = std::string("test/enemies/roller_") + c.name;
-  AddAsset(path, doc);
-  try {
-    engine().Assets().Load<engine::GameObject>(path);
-    FAIL() << "loaded";
-  } catch (const engine::AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(std::string("roller_") + c.name), std::string::npos) << text;
-    EXPECT_NE(text.find(c.named), std::string::npos) << text;
-  }
+  ExpectLoadFails(std::string("test/enemies/roller_") + c.name, doc, c.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RollerData,
@@ -248,18 +235,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, RollerData,
                                            BadRoller{"LateHit", "_normalizeDamage", 1.5, "_normalizeDamage is 1.5"},
                                            BadRoller{"NoComboClip", "", nullptr, "\"Combo\""}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(Roller, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(kRoller, true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_F(Roller, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(kRoller, false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
 
 }  // namespace

@@ -189,30 +189,14 @@ TEST_F(SuperNinja, KnockedDownWhileAwayItComesBackWhereItIs) {
   ASSERT_TRUE(Reach(S::Charge));
 }
 
-struct BadSuperNinja {
-  const char* name;
-  const char* field;
-  engine::json value;
-  const char* named;
-};
+using BadSuperNinja = brawl::BadField;
 
 class SuperNinjaData : public BrawlKit, public ::testing::WithParamInterface<BadSuperNinja> {};
 
 TEST_P(SuperNinjaData, AnUnsoundTemplateFailsToLoadNamingItself) {
   const BadSuperNinja& c = GetParam();
-  engine::json doc = *engine().Assets().Document(kSuperNinja.path);
-  for (auto& component : doc["objects"][0]["components"])
-    if (component["type"] == "SuperNinjaAI") component["fields"][c.field] = c.value;
-  const std::string path = std::string("test/enemies/super_") + c.name;
-  AddAsset(path, doc);
-  try {
-    engine().Assets().Load<engine::GameObject>(path);
-    FAIL() << "loaded";
-  } catch (const engine::AssetError& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(std::string("super_") + c.name), std::string::npos) << text;
-    EXPECT_NE(text.find(c.named), std::string::npos) << text;
-  }
+  ExpectLoadFails(std::string("test/enemies/super_") + c.name,
+                  WithBrainField(kSuperNinja, "SuperNinjaAI", c.field, c.value), c.named);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SuperNinjaData,
@@ -223,18 +207,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, SuperNinjaData,
                                            BadSuperNinja{"NoStepTime", "moveOffset", 0, "moveOffset is 0"},
                                            BadSuperNinja{"EndlessRest", "cooldownTime", -1, "cooldownTime is -1"}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(SuperNinja, ATappingHeroWinsTheSameWayTwice) {
-  auto [first, second] = FightTwice(kSuperNinja, true);
-  EXPECT_FALSE(first.heroDied);
-  EXPECT_EQ(first.alive, 0);
-  EXPECT_EQ(first.trace, second.trace);
-}
-
-TEST_F(SuperNinja, APassiveHeroIsBeaten) {
-  const brawl::FightResult r = Fight(kSuperNinja, false);
-  EXPECT_TRUE(r.heroDied);
-  EXPECT_EQ(r.alive, 4);
-}
 
 }  // namespace

@@ -27,7 +27,8 @@ class LavaRift : public activekit::ActiveKit {
     AddEffect(FXType::LavaFire);
     AddEffect(FXType::LavaRiftBurst_ABGroup_0);
   }
-  AbilityLavaRift* Give(DamageItemID actionPunch = DamageItemID::PUNCH_0, json more = json::object()) {
+  // By default the hero's first punch opens it (the hero opens with the second chain).
+  AbilityLavaRift* Give(DamageItemID actionPunch = DamageItemID::PUNCH_3, json more = json::object()) {
     json fields = {
         {"actionPunch", static_cast<int>(actionPunch)},
         {"abilityLavaRiftRift", {{"$asset", "lava/rift"}}},
@@ -52,13 +53,13 @@ class LavaRift : public activekit::ActiveKit {
 };
 
 TEST_F(LavaRift, OnlyItsPunchOpensARiftAndNoMoreThanMaxCountLiveAtOnce) {
-  AbilityLavaRift* lava = Give(DamageItemID::PUNCH_1);
+  AbilityLavaRift* lava = Give(DamageItemID::PUNCH_4);
   Punched(1, 0);
   Punched(1, 1);
-  Punch();  // PUNCH_0 hits two enemies: nothing opens
+  Punch();  // PUNCH_3 (the hero opens with the second chain) hits two enemies: nothing opens
   EXPECT_EQ(InUse<AbilityLavaRiftRift>(), 0);
   EXPECT_FLOAT_EQ(lava->baseDamage, 40) << "the base damage is rolled all the same";
-  Punch();  // PUNCH_1 hits two enemies: two rifts
+  Punch();  // PUNCH_4 hits two enemies: two rifts
   EXPECT_EQ(InUse<AbilityLavaRiftRift>(), 2);
   EXPECT_EQ(lava->LiveRifts(), 2);
   lava->baseDamage = -1;

@@ -112,10 +112,10 @@ TEST_F(FinisherWave, OnlyTheComboFinisherSendsAWaveThatHitsEachEnemyOfItsSideOnc
   Enemy* near = Watched(5, 1);
   Enemy* beyond = Watched(8.5f, 2);
   Enemy* behind = Watched(-4, 3);
-  Punch();  // PUNCH_0
-  Punch();  // PUNCH_1
+  Punch();  // PUNCH_3: the hero opens with the second chain
+  Punch();  // PUNCH_4
   EXPECT_EQ(Alive<AbilityFinisherWaveWave>(), 0);
-  Punch();  // PUNCH_2 ends the combo
+  Punch();  // PUNCH_5 ends the combo
   Seconds(2);
   EXPECT_FLOAT_EQ(Lost(near), 20);
   EXPECT_FLOAT_EQ(Lost(beyond), 0) << "the wave ends after its distance";
@@ -232,18 +232,26 @@ class FrostWave : public Waves {
 };
 
 TEST_F(FrostWave, OnlyItsAttackCastsAndEachCastIsAPooledWave) {
-  Give(DamageItemID::PUNCH_1);
+  Give(DamageItemID::PUNCH_4);
   Punched();
-  Punch();  // PUNCH_0
+  Punch();  // PUNCH_3: the hero opens with the second chain
   EXPECT_EQ(Alive<AbilityFrostWaveWave>(), 0);
   EXPECT_EQ(Pool::Instance()->FreeCount(waveTemplate), 2);
-  Punch();  // PUNCH_1
+  Punch();  // PUNCH_4
   EXPECT_EQ(Alive<AbilityFrostWaveWave>(), 1);
   EXPECT_EQ(Pool::Instance()->FreeCount(waveTemplate), 1);
 }
 
+TEST_F(FrostWave, AWaveOnTheFirstChainsSecondPunchIsNotCastByTheSecondChains) {
+  Give(DamageItemID::PUNCH_1);
+  Punched();
+  Punch();  // PUNCH_3
+  Punch();  // PUNCH_4, second of its chain
+  EXPECT_EQ(Alive<AbilityFrostWaveWave>(), 0);
+}
+
 TEST_F(FrostWave, AWaveHitsEachEnemyOfItsSideOnceAlongItsCastLineAndTintsItUntilItsLifeEnds) {
-  Give(DamageItemID::PUNCH_0, 1);
+  Give(DamageItemID::PUNCH_3, 1);
   Punched();
   Enemy* reached = Watched(4, 1);
   Enemy* next = SpawnEnemy(4.1f, 5, 0, 1);  // dies of its hit
@@ -268,7 +276,7 @@ TEST_F(FrostWave, AWaveHitsEachEnemyOfItsSideOnceAlongItsCastLineAndTintsItUntil
 }
 
 TEST_F(FrostWave, AHitOnTwoEnemiesCastsTwoWavesThatAllGoBackToThePoolAfterThePowerLeaves) {
-  AbilityFrostWave* frost = Give(DamageItemID::PUNCH_0);
+  AbilityFrostWave* frost = Give(DamageItemID::PUNCH_3);
   SpawnEnemy(2.6f, kHealth, 0, 0);
   SpawnEnemy(2.7f, kHealth, 0, 1);
   Enemy* watched = Watched(5, 2);
