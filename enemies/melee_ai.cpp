@@ -100,7 +100,7 @@ void ThugAI::OnDeath() {
   MeleeAI::OnDeath();
 }
 
-float ThugAI::NormalizedTime() const { return _durationCharger > 0 ? _timer / _durationCharger : 1.0f; }
+float MeleeAI::NormalizedTime() const { return _durationCharger > 0 ? _timer / _durationCharger : 1.0f; }
 
 void ThugAI::OnWindUpBegin() {
   if (ThugAim* aim = _aim.Get()) aim->BeginAim();
@@ -109,11 +109,17 @@ void ThugAI::OnWindUpBegin() {
   PlaySound("man_hammer_up");
 }
 
-bool ThugAI::HoldAtWindUpEnd() {
-  if (!waitForAttack) return false;
-  if (::Enemy* self = Enemy())
-    if (engine::Animator* a = self->Animator()) a->speed = 0;
-  return true;
+bool MeleeAI::HoldAtWindUpEnd() {
+  ::Enemy* self = Enemy();
+  engine::Animator* a = self ? self->Animator() : nullptr;
+  if (waitForAttack) {
+    if (a) a->speed = 0;
+    _animatorHeld = true;
+    return true;
+  }
+  if (_animatorHeld && a) a->speed = 1;
+  _animatorHeld = false;
+  return false;
 }
 
 void ThugAI::OnWindUpEnd() {
@@ -129,8 +135,6 @@ void ThugAI::OnHitMade() {
   Zolt::FX::FXPool::Play(_hit, at, engine::math::LookRotation(t.forward()));
   if (ThugAim* aim = _aim.Get()) aim->EndAim();
 }
-
-void ThugAI::OnAttackOver() { OnAttackEnd.Invoke(); }
 
 // ---------------------------------------------------------------- the step
 
@@ -227,7 +231,7 @@ void MeleeAI::StepAttack() {
   const bool frozen = self->FreezeAttack;
   if (frozen && !_rules.attackRunsWhileFrozen) return;
   if (_timer > _durationAttack) {
-    OnAttackOver();
+    OnAttackEnd.Invoke();
     ChangeState(State::Cooldown);
     return;
   }

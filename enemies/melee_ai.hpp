@@ -5,10 +5,11 @@
 //   FindTarget -> Move -> (once) FirstAttack -> Move -> Charge (skipped for a wind-up of 0) -> Attack -> Cooldown
 //   -> FindTarget; Move -> Wait when the target is lost or another enemy blocks the way, Wait -> Move/FindTarget.
 //
-// ThugAI is the reference: it shows its ground mark during the wind-up, plays the hammer sounds and a hit effect,
-// can hold at the end of the wind-up for the back-dash tutorial and reports the end of each hit. BanditAI and PunkAI
-// run the same loop without marks, sounds or effects and differ in small rules (MeleeAI::Rules). While one winds up
-// it forbids the hero to throw props over an x range in front of it (Character.SetTossForbidden, keyed by its object).
+// ThugAI is the reference: it shows its ground mark during the wind-up, plays the hammer sounds and a hit effect.
+// BanditAI and PunkAI run the same loop without marks, sounds or effects and differ in small rules (MeleeAI::Rules).
+// Each can hold at the end of its wind-up for the back-dash lesson (the big thug carries PunkAI) and reports the end
+// of each hit. While one winds up it forbids the hero to throw props over an x range in front of it
+// (Character.SetTossForbidden, keyed by its object).
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ class MeleeAI : public AI {
  public:
   bool _isAttackDone = false;
   bool _isFirstAttackDone = false;  // survives resets: the first-attack pause comes once per enemy
+  // Set and cleared by the back-dash lesson: the brain holds at the end of its wind-up, its animator stopped.
+  bool waitForAttack = false;
+  // Raised at the end of each hit.
+  engine::Event<> OnAttackEnd;
+
+  // Progress of the wind-up (the lesson slows time near its end); 1 for a brain without a wind-up.
+  float NormalizedTime() const;
 
   // The no-throw x range this brain holds on the hero, if any.
   std::optional<engine::Vec2> TossForbiddenRange() const { return _tossRange; }
@@ -66,12 +74,11 @@ class MeleeAI : public AI {
   // The thug's extras; the plain brains do nothing here.
   virtual void OnWindUpBegin() {}
   // Whether to hold at the end of the wind-up (the animator is stopped while it holds).
-  virtual bool HoldAtWindUpEnd() { return false; }
+  bool HoldAtWindUpEnd();
   virtual void OnWindUpEnd() {}
   // Around the damage moment: before the blow is dealt, and after (hit or miss).
   virtual void OnHitMoment() {}
   virtual void OnHitMade() {}
-  virtual void OnAttackOver() {}
 
   Zolt::RuntimeFlow::Character* Hero() const;
   void RegisterRange();
@@ -85,6 +92,7 @@ class MeleeAI : public AI {
 
   Rules _rules;
   std::optional<engine::Vec2> _tossRange;
+  bool _animatorHeld = false;
 };
 
 class ThugAI : public MeleeAI {
@@ -100,22 +108,13 @@ class ThugAI : public MeleeAI {
   ENGINE_FIELDS(_hit, _hitOffset, _aim)
 
  public:
-  // Set and cleared by the back-dash tutorial: the thug holds at the end of its wind-up.
-  bool waitForAttack = false;
-  engine::Event<> OnAttackEnd;
-
-  // Progress of the wind-up (the tutorial slows time near its end); 1 for a brain without a wind-up.
-  float NormalizedTime() const;
-
   void OnDeath() override;
 
  protected:
   void OnWindUpBegin() override;
-  bool HoldAtWindUpEnd() override;
   void OnWindUpEnd() override;
   void OnHitMoment() override;
   void OnHitMade() override;
-  void OnAttackOver() override;
 };
 
 class BanditAI : public MeleeAI {

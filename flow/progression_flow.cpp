@@ -14,6 +14,7 @@
 #include "engine/random/random.hpp"
 #include "engine/text/format.hpp"
 #include "flow/end_wave.hpp"
+#include "flow/ftue_backdash.hpp"
 #include "flow/level_hud.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
@@ -119,6 +120,7 @@ engine::Routine SpawnGroup(NodeSpawnGroupEnemy* node, Ref<::Location> graph) {
       enemy->IsHasWeapon = i == weapon;
       enemy->isGoldMoney = entry.enemy == node->bossID;
       if (enemy->IsHard) StrengthenHardEnemy(*enemy);
+      Zolt::FTUEBackdash::SpawnedEnemy(*enemy);
     }
     co_await engine::Wait::EndOfFrame();
   }

@@ -7,6 +7,7 @@
 #include "flow/cutscene.hpp"
 #include "flow/death_sequence.hpp"
 #include "flow/ftue.hpp"
+#include "flow/ftue_backdash.hpp"
 #include "flow/ftue_utility.hpp"
 #include "flow/graph_wave_nodes.hpp"
 #include "flow/hard_level_cutscene.hpp"
@@ -42,6 +43,7 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::RuntimeFlow::FTUE>();
   r.Register<Zolt::RuntimeFlow::Cutscene>();
   r.Register<Zolt::FTUEGame>();
+  r.Register<Zolt::FTUEBackdash>();
   r.Register<Zolt::RuntimeFlow::LaunchLocation>();
   r.Register<Zolt::RuntimeFlow::SpawnCharacter>();
   r.Register<Zolt::RuntimeFlow::ProgressionFlow>();

@@ -13,6 +13,8 @@ engine::Event<> SequenceHud::ControlsButtonsOff;
 engine::Event<const SequenceHud::Highlight&> SequenceHud::ControlsHighlight;
 engine::Event<engine::Vec2Int> SequenceHud::ControlsHighlightOff;
 engine::Event<engine::Vec2Int> SequenceHud::ControlsTapped;
+engine::Event<bool> SequenceHud::ControlsLeftEnabled;
+engine::Event<bool> SequenceHud::ControlsRightEnabled;
 engine::Event<const SequenceHud::Announcement&> SequenceHud::LocationAnnounced;
 
 // The HUD of one engine does not answer the next one's level.
@@ -26,6 +28,8 @@ ENGINE_ON_BOOT([] {
   SequenceHud::ControlsHighlight.Clear();
   SequenceHud::ControlsHighlightOff.Clear();
   SequenceHud::ControlsTapped.Clear();
+  SequenceHud::ControlsLeftEnabled.Clear();
+  SequenceHud::ControlsRightEnabled.Clear();
   SequenceHud::LocationAnnounced.Clear();
 });
 

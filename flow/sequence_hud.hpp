@@ -50,6 +50,9 @@ struct SequenceHud {
   static engine::Event<const Highlight&> ControlsHighlight;
   static engine::Event<engine::Vec2Int> ControlsHighlightOff;
   static engine::Event<engine::Vec2Int> ControlsTapped;
+  // The back-dash lesson switches one side's panel on or off.
+  static engine::Event<bool> ControlsLeftEnabled;
+  static engine::Event<bool> ControlsRightEnabled;
 
   // Play a location's announcement (AnnouncerLocation.Play) with the node's delay and speed.
   struct Announcement {

@@ -23,6 +23,7 @@
 #include "ui/screen_booster.hpp"
 #include "ui/screen_controls.hpp"
 #include "ui/screen_defeat_result.hpp"
+#include "ui/screen_new_skin.hpp"
 #include "ui/screen_top_hud.hpp"
 #include "ui/screen_win_result.hpp"
 #include "ui/ui_manager.hpp"
@@ -96,6 +97,7 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<AnnouncerLocationItem>();
   r.Register<Notifications>();
   r.Register<Zolt::UI::ScreenWinResult>();
+  r.Register<ScreenNewSkin>();
   r.Register<Zolt::UI::ScreenDefeatResult>();
   r.Register<BoosterLevel>();
   r.Register<Zolt::UI::ScreenBooster>();

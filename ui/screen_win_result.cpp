@@ -23,6 +23,7 @@
 #include "ui/combo_counter.hpp"
 #include "ui/counter.hpp"
 #include "ui/result_screen_util.hpp"
+#include "ui/screen_new_skin.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace Zolt::UI {
@@ -61,6 +62,8 @@ void ScreenWinResult::Start() {
   if (boostSuperowerButton) boostSuperowerButton->onClick.AddListener([this] { BoostSuperpower(); });
   const float width = CanvasWidth(this);
   if (unlockRoot) unlockRoot->SetAnchoredPosition({width, 0});
+  if (::ScreenNewSkin* popup = newSkinRootScript.Get())
+    if (engine::RectTransform* rect = popup->_RT()) rect->SetAnchoredPosition({width, 0});
   SetVideoBtnPlace(_take2xButton.Get(), Zolt::Ads::AdsManager::win_x2);
   SetVideoBtnPlace(getX2MoneyNoAds.Get(), Zolt::Ads::AdsManager::win_x2);
   SetVideoBtnPlace(_getItSuperpowerButton.Get(), Zolt::Ads::AdsManager::win_Superpower);
@@ -215,20 +218,26 @@ void ScreenWinResult::Fill() {
   if (_enemyLabel) _enemyLabel->SetValue(static_cast<float>(runtime.KilledEnemiesAtLevel()));
   if (_coinsLabel) _coinsLabel->SetValue(0);
 
-  // New skins are handed to the new-skin popup; this scene has none, so the screen goes on with the bar.
-  int newSkins = 0;
+  unlockedSkins_.clear();
+  skinsToShow_.clear();
   if (const auto* skins = DB::Instance()->skins()) {
     for (const auto& skin : skins->items) {
-      if (skin.levelToUnlock != L + 1 || !skin.showAfterLevelCompletion) continue;
+      if (skin.levelToUnlock != L + 1) continue;
       const RuntimeSkinStatus* status = inv.GetSkinStatus(skin.itemId);
-      if (!status || !status->found) ++newSkins;
+      if (status && status->found) continue;
+      unlockedSkins_.push_back(&skin);
+      if (skin.showAfterLevelCompletion) skinsToShow_.push_back(&skin);
     }
   }
-  if (newSkins > 0)
-    engine::Log::Info(
-        engine::text::Format("ScreenWinResult: {0} new skin(s) at level {1}; no new-skin popup here", newSkins, L + 1));
+  if (!skinsToShow_.empty() && !newSkinRootScript) {
+    engine::Log::Warning(engine::text::Format(
+        "ScreenWinResult: {0} new skin(s) at level {1} but no new-skin popup; the screen goes on with the bar",
+        static_cast<int>(skinsToShow_.size()), L + 1));
+    skinsToShow_.clear();
+  }
+  const bool newSkin = !skinsToShow_.empty();
 
-  if (progressBarRoot) progressBarRoot->SetActive(lacksSuperpower);
+  if (progressBarRoot) progressBarRoot->SetActive(lacksSuperpower && !newSkin);
 
   superpowerBoostAvailable = !inv.superpowers.Value().empty() && !Full(p) && lacksSuperpower;
   if (boostSuperowerButton) boostSuperowerButton->gameObject().SetActive(superpowerBoostAvailable);
@@ -242,11 +251,15 @@ void ScreenWinResult::Fill() {
 
   const int shownReward = ShownReward();
   const int kills = std::max(0, runtime.KilledEnemiesAtLevel());
-  auto countUp = [this, shownReward, kills, lacksSuperpower] {
-    if (!Full(p) || !lacksSuperpower) ShowButtons();
+  auto countUp = [this, shownReward, kills, lacksSuperpower, newSkin] {
+    if (!newSkin && (!Full(p) || !lacksSuperpower)) ShowButtons();
     engine::TweenRef coins = _coinsLabel ? _coinsLabel->DoValue(static_cast<float>(shownReward)) : nullptr;
     if (_enemyLabel) _enemyLabel->DoValue(static_cast<float>(kills));
-    auto after = [this, lacksSuperpower] {
+    auto after = [this, lacksSuperpower, newSkin] {
+      if (newSkin) {
+        ShowNewSkin();
+        return;
+      }
       if (!lacksSuperpower) return;
       MakeFill(lastP, p, [this] {
         if (Full(p)) MoveToNewSuperpower();
@@ -628,6 +641,48 @@ void ScreenWinResult::MoveToNewSuperpower() {
     else
       popGet();
   });
+}
+
+void ScreenWinResult::ShowNewSkin() {
+  ::ScreenNewSkin* popup = newSkinRootScript.Get();
+  popup->gameObject().SetActive(true);
+  popup->Activate(*skinsToShow_.front(), unlockedSkins_, [this] { BackFromNewSkin(); });
+  engine::TweenRef in = MoveToScreen(screenRoot.Get(), popup->_RT());
+  auto arrived = [this] {
+    if (progressBarRoot) progressBarRoot->SetActive(!Inventory::Instance()->AllSuperpowersGet());
+    if (screenRoot) screenRoot->SetAnchoredPosition({CanvasWidth(this), 0});
+    if (::ScreenNewSkin* p = newSkinRootScript.Get()) p->Tween(appearTime, appearDelay);
+  };
+  if (in)
+    in->OnComplete(arrived);
+  else
+    arrived();
+}
+
+void ScreenWinResult::BackFromNewSkin() {
+  if (Inventory::Instance()->AllSuperpowersGet()) {
+    AddMoney(1, false);
+    OnContinue();
+    return;
+  }
+  ::ScreenNewSkin* popup = newSkinRootScript.Get();
+  engine::TweenRef in = MoveToScreen(popup ? popup->_RT() : nullptr, screenRoot.Get());
+  auto back = [this] {
+    if (::ScreenNewSkin* p = newSkinRootScript.Get()) {
+      p->Deactivate();
+      p->gameObject().SetActive(false);
+    }
+    MakeFill(lastP, p, [this] {
+      if (Full(p))
+        MoveToNewSuperpower();
+      else
+        ShowButtons();
+    });
+  };
+  if (in)
+    in->OnComplete(back);
+  else
+    back();
 }
 
 engine::TweenRef ScreenWinResult::MoveToScreen(engine::RectTransform* from, engine::RectTransform* to) {

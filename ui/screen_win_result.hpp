@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/item_ids.hpp"
+#include "data/tables_powers.hpp"
 #include "engine/fx/particle_system.hpp"
 #include "engine/tween/tween.hpp"
 #include "engine/ui/graphic.hpp"
@@ -25,6 +26,7 @@
 #include "ui/screen.hpp"
 
 struct RewardedRequest;
+class ScreenNewSkin;
 
 namespace Zolt::UI {
 
@@ -73,6 +75,7 @@ class ScreenWinResult : public Screen {
   engine::Ref<engine::Image> unlockImageSlot;
   engine::Ref<engine::GameObject> adsRoot, noAdsRoot;
   engine::Ref<engine::Button> _getItSuperpowerButton, _getSuperpowerButtonNoAds, _loseItSuperpowerButton;
+  engine::Ref<::ScreenNewSkin> newSkinRootScript;
 
   ENGINE_FIELDS(fxDelay, rewardTime, rewardDelay, rewardEase, appearTime, appearDelay, appear2Ease, _noThanksDelay,
                 _loseItSuperpowerDelay, fillTime, fillDelay, fillEase, crossFadeTime, gettingSuperpowerScreenDelay,
@@ -82,7 +85,7 @@ class ScreenWinResult : public Screen {
                 _noThanksButton, boostSuperowerButton, boostSuperowerButtonRoot, boostText, horizontalLayout,
                 progressBarRoot, progressFill, progressCompleteFill, progressFX, progressCompleteFX, progressText,
                 screenRoot, unlockRoot, unlockImageSlot, adsRoot, noAdsRoot, _getItSuperpowerButton,
-                _getSuperpowerButtonNoAds, _loseItSuperpowerButton)
+                _getSuperpowerButtonNoAds, _loseItSuperpowerButton, newSkinRootScript)
 
  public:
   // Reward kinds of the videos this screen asks for.
@@ -139,6 +142,8 @@ class ScreenWinResult : public Screen {
   void HideNoThanksBtn();
   void ShowButtons();
   void MoveToNewSuperpower();
+  void ShowNewSkin();
+  void BackFromNewSkin();
   void Wait(float delay, Callback action);
   bool RequestVideo(const char* kind);
   void SetProgressText(float fill);
@@ -156,6 +161,8 @@ class ScreenWinResult : public Screen {
   engine::Ref<ButtonScaleBehaviour> scaleBehaviour_;
   bool forAds_ = false;
   engine::TweenRef noThanksAppearTween;
+  // The skins this level made available, and those of them the new-skin popup shows.
+  std::vector<const Zolt::Data::SkinData*> unlockedSkins_, skinsToShow_;
 };
 
 }  // namespace Zolt::UI

@@ -47,6 +47,12 @@ void UIManager::ListenToTheSequences() {
   SequenceHud::ControlsHighlightOff.Add(self, [this](engine::Vec2Int d) {
     if (ScreenControls* controls = IsCurrent() ? GetScreen<ScreenControls>() : nullptr) controls->DisableHighlight(d);
   });
+  SequenceHud::ControlsLeftEnabled.Add(self, [this](bool on) {
+    if (ScreenControls* controls = IsCurrent() ? GetScreen<ScreenControls>() : nullptr) controls->EnableLeftButton(on);
+  });
+  SequenceHud::ControlsRightEnabled.Add(self, [this](bool on) {
+    if (ScreenControls* controls = IsCurrent() ? GetScreen<ScreenControls>() : nullptr) controls->EnableRightButton(on);
+  });
   ScreenControls::OnAction.Add(self, [this](engine::Vec2Int d) {
     if (IsCurrent()) SequenceHud::ControlsTapped.Invoke(d);
   });

@@ -2,7 +2,11 @@
 // fight, and the arcade machine's secret boxes after it, tapped on the real screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "combat/character.hpp"
+#include "data/db.hpp"
+#include "data/level_format.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/core/time.hpp"
 #include "flow/booster_box.hpp"
@@ -88,6 +92,29 @@ TEST_F(ShippedKinds, AnAbilityLevelEndsAtTheArcadeWhoseFreeBoxCompletesIt) {
   ASSERT_TRUE(TapObject(&popup->_tapToContinueButton->gameObject()));
   ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_WIN_RESULT; }, 30)) << Problems();
   EXPECT_EQ(CompletionLevel(), 3) << "the result does not write an ability level again";
+}
+
+TEST_F(ShippedKinds, ABonusLevelOnTheBonusLocationPaysItsWaveCoinsAndItsWinReward) {
+  StartAt(4);
+  EXPECT_EQ(Runtime::Instance()->currentLocationID, Zolt::Data::LocationItemID::BONUS_LOCATION_0);
+  const auto& row = Zolt::Data::DB::Instance()->progression()->GetLevel(4);
+  ASSERT_EQ(row.type, Zolt::Data::LevelType::Bonus);
+  int waveCoins = 0;
+  for (const auto& wave : row.waves) waveCoins += std::max(0, wave.waveReward);
+  ASSERT_GT(waveCoins, 0);
+  const int coins0 = Inventory::Instance()->Coins;
+  ASSERT_TRUE(TapButton("PlayWidget/Button"));
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_WIN_RESULT; }, 240, true))
+      << "taps " << taps << ", enemies alive " << AliveEnemies() << Problems();
+  EXPECT_TRUE(RunUntil([&] { return Inventory::Instance()->Coins - coins0 >= waveCoins; }, 10))
+      << "every wave's coins reach the counter: " << Inventory::Instance()->Coins - coins0 << " of " << waveCoins;
+  // The reward is paid by the no-thanks tap, or on reaching the superpower panel when the bar fills.
+  for (int i = 0; i < 15 && Inventory::Instance()->Coins - coins0 < waveCoins + row.endLevelReward; ++i) {
+    TapButton("NoThanks");
+    RealSeconds(1);
+  }
+  EXPECT_EQ(Inventory::Instance()->Coins - coins0, waveCoins + row.endLevelReward);
+  EXPECT_EQ(CompletionLevel(), 5);
 }
 
 }  // namespace

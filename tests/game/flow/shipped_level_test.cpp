@@ -84,7 +84,8 @@ TEST_F(ShippedLevel, TheFirstFightWaitsForItsFirstTapWithoutFaults) {
 TEST_F(ShippedLevel, AHeroLeftAloneLosesALaterLevel) {
   Seed("COMPLETION", R"({"level":3,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
   Seed("FTUE_STATE", "99");
-  Seed("FTUE_STAGES", R"({"firstTutorial":true})");
+  // The back-dash lesson of this level's big thug would hold its swing for the tap nobody makes.
+  Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true})");
   Boot();
   ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10))
       << "outside the first session the level waits in the lobby";

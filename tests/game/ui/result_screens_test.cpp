@@ -19,6 +19,7 @@
 #include "services/ads_manager_new.hpp"
 #include "ui/counter.hpp"
 #include "ui/screen_defeat_result.hpp"
+#include "ui/screen_new_skin.hpp"
 #include "ui/screen_win_result.hpp"
 
 namespace {
@@ -69,7 +70,24 @@ class ResultScreens : public engine::testing::EngineFixture {
                                json{{"endLevelReward", 300}, {"location", 0}, {"type", 3}, {"waves", json::array()}},
                                json{{"endLevelReward", 400}, {"location", 1}, {"type", 1}, {"waves", json::array()}}});
     AddAsset("test/db/progression", Asset("Zolt.Data.TableProgression", {{"levels", levels}}));
-    AddAsset("test/db/skins", Asset("Zolt.Data.TableSkins", {{"items", json::array({json{{"itemId", 0}}})}}));
+    // Skins 20 and 30 come with level 12 (only 30 for the popup, for a video), 40 with level 13 (free), 50 with
+    // level 14 (not for the popup).
+    json rarities = json::array();
+    for (int r : {0, 10})
+      rarities.push_back(json::array(
+          {r, json{{"rarity", r}, {"rarityString", r == 0 ? "普通" : "稀有"}, {"rarityStringColor", {1, 0, 0, 1}}}}));
+    AddAsset(
+        "test/db/skins",
+        Asset("Zolt.Data.TableSkins",
+              {{"items", json::array({json{{"itemId", 0}}, json{{"itemId", 20}, {"levelToUnlock", 12}},
+                                      json{{"itemId", 30},
+                                           {"levelToUnlock", 12},
+                                           {"rarity", 10},
+                                           {"adsToUnlock", 3},
+                                           {"showAfterLevelCompletion", true}},
+                                      json{{"itemId", 40}, {"levelToUnlock", 13}, {"showAfterLevelCompletion", true}},
+                                      json{{"itemId", 50}, {"levelToUnlock", 14}}})},
+               {"_skinRarities", rarities}}));
     json superRows = json::array();
     for (SP id : engine::EnumValues<SP>())
       if (id != SP::NONE)
@@ -480,6 +498,115 @@ TEST_F(ResultScreens, DefeatBelowTheThresholdTriplesForFreeAfterItsPopIn) {
   Tap(defeat->_noThanksButton);
   EXPECT_EQ(inv().Coins, coins0 + 30);
   RealSeconds(0.6);
+  EXPECT_EQ(loads, 1);
+}
+
+// ---------------------------------------------------------------- the new-skin popup
+
+class NewSkinPopup : public ResultScreens {
+ protected:
+  using Skin = Zolt::Data::SkinItemID;
+  RuntimeSkinStatus& Status(int id) { return *inv().GetSkinStatus(Skin(id)); }
+  // Owns one superpower, with a bar far from full: after the popup the screen goes on with its buttons.
+  void LongBar() {
+    inv().superpowers = std::vector<SP>{SP(3)};
+    inv().superpowersShown = 0;
+    inv().superpowersDeltas = std::vector<int>{20, 20};
+    inv().LevelLastSuperpowerOpened = 10;
+  }
+  ScreenWinResult* ShowWin() {
+    auto* win = MakeWin();
+    win->Show();
+    RealSeconds(6);
+    return win;
+  }
+};
+
+TEST_F(NewSkinPopup, OfTwoNewSkinsTheFlaggedOneIsOfferedBothAreFoundAndOneVideoTakesItBackToTheScreen) {
+  LongBar();
+  Level(11);
+  HostDouble().OnCall("showRewardVideo", {});
+  auto* win = ShowWin();
+  ScreenNewSkin* popup = win->newSkinRootScript.Get();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->gameObject().activeSelf());
+  EXPECT_EQ(popup->SkinToShow(), Skin(30));
+  EXPECT_TRUE(Status(20).found && Status(30).found) << "every skin of the level is found";
+  EXPECT_FALSE(Status(40).found);
+  EXPECT_NE(popup->_captionText->text.find("稀有"), std::string::npos) << popup->_captionText->text;
+  EXPECT_EQ(popup->_captionText->text.find("{rarity}"), std::string::npos);
+  EXPECT_TRUE(popup->_getItVideoIcon->activeSelf());
+  EXPECT_TRUE(popup->_loseItButton->gameObject().activeSelf());
+  EXPECT_EQ(popup->_RT()->anchoredPosition().x, 0.0f) << "slid in";
+  EXPECT_NE(win->screenRoot->anchoredPosition().x, 0.0f) << "the win panel slid out";
+
+  Tap(popup->_getItButton);
+  EXPECT_EQ(Videos(), 1);
+  EXPECT_FALSE(Status(30).unlocked) << "granted only by the video";
+  HostRewards(popup);
+  EXPECT_TRUE(Status(30).unlocked);
+  EXPECT_FALSE(Status(30).seen) << "marked new for the skins screen";
+  EXPECT_EQ(inv().selectedSkin.Value(), Skin(30));
+  HostRewards(popup);  // a repeated answer grants nothing more
+
+  RealSeconds(4);
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+  EXPECT_EQ(win->screenRoot->anchoredPosition().x, 0.0f) << "back on the win panel";
+  EXPECT_TRUE(win->progressBarRoot->activeSelf());
+  EXPECT_EQ(loads, 0);
+  Tap(win->_noThanksButton);
+  EXPECT_GT(inv().Coins, coins0);
+}
+
+TEST_F(NewSkinPopup, AFreeSkinCanOnlyBeTakenAndATapUnlocksAndSelectsIt) {
+  OwnAll();
+  Level(12);
+  auto* win = ShowWin();
+  ScreenNewSkin* popup = win->newSkinRootScript.Get();
+  ASSERT_TRUE(popup->gameObject().activeSelf());
+  EXPECT_EQ(popup->SkinToShow(), Skin(40));
+  EXPECT_FALSE(popup->_loseItButton->gameObject().activeSelf());
+  EXPECT_FALSE(popup->_getItVideoIcon->activeSelf());
+  auto* label = static_cast<engine::RectTransform*>(&popup->_getItBtnText->transform());
+  EXPECT_EQ(label->anchoredPosition().x, 6.0f);
+  Tap(popup->_getItButton);
+  EXPECT_EQ(Videos(), 0);
+  EXPECT_TRUE(Status(40).unlocked);
+  EXPECT_EQ(inv().selectedSkin.Value(), Skin(40));
+  // Every superpower owned: taking the skin ends the screen with the plain reward.
+  EXPECT_EQ(inv().Coins, coins0 + win->ShownReward());
+  RealSeconds(3.5);
+  EXPECT_EQ(loads, 1);
+}
+
+TEST_F(NewSkinPopup, ASkinNotMeantForThePopupIsLeftUnfoundForTheSkinsScreen) {
+  OwnAll();
+  Level(13);
+  auto* win = ShowWin();
+  EXPECT_FALSE(win->newSkinRootScript->gameObject().activeSelf());
+  EXPECT_FALSE(Status(50).found);
+  Tap(win->_noThanksButton);
+  EXPECT_EQ(inv().Coins, coins0 + win->ShownReward());
+}
+
+TEST_F(NewSkinPopup, AVideoThatNeverAnswersGrantsNothingAndDecliningLeavesTheSkinFoundAndLocked) {
+  OwnAll();
+  Level(11);
+  HostDouble().OnCall("showRewardVideo", {});
+  auto* win = ShowWin();
+  ScreenNewSkin* popup = win->newSkinRootScript.Get();
+  Tap(popup->_getItButton);
+  EXPECT_EQ(Videos(), 1);
+  RealSeconds(2);
+  EXPECT_FALSE(Status(30).unlocked);
+  EXPECT_TRUE(popup->gameObject().activeSelf()) << "the popup waits with both buttons";
+  EXPECT_TRUE(popup->_loseItButton->IsInteractable());
+  Tap(popup->_loseItButton);
+  HostRewards(popup);  // too late
+  EXPECT_TRUE(Status(30).found);
+  EXPECT_FALSE(Status(30).unlocked);
+  EXPECT_EQ(inv().selectedSkin.Value(), Skin(0));
+  RealSeconds(3.5);
   EXPECT_EQ(loads, 1);
 }
 
