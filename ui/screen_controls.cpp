@@ -139,6 +139,7 @@ bool ScreenControls::DoSuperPunch() {
   if (!holds()) return false;
   if (!InTestArena())
     if (auto* meter = hero->_superPunchMeter) meter->Empty();
+  engine::Log::Info("ScreenControls: the superpower " + engine::EnumText(id) + " starts");
   return true;
 }
 
