@@ -23,6 +23,7 @@ constexpr float kOrbitRadiusFactor = 0.7f;
 constexpr float kLandingHeight = 0.6f;
 constexpr float kThrowOutFactorX = 1.2f;
 constexpr float kSurvivorUpSpeed = 0.5f;
+constexpr float kFarthestLanding = 30;
 constexpr float kMinDepthShare = 0.1f;
 constexpr float kWaitAfterLanding = 3;
 // A survivor waits for its orbit to turn along depth; an orbit that never does (no radius) lets it go anyway.
@@ -165,7 +166,11 @@ engine::Routine Enemy::FallAndDamage(bool dropOnX) {
   ::AI* brain = AI();
   if (!isDead) {
     // Where the body lies, read before the animation takes the bones back.
-    const float x = rootBone && rootBone->Transform() ? rootBone->Position().x : Position().x;
+    float x = rootBone && rootBone->Transform() ? rootBone->Position().x : Position().x;
+    // A body can be flung far (a lifted safe knocks it about in the whirl); enemies come in from about 25 units, and
+    // one landing hundreds away would hold the level up while it walks back.
+    if (ITarget* hero = Hero())
+      x = std::clamp(x, hero->Position().x - kFarthestLanding, hero->Position().x + kFarthestLanding);
     if (auto* bar = _healthBar.Get()) bar->gameObject().SetActive(true);
     ::Ragdoll* body = _ragdoll.Get();
     if (body) body->SetActiveRagdoll(false);

@@ -98,6 +98,18 @@ TEST_P(FlightDrop, TheLandingHitAndWhatFollows) {
   }
 }
 
+// A lifted safe can knock a body about in the whirl and fling it far; it must not come back to a lane hundreds of
+// units away, where walking back would hold the level up for minutes.
+TEST_F(Flight, ABodyFlungFarRejoinsALaneWithinReachOfTheHero) {
+  Lift(2, 100, 10, Vec3(0, 0, 0));
+  Frames(90);
+  enemy->DropBody();
+  engine::Rigidbody* rb = Pelvis().Rigidbody();
+  rb->SetPosition(Vec3(-500, rb->position().y, rb->position().z));
+  ASSERT_TRUE(Until([&] { return BackInALane(); }, 900));
+  EXPECT_LE(std::fabs(enemy->Position().x - hero->Position().x), 30.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, FlightDrop,
                          ::testing::Values(DropRow{"Survivor", 100, true}, DropRow{"KilledByTheLanding", 20, false}),
                          [](const auto& info) { return std::string(info.param.name); });
