@@ -118,8 +118,9 @@ TEST_F(SpaceDunk, ThePressRunsTheSlamOnEveryEnemyNearTheHeroAndTheHeroFightsOnAf
   for (Enemy* e : enemies) EXPECT_EQ(Lost(e), 0) << "a tap during the run does nothing; nothing is hit before the slam";
   EXPECT_LT(enemies[0]->SuperTimeScale(), 1) << "the enemies are slowed";
 
-  ASSERT_TRUE(UntilRemoved(8));
+  // Read now: the copy is destroyed once it has removed itself.
   const float damage = 40 * power->damageMultiply;
+  ASSERT_TRUE(UntilRemoved(8));
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_FLOAT_EQ(Lost(enemies[i]), cases[i].hit ? damage : 0) << cases[i].what;
     EXPECT_EQ(enemies[i]->EnemyLayer == nullptr, cases[i].hit) << cases[i].what << ": a hit enemy is flung";
