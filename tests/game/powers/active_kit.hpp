@@ -7,6 +7,7 @@
 #include "../kit/combat_kit.hpp"
 #include "combat/character.hpp"
 #include "data/fx_type.hpp"
+#include "enemies/ai.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/audio/audio.hpp"
 #include "flow/location.hpp"
@@ -78,6 +79,21 @@ class ActiveKit : public kit::CombatKit {
   // The enemy the punch lands on, and watched enemies out of its reach.
   Enemy* Punched(int side = 1, int lane = 0) { return SpawnEnemy(2.6f * static_cast<float>(side), kHealth, 0, lane); }
   Enemy* Watched(float x, int lane) { return SpawnEnemy(x, kHealth, 0, lane); }
+  // A thug of the shipped template (its ragdoll can fly, unlike the kit's stand-ins), its brain off so that it stays
+  // where it is put.
+  Enemy* ShippedThug(float x, int lane = 0, float health = kHealth) {
+    auto* tmpl = engine().Assets().Load<engine::GameObject>("templates/enemies/thug");
+    engine::GameObject* go = engine::Object::Instantiate(*tmpl, &runtime->transform(), false);
+    go->transform().SetPosition(engine::Vec3(x, 0, 0));
+    auto* enemy = go->GetComponent<Enemy>();
+    location->Enemies().emplace_back(enemy);
+    enemy->Setup(location, Zolt::Data::EnemyItemID::Fighter, lane, nullptr);
+    runtime->CurrentEnemies += 1;
+    enemy->Health().Change(health);
+    enemy->Health().SetToMaximum();
+    if (::AI* brain = enemy->AI()) brain->SetEnabled(false);
+    return enemy;
+  }
   static float Lost(const Enemy* e) { return kHealth - e->Health().CurrentValue(); }
   void Punch(int side = 1) {
     Tap(side);

@@ -68,22 +68,6 @@ class SuperFight : public activekit::ActiveKit {
     return n;
   }
 
-  // A thug of the shipped template (its ragdoll can fly, unlike the kit's stand-ins), its brain off so that it stays
-  // where it is put.
-  Enemy* ShippedThug(float x, int lane = 0) {
-    auto* tmpl = engine().Assets().Load<engine::GameObject>("templates/enemies/thug");
-    engine::GameObject* go = engine::Object::Instantiate(*tmpl, &runtime->transform(), false);
-    go->transform().SetPosition(engine::Vec3(x, 0, 0));
-    auto* enemy = go->GetComponent<Enemy>();
-    location->Enemies().emplace_back(enemy);
-    enemy->Setup(location, Zolt::Data::EnemyItemID::Fighter, lane, nullptr);
-    runtime->CurrentEnemies += 1;
-    enemy->Health().Change(activekit::kHealth);
-    enemy->Health().SetToMaximum();
-    if (::AI* brain = enemy->AI()) brain->SetEnabled(false);
-    return enemy;
-  }
-
   // Loads the asset and makes it the selected superpower's.
   template <class T>
   T& Select(const std::string& path, const char* type, json fields) {

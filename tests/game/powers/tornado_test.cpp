@@ -69,20 +69,6 @@ class Tornado : public activekit::ActiveKit {
     return go->GetComponent<TossableObject>();
   }
   static int SpecialObjects() { return InUse<AbilityTornadoSpecialObject>(); }
-  // A thug of the shipped template (its ragdoll is what flies), its brain off so that it stays where it is put.
-  Enemy* Thug(float x, int lane = 0) {
-    auto* tmpl = engine().Assets().Load<engine::GameObject>("templates/enemies/thug");
-    engine::GameObject* go = engine::Object::Instantiate(*tmpl, &runtime->transform(), false);
-    go->transform().SetPosition(Vec3(x, 0, 0));
-    auto* enemy = go->GetComponent<Enemy>();
-    location->Enemies().emplace_back(enemy);
-    enemy->Setup(location, Zolt::Data::EnemyItemID::Fighter, lane, nullptr);
-    runtime->CurrentEnemies += 1;
-    enemy->Health().Change(activekit::kHealth);
-    enemy->Health().SetToMaximum();
-    if (::AI* brain = enemy->AI()) brain->SetEnabled(false);
-    return enemy;
-  }
 
   AbilityTornado* asset = nullptr;
   Zolt::UI::ScreenControls* controls = nullptr;
@@ -90,8 +76,8 @@ class Tornado : public activekit::ActiveKit {
 };
 
 TEST_F(Tornado, TheSuperPunchRunsItWholeAndTheHeroFightsOnAfterwards) {
-  Enemy* near = Thug(2, 0);
-  Enemy* far = Thug(-7, 1);
+  Enemy* near = ShippedThug(2, 0);
+  Enemy* far = ShippedThug(-7, 1);
   TossableObject* crate = Prop(-2);
   FullMeterPress();
   AbilityTornado* run = Running();
@@ -145,7 +131,7 @@ TEST_F(Tornado, TheSuperPunchRunsItWholeAndTheHeroFightsOnAfterwards) {
 }
 
 TEST_F(Tornado, RemovedMidFlightItDropsWhatItLiftedAndLeavesNothingBehind) {
-  Enemy* e = Thug(2);
+  Enemy* e = ShippedThug(2);
   FullMeterPress();
   Seconds(asset->risingTime + 0.3);
   ASSERT_TRUE(e->InFlight());
@@ -172,7 +158,7 @@ class TornadoReach : public Tornado, public ::testing::WithParamInterface<ReachR
 TEST_P(TornadoReach, BodiesNearerThanTheReachAreLifted) {
   const ReachRow& row = GetParam();
   const float x = hero->Position().x + row.dx * asset->affectRadius + row.extra;
-  Enemy* e = Thug(x, 0);
+  Enemy* e = ShippedThug(x, 0);
   TossableObject* prop = Prop(x);
   FullMeterPress();
   Seconds(asset->risingTime + 0.1);
@@ -189,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TornadoReach,
 
 TEST_F(Tornado, EnemiesOnANeighbouringTallObjectInReachAreLiftedAndDroppedThere) {
   ASSERT_NE(AddTallObject(6, 3, 2), nullptr);
-  Enemy* up = Thug(4.2f);
+  Enemy* up = ShippedThug(4.2f);
   for (const auto& lane : hero->Layers())
     for (const auto& ref : lane->enemies()) ASSERT_NE(ref.Get(), up) << "it stands on another level";
   FullMeterPress();
@@ -203,7 +189,7 @@ TEST_F(Tornado, EnemiesOnANeighbouringTallObjectInReachAreLiftedAndDroppedThere)
 TEST_F(Tornado, TheOrbitsCentreAtHalfTheHerosHeight) {
   ASSERT_NE(AddTallObject(0, 4, 6), nullptr);
   hero->transform().SetPosition(Vec3(0, 4, 0));
-  Enemy* e = Thug(2);
+  Enemy* e = ShippedThug(2);
   // An untilted orbit 1 unit above the centre; a body above it drops onto it at once.
   FlyingBodyTrajectoryRange flat;
   flat.height = {1, 1};

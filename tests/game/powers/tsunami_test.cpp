@@ -62,19 +62,6 @@ class Tsunami : public activekit::ActiveKit {
     }
     return done();
   }
-  Enemy* Thug(float x, int lane = 0, float health = activekit::kHealth) {
-    auto* tmpl = engine().Assets().Load<engine::GameObject>("templates/enemies/thug");
-    engine::GameObject* go = engine::Object::Instantiate(*tmpl, &runtime->transform(), false);
-    go->transform().SetPosition(Vec3(x, 0, 0));
-    auto* enemy = go->GetComponent<Enemy>();
-    location->Enemies().emplace_back(enemy);
-    enemy->Setup(location, Zolt::Data::EnemyItemID::Fighter, lane, nullptr);
-    runtime->CurrentEnemies += 1;
-    enemy->Health().Change(health);
-    enemy->Health().SetToMaximum();
-    if (::AI* brain = enemy->AI()) brain->SetEnabled(false);
-    return enemy;
-  }
   static engine::Rigidbody* PelvisBody(Enemy* e) {
     ::Ragdoll::Bone* b = e->Ragdoll() ? e->Ragdoll()->GetBone(BoneType::Pelvis) : nullptr;
     return b ? b->Rigidbody() : nullptr;
@@ -89,9 +76,9 @@ class Tsunami : public activekit::ActiveKit {
 };
 
 TEST_F(Tsunami, TheSuperPunchRunsItWholeAndTheHeroFightsOnAfterwards) {
-  Enemy* right = Thug(3, 0);
-  Enemy* left = Thug(-4, 1);
-  Enemy* beyond = Thug(-24, 2);  // the front never reaches it
+  Enemy* right = ShippedThug(3, 0);
+  Enemy* left = ShippedThug(-4, 1);
+  Enemy* beyond = ShippedThug(-24, 2);  // the front never reaches it
   FullMeterPress();
   SuperpowerTsunami* run = Running();
   ASSERT_NE(run, nullptr);
@@ -141,16 +128,16 @@ TEST_F(Tsunami, TheSuperPunchRunsItWholeAndTheHeroFightsOnAfterwards) {
 
 TEST_F(Tsunami, NeighboursInOneLaneAndEnemiesUpOnATallObjectAreAllHit) {
   ASSERT_NE(AddTallObject(8, 3, 2), nullptr);
-  Enemy* a = Thug(2.0f, 0);
-  Enemy* b = Thug(2.05f, 0);
-  Enemy* up = Thug(8, 0);
+  Enemy* a = ShippedThug(2.0f, 0);
+  Enemy* b = ShippedThug(2.05f, 0);
+  Enemy* up = ShippedThug(8, 0);
   FullMeterPress();
   ASSERT_TRUE(Until([&] { return !Running(); }));
   for (Enemy* e : {a, b, up}) EXPECT_NEAR(Lost(e), Damage(), 1e-3f) << e->gameObject().Name();
 }
 
 TEST_F(Tsunami, AnEnemyKilledByTheWaveIsCarriedAndThenLetGo) {
-  Enemy* weak = Thug(2, 0, 30);
+  Enemy* weak = ShippedThug(2, 0, 30);
   FullMeterPress();
   Seconds(ToWave() + asset->waweLifetime * 0.8f);
   ASSERT_TRUE(weak->IsDead());
@@ -164,7 +151,7 @@ TEST_F(Tsunami, AnEnemyKilledByTheWaveIsCarriedAndThenLetGo) {
 }
 
 TEST_F(Tsunami, RemovedMidWaveItLeavesNoWaveNoCarriedBodyAndNoInvulnerability) {
-  Enemy* e = Thug(2, 0);
+  Enemy* e = ShippedThug(2, 0);
   FullMeterPress();
   Seconds(ToWave() + asset->waweLifetime * 0.8f);
   SuperpowerTsunami* run = Running();
