@@ -1,6 +1,7 @@
 #include "ui/register_types.hpp"
 
 #include "engine/serial/serial.hpp"
+#include "ui/abilities_preview_scene.hpp"
 #include "ui/announcer.hpp"
 #include "ui/buttons.hpp"
 #include "ui/combo_counter.hpp"
@@ -35,6 +36,7 @@
 
 void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::Screen>();
+  r.Register<Zolt::UI::AbilitiesPreviewScene>();
   r.Register<PanelBase>();
   r.Register<Zolt::UI::UIManager>();
   r.Register<Zolt::UI::HPOverlay>();

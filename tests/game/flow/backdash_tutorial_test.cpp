@@ -12,7 +12,7 @@
 #include "flow/runtime.hpp"
 #include "foundation/time_manager.hpp"
 #include "save/inventory.hpp"
-#include "shipped_level_fixture.hpp"
+#include "../kit/shipped_level_fixture.hpp"
 #include "ui/screen_controls.hpp"
 
 namespace shippedlevel {

@@ -6,7 +6,7 @@
 #include "engine/core/time.hpp"
 #include "flow/ftue_utility.hpp"
 #include "save/inventory.hpp"
-#include "shipped_level_fixture.hpp"
+#include "../kit/shipped_level_fixture.hpp"
 #include "ui/widget_progression.hpp"
 
 namespace shippedlevel {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "combat/character.hpp"
-#include "shipped_level_fixture.hpp"
+#include "../kit/shipped_level_fixture.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace shippedlevel {

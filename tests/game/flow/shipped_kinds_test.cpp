@@ -13,7 +13,7 @@
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "save/inventory.hpp"
-#include "shipped_level_fixture.hpp"
+#include "../kit/shipped_level_fixture.hpp"
 #include "ui/popup_ability.hpp"
 #include "ui/screen_booster.hpp"
 

@@ -5,7 +5,7 @@
 #include "combat/character.hpp"
 #include "data/db.hpp"
 #include "flow/loading_screen.hpp"
-#include "shipped_level_fixture.hpp"
+#include "../kit/shipped_level_fixture.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace shippedlevel {

@@ -1,0 +1,4 @@
+#pragma once
+#include "engine/core/type_info.hpp"
+
+void RegisterMetaTypes(engine::TypeRegistry& registry);
