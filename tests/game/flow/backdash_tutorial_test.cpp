@@ -3,6 +3,7 @@
 // controls back and the swing waits for the whole back-dash each time; the thug's death saves the stage for good.
 #include <gtest/gtest.h>
 
+#include "../kit/shipped_level_fixture.hpp"
 #include "combat/character.hpp"
 #include "combat/punch_attack.hpp"
 #include "enemies/enemy.hpp"
@@ -12,7 +13,6 @@
 #include "flow/runtime.hpp"
 #include "foundation/time_manager.hpp"
 #include "save/inventory.hpp"
-#include "../kit/shipped_level_fixture.hpp"
 #include "ui/screen_controls.hpp"
 
 namespace shippedlevel {

@@ -2,8 +2,8 @@
 // tapping hero and lost by one left alone.
 #include <algorithm>
 
-#include "combat/character.hpp"
 #include "../kit/shipped_level_fixture.hpp"
+#include "combat/character.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace shippedlevel {

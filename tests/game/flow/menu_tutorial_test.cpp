@@ -3,10 +3,10 @@
 // the table's timing.
 #include <gtest/gtest.h>
 
+#include "../kit/shipped_level_fixture.hpp"
 #include "engine/core/time.hpp"
 #include "flow/ftue_utility.hpp"
 #include "save/inventory.hpp"
-#include "../kit/shipped_level_fixture.hpp"
 #include "ui/widget_progression.hpp"
 
 namespace shippedlevel {

@@ -2,8 +2,8 @@
 // one left alone, and the hero is never left locked once the boss has come up.
 #include <algorithm>
 
-#include "combat/character.hpp"
 #include "../kit/shipped_level_fixture.hpp"
+#include "combat/character.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace shippedlevel {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "../kit/shipped_level_fixture.hpp"
 #include "combat/character.hpp"
 #include "data/db.hpp"
 #include "data/level_format.hpp"
@@ -13,7 +14,6 @@
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "save/inventory.hpp"
-#include "../kit/shipped_level_fixture.hpp"
 #include "ui/popup_ability.hpp"
 #include "ui/screen_booster.hpp"
 

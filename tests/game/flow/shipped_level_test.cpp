@@ -2,10 +2,10 @@
 // screens carry one level to its result and the next level after it.
 #include <algorithm>
 
+#include "../kit/shipped_level_fixture.hpp"
 #include "combat/character.hpp"
 #include "data/db.hpp"
 #include "flow/loading_screen.hpp"
-#include "../kit/shipped_level_fixture.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace shippedlevel {
