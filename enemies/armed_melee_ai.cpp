@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/character.hpp"
+#include "data/db.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/warnings.hpp"
 #include "engine/audio/audio.hpp"
@@ -86,6 +87,8 @@ void ArmedBanditAI::PlayState(const char* state) {
 
 void ArmedBanditAI::OnSetup() {
   ChangeState(State::FindTarget);
+  // Its own set-up replaces the base one, but the shared spacing can still ask it to jump down from a tall object.
+  enemySpotJumpSettings = Zolt::Data::DB::Instance()->enemySpotJumpSettings();
   invulnerabilityTypes.insert("Zolt.RuntimeFlow.AffectorStun");
   if (engine::Animator* a = Enemy()->Animator()) a->speed = 0;
   if (engine::Transform* joint = _weaponJoint.Get()) {

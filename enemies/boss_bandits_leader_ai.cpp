@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat/character.hpp"
+#include "data/db.hpp"
 #include "enemies/enemy.hpp"
 #include "enemies/warnings.hpp"
 #include "engine/fx/particle_system.hpp"
@@ -316,6 +317,8 @@ void Boss_BanditsLeader_AI::OnSetup() {
   swingsFX.clear();
   for (Attack& a : attacks) a.damageFlags.assign(a.damageOffsets.size(), false);
   currentState = BanditsLeaderStates::Make(*this, State::FindTarget);
+  // Its own set-up replaces the base one, but the shared spacing can still ask it to jump down from a tall object.
+  enemySpotJumpSettings = Zolt::Data::DB::Instance()->enemySpotJumpSettings();
 }
 
 void Boss_BanditsLeader_AI::OnDeath() {

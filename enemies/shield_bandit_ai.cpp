@@ -4,6 +4,7 @@
 
 #include "combat/character.hpp"
 #include "combat/hud_shield.hpp"
+#include "data/db.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/log/log.hpp"
 #include "engine/text/format.hpp"
@@ -95,7 +96,11 @@ void ShieldBanditAI::ResetAttacks() {
 
 // ---------------------------------------------------------------- hooks
 
-void ShieldBanditAI::OnSetup() { startRadius = Enemy()->Radius(); }
+void ShieldBanditAI::OnSetup() {
+  startRadius = Enemy()->Radius();
+  // Its own set-up replaces the base one, but the shared spacing can still ask it to jump down from a tall object.
+  enemySpotJumpSettings = Zolt::Data::DB::Instance()->enemySpotJumpSettings();
+}
 
 float ShieldBanditAI::DamageModifier(float damage, IAttacker* attacker, AttackType type) {
   const float factor = _state == State::Armor ? 1 - armorPercent / 100 : 1.0f;

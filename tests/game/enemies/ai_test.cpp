@@ -325,6 +325,36 @@ TEST_P(KindJumps, DeathWhileWaitingAtTheFootFreesTheSlot) {
 INSTANTIATE_TEST_SUITE_P(Kinds, KindJumps, ::testing::Values(enemykit::kThug, enemykit::kBandit, enemykit::kGangster),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Brains whose own set-up replaces the base one still load the jump settings from the data: without them one left
+// above its level at a spot could never jump down.
+class SetupJumps : public Jumps, public ::testing::WithParamInterface<enemykit::Kind> {};
+
+TEST_P(SetupJumps, AKindLeftAboveItsLevelAtASpotJumpsDown) {
+  Zolt::Data::DB::Instance()->A_B_Groups[0].enemySpotJumpSettings = jumps.get();
+  SpawnHero(0);
+  auto* tmpl = engine().Assets().Load<engine::GameObject>(GetParam().path);
+  ASSERT_NE(tmpl, nullptr);
+  engine::GameObject* go = engine::Object::Instantiate(*tmpl, &runtime->transform(), false);
+  go->transform().SetPosition(Vec3(15, 0, 0));
+  auto* e = go->GetComponent<Enemy>();
+  location->Enemies().emplace_back(e);
+  e->Setup(location, GetParam().key, 0, nullptr);
+  runtime->CurrentEnemies += 1;
+  EXPECT_EQ(e->AI()->enemySpotJumpSettings, jumps.get());
+  e->AI()->SetTarget(hero);
+  e->AI()->activeTall = tall;
+  e->AI()->activeSpot = &tall->leftSpotEnemy;
+  e->transform().SetPosition(Vec3(15, 0.6f, 0));
+  e->AI()->UpdatePosition(0);
+  EXPECT_TRUE(e->AI()->isFlying);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SetupJumps,
+                         ::testing::Values(enemykit::kArmedBandit, enemykit::kShieldBandit,
+                                           enemykit::Kind{"BanditsLeader", "templates/enemies/boss_bandits_leader",
+                                                          Zolt::Data::EnemyItemID::BossBanditLeader}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- reactions
 
 // Attackers named like the status effects and the clone whose hits show no damage animation.
