@@ -3,6 +3,7 @@
 // the meter is full, the in-level controls start the power, another held power shows whether it was hidden, and
 // effect types play one-shot items (or looping ones that only a stop returns) so that the pool can be checked.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "active_kit.hpp"
@@ -86,6 +87,14 @@ class SuperFight : public activekit::ActiveKit {
   bool Press() {
     FillMeter();
     return controls->DoSuperPunch();
+  }
+  // Steps frames until done holds, at most max of them.
+  bool Until(const std::function<bool()>& done, int max = 1200) {
+    for (int i = 0; i < max; ++i) {
+      if (done()) return true;
+      Frames(1);
+    }
+    return done();
   }
   bool MeterSpent() const { return meter->nextFill == 0 && !meter->interactable; }
   bool AnyBusy() const {

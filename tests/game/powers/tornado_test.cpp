@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 
-#include "active_kit.hpp"
 #include "combat/super_punch_meter.hpp"
 #include "combat/tossable_object.hpp"
 #include "data/db.hpp"
@@ -13,6 +12,7 @@
 #include "engine/prefs/prefs.hpp"
 #include "powers/ability_tornado.hpp"
 #include "powers/flying_body_trajectory.hpp"
+#include "super_fight.hpp"
 #include "ui/screen_controls.hpp"
 
 namespace {
@@ -20,49 +20,24 @@ namespace {
 using engine::Vec3;
 using Zolt::FX::FXType;
 
-// Another power of the hero, which the tornado hides while it runs.
-class TornadoBystander : public Ability {
-  ENGINE_TYPE(TornadoBystander, Ability, "Test.TornadoBystander")
-
- public:
-  int hidden = 0, shown = 0;
-  void Hide(Character&) override { ++hidden; }
-  void Show(Character&) override { ++shown; }
-};
-
-class Tornado : public activekit::ActiveKit {
+class Tornado : public superfight::SuperFight {
  protected:
-  void Tune(kit::KitOptions& o) override { o.superpower = Zolt::Data::SuperpowerItemID::TORNADO; }
+  Tornado() { selected = Zolt::Data::SuperpowerItemID::TORNADO; }
 
   void SetUp() override {
-    ActiveKit::SetUp();
-    engine::Engine::Types().Register<TornadoBystander>();
+    SuperFight::SetUp();
     asset = engine().Assets().Load<AbilityTornado>("data/superpowers/tornado");
     ASSERT_NE(asset, nullptr);
     Zolt::Data::DB::Instance()->superpowers()->GetItem(Zolt::Data::SuperpowerItemID::TORNADO).so = asset;
     for (FXType t : {FXType::Tornado_Main, FXType::Tornado_Hands, FXType::Tornado_Eyes}) AddEffect(t);
-    controls = Spawn<Zolt::UI::ScreenControls>("Controls");
-    bystander = Give<TornadoBystander>("test/bystander", "Test.TornadoBystander", engine::json::object(),
-                                       Zolt::Data::AbilityItemID::COMBO_BREAKER);
-    ASSERT_NE(bystander, nullptr);
   }
 
   void FullMeterPress() {
-    SuperPunchMeter* meter = hero->_superPunchMeter;
-    ASSERT_NE(meter, nullptr);
-    meter->Freeze();
-    meter->fill = meter->nextFill = 1;
-    Frames(2);
+    FillMeter();
+    Frames(1);
     controls->DoSuperPunch();
   }
   AbilityTornado* Running() const { return hero->HasAbility<AbilityTornado>(); }
-  bool Until(const std::function<bool()>& done, int max = 1200) {
-    for (int i = 0; i < max; ++i) {
-      if (done()) return true;
-      Frames(1);
-    }
-    return done();
-  }
   TossableObject* Prop(float x) {
     auto* tmpl = engine().Assets().Load<engine::GameObject>("templates/props/crate");
     engine::GameObject* go = engine::Object::Instantiate(*tmpl, Vec3(x, 0, 0), engine::math::Identity(), nullptr);
@@ -71,8 +46,6 @@ class Tornado : public activekit::ActiveKit {
   static int SpecialObjects() { return InUse<AbilityTornadoSpecialObject>(); }
 
   AbilityTornado* asset = nullptr;
-  Zolt::UI::ScreenControls* controls = nullptr;
-  TornadoBystander* bystander = nullptr;
 };
 
 TEST_F(Tornado, TheSuperPunchRunsItWholeAndTheHeroFightsOnAfterwards) {
@@ -85,7 +58,7 @@ TEST_F(Tornado, TheSuperPunchRunsItWholeAndTheHeroFightsOnAfterwards) {
   EXPECT_TRUE(run->Busy);
   EXPECT_TRUE(hero->IsGod);
   EXPECT_TRUE(hero->UserInputIgnore);
-  EXPECT_EQ(bystander->hidden, 1);
+  EXPECT_EQ(probe->hidden, 1);
   EXPECT_EQ(engine::Prefs::GetInt(AbilityTornado::kFirstLaunchKey), 1);
   EXPECT_EQ(run->specialObject, 0) << "the first tornado ever brings the first special object";
 
@@ -109,7 +82,7 @@ TEST_F(Tornado, TheSuperPunchRunsItWholeAndTheHeroFightsOnAfterwards) {
   ASSERT_TRUE(Until([&] { return !Running(); })) << "it removes itself";
   EXPECT_FALSE(hero->IsGod);
   EXPECT_FALSE(hero->UserInputIgnore);
-  EXPECT_EQ(bystander->shown, 1);
+  EXPECT_EQ(probe->shown, 1);
   for (FXType t : {FXType::Tornado_Main, FXType::Tornado_Hands, FXType::Tornado_Eyes}) EXPECT_EQ(Effects(t), 0);
   RealSeconds(asset->superpunchSlowmo.unslowTransitionTime + 0.1);
   EXPECT_FLOAT_EQ(near->SuperTimeScale(), 1);

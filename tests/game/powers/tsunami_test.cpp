@@ -4,13 +4,13 @@
 #include <functional>
 #include <memory>
 
-#include "active_kit.hpp"
 #include "combat/ragdoll.hpp"
 #include "combat/super_punch_meter.hpp"
 #include "data/db.hpp"
 #include "enemies/ai.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "powers/superpower_tsunami.hpp"
+#include "super_fight.hpp"
 #include "ui/screen_controls.hpp"
 
 namespace {
@@ -18,50 +18,26 @@ namespace {
 using engine::Vec3;
 using Zolt::FX::FXType;
 
-class TsunamiBystander : public Ability {
-  ENGINE_TYPE(TsunamiBystander, Ability, "Test.TsunamiBystander")
-
- public:
-  int hidden = 0, shown = 0;
-  void Hide(Character&) override { ++hidden; }
-  void Show(Character&) override { ++shown; }
-};
-
-class Tsunami : public activekit::ActiveKit {
+class Tsunami : public superfight::SuperFight {
  protected:
-  void Tune(kit::KitOptions& o) override { o.superpower = Zolt::Data::SuperpowerItemID::TSUNAMI; }
+  Tsunami() { selected = Zolt::Data::SuperpowerItemID::TSUNAMI; }
 
   void SetUp() override {
-    ActiveKit::SetUp();
-    engine::Engine::Types().Register<TsunamiBystander>();
+    SuperFight::SetUp();
     // The kit's table does not count this id among the superpowers.
     Zolt::Data::DB::Instance()->superpowers()->superpowers.push_back(Zolt::Data::AbilityItemID::TSUNAMI);
     asset = engine().Assets().Load<SuperpowerTsunami>("data/superpowers/tsunami");
     ASSERT_NE(asset, nullptr);
     for (FXType t : {FXType::Tsunami_Flash, FXType::Tsunamy_Eyes, FXType::Tsunami_Puddles}) AddEffect(t);
-    controls = Spawn<Zolt::UI::ScreenControls>("Controls");
-    bystander = Give<TsunamiBystander>("test/bystander", "Test.TsunamiBystander", engine::json::object(),
-                                       Zolt::Data::AbilityItemID::COMBO_BREAKER);
-    ASSERT_NE(bystander, nullptr);
   }
   // The row names the asset only now, so that a test may change the asset first.
   void FullMeterPress() {
     Zolt::Data::DB::Instance()->superpowers()->GetItem(Zolt::Data::SuperpowerItemID::TSUNAMI).so = asset;
-    SuperPunchMeter* meter = hero->_superPunchMeter;
-    ASSERT_NE(meter, nullptr);
-    meter->Freeze();
-    meter->fill = meter->nextFill = 1;
-    Frames(2);
+    FillMeter();
+    Frames(1);
     controls->DoSuperPunch();
   }
   SuperpowerTsunami* Running() const { return hero->HasAbility<SuperpowerTsunami>(); }
-  bool Until(const std::function<bool()>& done, int max = 1200) {
-    for (int i = 0; i < max; ++i) {
-      if (done()) return true;
-      Frames(1);
-    }
-    return done();
-  }
   static engine::Rigidbody* PelvisBody(Enemy* e) {
     ::Ragdoll::Bone* b = e->Ragdoll() ? e->Ragdoll()->GetBone(BoneType::Pelvis) : nullptr;
     return b ? b->Rigidbody() : nullptr;
@@ -71,8 +47,6 @@ class Tsunami : public activekit::ActiveKit {
   float Damage() const { return 40 * asset->damageMultiply; }
 
   SuperpowerTsunami* asset = nullptr;
-  Zolt::UI::ScreenControls* controls = nullptr;
-  TsunamiBystander* bystander = nullptr;
 };
 
 TEST_F(Tsunami, TheSuperPunchRunsItWholeAndTheHeroFightsOnAfterwards) {
@@ -85,7 +59,7 @@ TEST_F(Tsunami, TheSuperPunchRunsItWholeAndTheHeroFightsOnAfterwards) {
   EXPECT_TRUE(run->Busy);
   EXPECT_TRUE(hero->IsGod);
   EXPECT_TRUE(hero->UserInputIgnore);
-  EXPECT_EQ(bystander->hidden, 1);
+  EXPECT_EQ(probe->hidden, 1);
   Tap(1);
   Frames(2);
   EXPECT_TRUE(!hero->GetCurrent() || !hero->GetCurrent()->InProcess()) << "taps are dropped";
@@ -105,7 +79,7 @@ TEST_F(Tsunami, TheSuperPunchRunsItWholeAndTheHeroFightsOnAfterwards) {
   ASSERT_TRUE(Until([&] { return !Running(); }));
   EXPECT_TRUE(hero->IsGod) << "the invulnerability outlasts the power a moment";
   EXPECT_FALSE(hero->UserInputIgnore);
-  EXPECT_EQ(bystander->shown, 1);
+  EXPECT_EQ(probe->shown, 1);
   Seconds(asset->_postTimeGodeModeOff + 0.05);
   EXPECT_FALSE(hero->IsGod);
   for (FXType t : {FXType::Tsunami_Flash, FXType::Tsunamy_Eyes, FXType::Tsunami_Puddles}) EXPECT_EQ(Effects(t), 0);
