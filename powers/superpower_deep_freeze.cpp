@@ -264,8 +264,8 @@ void AbilityDeepFreeze::OnEnd() {
 
 // ---------------------------------------------------------------- sweeps
 
-engine::Routine AbilityDeepFreeze::FreezeEnemies(std::shared_ptr<DeepFreezeUse> use, engine::Vec3 origin,
-                                                 engine::Vec3 direction) {
+engine::Routine AbilityDeepFreeze::Sweep(std::shared_ptr<DeepFreezeUse> use, engine::Vec3 origin,
+                                         engine::Vec3 direction, float speed, std::function<bool(Enemy&, int)> take) {
   Character* hero = use->hero.Get();
   if (!hero) co_return;
   ++use->runningSweeps;
@@ -274,7 +274,7 @@ engine::Routine AbilityDeepFreeze::FreezeEnemies(std::shared_ptr<DeepFreezeUse> 
   std::vector<engine::Ref<Enemy>> candidates = Candidates(*hero, side);
   float reach = 0;
   for (bool last = false; !last;) {
-    reach += use->coldRaySpeed * GameplayClock::DeltaTime();
+    reach += speed * GameplayClock::DeltaTime();
     if (reach > use->effectDistance) {
       reach = use->effectDistance;
       last = true;
@@ -284,12 +284,7 @@ engine::Routine AbilityDeepFreeze::FreezeEnemies(std::shared_ptr<DeepFreezeUse> 
     for (const engine::Ref<Enemy>& ref : candidates) {
       Enemy* enemy = ref.Get();
       if (!enemy) continue;
-      if (enemy->IsGod || !enemy->CanAffect(nullptr, use->affector.Get()) ||
-          !Passed(side, front, enemy->Position().x)) {
-        kept.push_back(ref);
-        continue;
-      }
-      use->Freeze(*enemy);
+      if (!Passed(side, front, enemy->Position().x) || !take(*enemy, side)) kept.push_back(ref);
     }
     candidates = std::move(kept);
     co_await engine::Wait::NextFrame();
@@ -297,49 +292,37 @@ engine::Routine AbilityDeepFreeze::FreezeEnemies(std::shared_ptr<DeepFreezeUse> 
   --use->runningSweeps;
 }
 
+engine::Routine AbilityDeepFreeze::FreezeEnemies(std::shared_ptr<DeepFreezeUse> use, engine::Vec3 origin,
+                                                 engine::Vec3 direction) {
+  DeepFreezeUse* u = use.get();
+  return Sweep(use, origin, direction, use->coldRaySpeed, [u](Enemy& enemy, int) {
+    if (enemy.IsGod || !enemy.CanAffect(nullptr, u->affector.Get())) return false;
+    u->Freeze(enemy);
+    return true;
+  });
+}
+
 engine::Routine AbilityDeepFreeze::DamageEnemies(std::shared_ptr<DeepFreezeUse> use, engine::Vec3 origin,
                                                  engine::Vec3 direction) {
   Character* hero = use->hero.Get();
-  if (!hero) co_return;
-  ++use->runningSweeps;
-  const int side = static_cast<int>(std::lround(direction.x));
-  engine::Log::Debug(engine::text::Format("{0} {1} {2}", direction.x, direction.y, direction.z));
-  const float damage = RollBaseDamage(*hero) * use->clapDamageMultiplier;
-  std::vector<engine::Ref<Enemy>> candidates = Candidates(*hero, side);
-  float reach = 0;
-  for (bool last = false; !last;) {
-    reach += use->clapWaveSpeed * GameplayClock::DeltaTime();
-    if (reach > use->effectDistance) {
-      reach = use->effectDistance;
-      last = true;
+  const float damage = hero ? RollBaseDamage(*hero) * use->clapDamageMultiplier : 0;
+  DeepFreezeUse* u = use.get();
+  return Sweep(use, origin, direction, use->clapWaveSpeed, [u, damage](Enemy& enemy, int side) {
+    DeepFreezeUse::Frozen* frozen = u->Find(&enemy);
+    if (!frozen) return false;
+    enemy.AddDamage(damage, u->hero.Get(), AttackType::NORMAL, true, true);
+    if (u->destructionFx != FXType::None) FXPool::Play(u->destructionFx, &enemy.transform());
+    u->Release(*frozen);
+    const engine::Vec3 force = engine::Vec3(static_cast<float>(side), 1, 0) * u->physicForce;
+    if (enemy.IsDead()) {
+      ::Ragdoll* body = enemy.Ragdoll();
+      if (::Ragdoll::Bone* bone = body ? body->GetBone(BoneType::Body) : nullptr) bone->AddForce(force);
+    } else {
+      enemy.TransitionToRagdoll(force);
+      enemy.TransitionToAnimation(3.0f);
     }
-    const float front = origin.x + direction.x * reach;
-    std::vector<engine::Ref<Enemy>> kept;
-    for (const engine::Ref<Enemy>& ref : candidates) {
-      Enemy* enemy = ref.Get();
-      if (!enemy) continue;
-      DeepFreezeUse::Frozen* frozen = use->Find(enemy);
-      if (!frozen || !Passed(side, front, enemy->Position().x)) {
-        kept.push_back(ref);
-        continue;
-      }
-      Character* attacker = use->hero.Get();
-      enemy->AddDamage(damage, attacker, AttackType::NORMAL, true, true);
-      if (use->destructionFx != FXType::None) FXPool::Play(use->destructionFx, &enemy->transform());
-      use->Release(*frozen);
-      const engine::Vec3 force = engine::Vec3(static_cast<float>(side), 1, 0) * use->physicForce;
-      if (enemy->IsDead()) {
-        ::Ragdoll* body = enemy->Ragdoll();
-        if (::Ragdoll::Bone* bone = body ? body->GetBone(BoneType::Body) : nullptr) bone->AddForce(force);
-      } else {
-        enemy->TransitionToRagdoll(force);
-        enemy->TransitionToAnimation(3.0f);
-      }
-    }
-    candidates = std::move(kept);
-    co_await engine::Wait::NextFrame();
-  }
-  --use->runningSweeps;
+    return true;
+  });
 }
 
 engine::Routine AbilityDeepFreeze::KeepIce(std::shared_ptr<DeepFreezeUse> use) {

@@ -5,6 +5,7 @@
 // worth, loses its ice and tint and is knocked away.
 //
 // The clap waves outlive the copy (they run on after its removal), so what a use needs is kept apart from it.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,7 +119,10 @@ class AbilityDeepFreeze : public Superpower {
   void StartClapVfx();
   void OnEnd();
 
-  // One sweep per side; direction is world left or right.
+  // One sweep per side; direction is world left or right. A sweep's front runs from origin at speed to the effect
+  // distance; take answers whether it took an enemy the front has passed (one it leaves is tried again next frame).
+  static engine::Routine Sweep(std::shared_ptr<DeepFreezeUse> use, engine::Vec3 origin, engine::Vec3 direction,
+                               float speed, std::function<bool(Enemy&, int side)> take);
   static engine::Routine FreezeEnemies(std::shared_ptr<DeepFreezeUse> use, engine::Vec3 origin, engine::Vec3 direction);
   static engine::Routine DamageEnemies(std::shared_ptr<DeepFreezeUse> use, engine::Vec3 origin, engine::Vec3 direction);
   // Until the use ends: releases the ice and tint of frozen enemies that die, then of every one still frozen.
