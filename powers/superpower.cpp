@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "combat/character.hpp"
@@ -210,15 +211,21 @@ void Superpower::StopHPBarFollow(Character& hero) {
 }
 
 namespace {
+// One camera move at a time: a landing asked for while the rise still runs would otherwise be undone by the rise.
+std::weak_ptr<engine::Tween> cameraMove;
+
 engine::TweenRef CameraOffsetTo(engine::Vec3 to, float duration) {
   // Without a camera (tests, the menu) there is nothing to move.
   if (!Eye::HasInstance()) return nullptr;
+  if (engine::TweenRef running = cameraMove.lock()) running->Kill(false);
   engine::Ref<Eye> ref(Eye::Instance());
-  return engine::tw::Value([ref] { return ref ? ref->additionalOffset : engine::Vec3(0); },
-                           [ref](engine::Vec3 v) {
-                             if (ref) ref->additionalOffset = v;
-                           },
-                           to, duration);
+  engine::TweenRef move = engine::tw::Value([ref] { return ref ? ref->additionalOffset : engine::Vec3(0); },
+                                            [ref](engine::Vec3 v) {
+                                              if (ref) ref->additionalOffset = v;
+                                            },
+                                            to, duration);
+  cameraMove = move;
+  return move;
 }
 }  // namespace
 

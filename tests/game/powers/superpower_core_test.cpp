@@ -10,6 +10,7 @@
 #include "enemies/enemy.hpp"
 #include "engine/render/shader.hpp"
 #include "flow/runtime.hpp"
+#include "fx/eye.hpp"
 #include "powers/superpower.hpp"
 
 namespace {
@@ -226,6 +227,43 @@ TEST_F(SuperpowerCore, TheSharedStepsHoldForTheRunAndUndoAfterIt) {
   EXPECT_TRUE(hero->IsGod) << "god mode ends after the post-removal delay";
   RealSeconds(0.25);
   EXPECT_FALSE(hero->IsGod);
+}
+
+// The camera's rise, then its landing asked for while the rise still runs (a power cut short).
+class CameraProbe : public Superpower {
+  ENGINE_TYPE(CameraProbe, Superpower, "Test.CameraProbe")
+
+ public:
+  void OnAdd(Character& hero, bool playAddFx) override {
+    Ability::OnAdd(hero, playAddFx);
+    CameraRise();
+    hero.StartRoutine(Run());
+  }
+
+ private:
+  engine::Routine Run() {
+    co_await engine::Wait::Seconds(0.2f);
+    CameraLand();
+    RemoveSelf();
+  }
+};
+
+TEST_F(SuperpowerCore, ALandingDuringTheRiseLeavesTheCameraDown) {
+  engine::Engine::Types().Register<CameraProbe>();
+  Eye* eye = Eye::Instance();
+  AddAsset("test/camera_probe", kit::Asset("Test.CameraProbe", engine::json{{"abilityID", 101},
+                                                                            {"CamOffsetUp", 2},
+                                                                            {"CamOffsetBack", 1},
+                                                                            {"CamRiseDuration", 1},
+                                                                            {"CamLandingDuration", 0.3}}));
+  auto* asset = engine().Assets().Load<CameraProbe>("test/camera_probe");
+  ASSERT_NE(asset, nullptr);
+  hero->AddAbility(*asset, asset->abilityID, false, -1);
+  Seconds(0.1);
+  EXPECT_GT(eye->additionalOffset.y, 0) << "rising";
+  Seconds(1.5);
+  EXPECT_NEAR(eye->additionalOffset.y, 0, 1e-4) << "the rise, which would have ended last, was stopped by the landing";
+  EXPECT_NEAR(eye->additionalOffset.z, 0, 1e-4);
 }
 
 }  // namespace
