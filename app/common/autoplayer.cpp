@@ -26,6 +26,7 @@
 #include "ui/screen_booster.hpp"
 #include "ui/screen_controls.hpp"
 #include "ui/ui_manager.hpp"
+#include "ui_probe.hpp"
 #if __has_include("ui/screen_win_result.hpp")
 #include "ui/screen_win_result.hpp"
 #define ZOLT_AUTOPLAY_WIN_RESULT 1
@@ -41,54 +42,12 @@ namespace {
 
 using engine::Button;
 using engine::Ref;
-
-engine::Canvas* CanvasOf(const engine::GameObject& go) {
-  for (const engine::Transform* t = &go.transform(); t; t = t->parent())
-    if (auto* canvas = t->gameObject().GetComponent<engine::Canvas>()) return canvas->rootCanvas();
-  return nullptr;
-}
-
-const engine::Camera* EventCamera(const engine::GameObject& go) {
-  const engine::Canvas* canvas = CanvasOf(go);
-  return canvas ? canvas->eventCamera() : nullptr;
-}
-
-// The centre of a UI object on the screen.
-std::optional<engine::Vec2> ScreenCentre(const engine::GameObject& go) {
-  const auto* rect = dynamic_cast<const engine::RectTransform*>(&go.transform());
-  if (!rect) return std::nullopt;
-  const auto corners = rect->GetWorldCorners();
-  const engine::Vec3 mid = (corners[0] + corners[2]) * 0.5f;
-  return engine::RectTransformUtility::WorldToScreenPoint(EventCamera(go), mid);
-}
-
-bool IsUnder(const engine::GameObject* hit, const engine::GameObject& root) {
-  for (const engine::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
-    if (&t->gameObject() == &root) return true;
-  return false;
-}
-
-// What a tap at the screen point would reach first; nullptr without an event system or a hit.
-const engine::GameObject* TopHit(engine::Vec2 screen) {
-  const engine::EventSystem* events = engine::EventSystem::current();
-  if (!events) return nullptr;
-  engine::PointerEventData probe;
-  probe.position = screen;
-  std::vector<engine::RaycastResult> hits;
-  events->RaycastAll(probe, hits);
-  return hits.empty() ? nullptr : hits.front().gameObject.Get();
-}
-
-// Whether a tap at the screen point reaches root: the top hit there lies under it.
-bool OnTop(engine::Vec2 screen, const engine::GameObject& root) {
-  const engine::GameObject* hit = TopHit(screen);
-  return hit && IsUnder(hit, root);
-}
-
-bool OnScreen(engine::Vec2 p) {
-  return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(engine::Screen::width()) &&
-         p.y < static_cast<float>(engine::Screen::height());
-}
+using uiprobe::EventCamera;
+using uiprobe::IsUnder;
+using uiprobe::OnScreen;
+using uiprobe::OnTop;
+using uiprobe::ScreenCentre;
+using uiprobe::TopHit;
 
 // Shown on the screen (a panel parked beside it is not), interactable and the top hit at its centre, so a tap there
 // reaches it.

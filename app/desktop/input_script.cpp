@@ -72,9 +72,9 @@ std::vector<ScriptStep> ParseInputScript(const std::string& text, const std::str
         ++step.frame;
         steps.push_back(step);
       }
-    } else if (what == "screenshot") {
+    } else if (what == "screenshot" || what == "ui") {
       expect(3, "a file");
-      step.kind = Kind::Screenshot;
+      step.kind = what == "ui" ? Kind::UiListing : Kind::Screenshot;
       step.file = w[2];
       steps.push_back(step);
     } else if (what == "close") {
@@ -82,7 +82,7 @@ std::vector<ScriptStep> ParseInputScript(const std::string& text, const std::str
       step.kind = Kind::Close;
       steps.push_back(step);
     } else {
-      throw fail("unknown step '" + what + "' (click, down, move, up, key, press, release, screenshot, close)");
+      throw fail("unknown step '" + what + "' (click, down, move, up, key, press, release, screenshot, ui, close)");
     }
   }
   std::stable_sort(steps.begin(), steps.end(),
@@ -90,8 +90,8 @@ std::vector<ScriptStep> ParseInputScript(const std::string& text, const std::str
   return steps;
 }
 
-std::vector<std::string> InputScript::Push(long long frame, const Letterbox& box, Uint32 windowId) {
-  std::vector<std::string> shots;
+std::vector<ScriptStep> InputScript::Push(long long frame, const Letterbox& box, Uint32 windowId) {
+  std::vector<ScriptStep> after;
   using Kind = ScriptStep::Kind;
   for (; next_ < steps_.size() && steps_[next_].frame <= frame; ++next_) {
     const ScriptStep& s = steps_[next_];
@@ -126,7 +126,8 @@ std::vector<std::string> InputScript::Push(long long frame, const Letterbox& box
         e.key.keysym.scancode = SDL_GetScancodeFromKey(s.key);
         break;
       case Kind::Screenshot:
-        shots.push_back(s.file);
+      case Kind::UiListing:
+        after.push_back(s);
         continue;
       case Kind::Close:
         e.type = SDL_WINDOWEVENT;
@@ -136,7 +137,7 @@ std::vector<std::string> InputScript::Push(long long frame, const Letterbox& box
     }
     SDL_PushEvent(&e);
   }
-  return shots;
+  return after;
 }
 
 }  // namespace zolt::desktop

@@ -6,6 +6,7 @@
 //   120 click 810 960      press on frame 120, release on 121 (reference screen points, origin bottom left)
 //   130 key F1             press on 130, release on 131 (SDL key names)
 //   200 screenshot f1.png  the frame as a PNG, after the input of that frame
+//   200 ui f1.txt          what the UI shows after that frame: texts and buttons with their screen rectangles
 //   300 close              the window's close button
 #include <SDL.h>
 
@@ -18,7 +19,7 @@
 namespace zolt::desktop {
 
 struct ScriptStep {
-  enum class Kind { MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, Screenshot, Close };
+  enum class Kind { MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, Screenshot, UiListing, Close };
   long long frame = 0;  // 1 = the first frame the window runs
   Kind kind = Kind::Close;
   engine::Vec2 point{0};
@@ -33,9 +34,9 @@ std::vector<ScriptStep> ParseInputScript(const std::string& text, const std::str
 class InputScript {
  public:
   explicit InputScript(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
-  // Pushes the input events of `frame` into SDL's queue, placed through the letterbox; returns the screenshots that
-  // frame asks for.
-  std::vector<std::string> Push(long long frame, const Letterbox& box, Uint32 windowId);
+  // Pushes the input events of `frame` into SDL's queue, placed through the letterbox; returns the steps to take
+  // once the frame is drawn (screenshots and UI listings).
+  std::vector<ScriptStep> Push(long long frame, const Letterbox& box, Uint32 windowId);
 
  private:
   std::vector<ScriptStep> steps_;

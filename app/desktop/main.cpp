@@ -29,6 +29,7 @@
 #include "render/world_renderer.hpp"
 #include "screenshot.hpp"
 #include "sdl_input.hpp"
+#include "ui_listing.hpp"
 
 namespace {
 
@@ -160,8 +161,8 @@ int Run(const Options& opt) {
   auto deadline = std::chrono::steady_clock::now();
   while (!eng.Failed() && !eng.QuitRequested()) {
     if (opt.frames && frames >= *opt.frames) break;
-    std::vector<std::string> shots;
-    if (script) shots = script->Push(frames + 1, box, windowId);
+    std::vector<zolt::desktop::ScriptStep> after;
+    if (script) after = script->Push(frames + 1, box, windowId);
     for (SDL_Event e; SDL_PollEvent(&e);) {
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
         eng.RequestQuit();
@@ -181,7 +182,12 @@ int Run(const Options& opt) {
     if (player) player->Play();
     eng.Step();
     ++frames;
-    for (const std::string& shot : shots) zolt::desktop::WriteScreenshot(sdl.renderer, shot);
+    for (const zolt::desktop::ScriptStep& step : after) {
+      if (step.kind == zolt::desktop::ScriptStep::Kind::UiListing)
+        zolt::desktop::WriteUiListing(step.file);
+      else
+        zolt::desktop::WriteScreenshot(sdl.renderer, step.file);
+    }
     if (!opt.screenshot.empty() && opt.frames && frames == *opt.frames) {
       zolt::desktop::WriteScreenshot(sdl.renderer, opt.screenshot);
       captured = true;

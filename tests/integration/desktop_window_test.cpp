@@ -1,11 +1,6 @@
 // The real `zolt` window on an X server of the test's own (Xvfb): a level played with a scripted click, its
 // screenshots read back pixel by pixel, the debug panel, and a window closed during a level.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stb/stb_image.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,88 +13,19 @@
 
 #include "engine/prefs/prefs.hpp"
 #include "headless_run.hpp"
+#include "window_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using headlessrun::ReadFile;
 using headlessrun::RunResult;
-
-// An X server on a free display, gone with the object.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  struct Px {
-    int r, g, b;
-  };
-  Px At(int x, int y) const {
-    const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-Image LoadPng(const fs::path& file) {
-  Image img;
-  int channels = 0;
-  unsigned char* data = stbi_load(file.c_str(), &img.width, &img.height, &channels, 3);
-  if (!data) return img;
-  img.rgb.assign(data, data + size_t(img.width) * size_t(img.height) * 3);
-  stbi_image_free(data);
-  return img;
-}
-
-// Hue (degrees), saturation and value of a pixel: shading and the locations' fog change value and saturation, and
-// the hue far less.
-struct Hsv {
-  double h, s, v;
-};
-Hsv ToHsv(Image::Px p) {
-  const double r = p.r / 255.0, g = p.g / 255.0, b = p.b / 255.0;
-  const double hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
-  double h = 0;
-  if (d > 0) {
-    if (hi == r)
-      h = 60 * std::fmod((g - b) / d + 6, 6.0);
-    else if (hi == g)
-      h = 60 * ((b - r) / d + 2);
-    else
-      h = 60 * ((r - g) / d + 4);
-  }
-  return {h, hi > 0 ? d / hi : 0, hi};
-}
+using windowtest::Count;
+using windowtest::Hsv;
+using windowtest::Image;
+using windowtest::Ink;
+using windowtest::LoadPng;
+using windowtest::ToHsv;
 
 // The hero's sky blue (authored 0.1, 0.6, 1).
 bool HeroBlue(Image::Px p) {
@@ -134,43 +60,7 @@ HeroBox FindHero(const Image& img) {
   return b;
 }
 
-template <class Is>
-int Count(const Image& img, Is is, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) n += is(img.At(x, y)) ? 1 : 0;
-  return n;
-}
-
-class DesktopWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!xvfb_.Display().size()) GTEST_SKIP() << "Xvfb did not start";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("zolt_window_" + std::string(info->name()) + "_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-
-  fs::path Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name) << text;
-    return dir_ / name;
-  }
-  // zolt in the test's display, software drawn; X11 leaves reports at exit that are not the game's.
-  RunResult Zolt(const std::string& name, std::vector<std::string> args) {
-    std::vector<std::string> all{"DISPLAY=" + xvfb_.Display(),  "SDL_VIDEODRIVER=x11",
-                                 "SDL_RENDER_DRIVER=software",  "XDG_DATA_HOME=" + (dir_ / "data").string(),
-                                 "ASAN_OPTIONS=detect_leaks=0", ZOLT};
-    all.insert(all.end(), args.begin(), args.end());
-    return headlessrun::Run("env", all, ZOLT_SOURCE_DIR, dir_ / name, 240);
-  }
-
-  Xvfb xvfb_;
-  fs::path dir_;
-};
+class DesktopWindow : public windowtest::WindowTest {};
 
 // The fresh store starts the first level after the loading screen (about 300 frames at 60 a second, fewer when
 // frames run slow); its tutorial then waits for a press on the right.
@@ -207,8 +97,6 @@ TEST_F(DesktopWindow, ALevelIsDrawnAndAClickOnTheRightTurnsTheHeroToPunchThatWay
       << "the mark right of the hero";
   EXPECT_EQ(Count(img, MarkWhite, hero.left - 80, hero.top, hero.left, hero.bottom), 0) << "and none left of it";
 }
-
-bool Ink(Image::Px p) { return std::min({p.r, p.g, p.b}) >= 235; }
 
 // The location's name shows in Chinese over the playfield as the level begins, then the HUD's wave label. Frames
 // are paced on the OS clock, so the name's frame moves with the machine's speed (about frame 300 at full speed, far

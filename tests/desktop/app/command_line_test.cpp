@@ -70,9 +70,10 @@ TEST(InputScriptFile, StepsBecomeTimedEventsInFrameOrder) {
       "130 key F1\n"
       "131 screenshot panel.png\n"
       "\n"
-      "140 press Space\n",
+      "140 press Space\n"
+      "150 ui shown.txt\n",
       "run.txt");
-  ASSERT_EQ(steps.size(), 7u);
+  ASSERT_EQ(steps.size(), 8u);
   EXPECT_EQ(steps[0].frame, 120);
   EXPECT_EQ(steps[0].kind, Kind::MouseDown);
   EXPECT_FLOAT_EQ(steps[0].point.x, 810);
@@ -86,8 +87,10 @@ TEST(InputScriptFile, StepsBecomeTimedEventsInFrameOrder) {
   EXPECT_EQ(steps[4].kind, Kind::Screenshot);
   EXPECT_EQ(steps[4].file, "panel.png");
   EXPECT_EQ(steps[5].key, SDLK_SPACE);
-  EXPECT_EQ(steps[6].kind, Kind::Close);
-  EXPECT_EQ(steps[6].frame, 300);
+  EXPECT_EQ(steps[6].kind, Kind::UiListing);
+  EXPECT_EQ(steps[6].file, "shown.txt");
+  EXPECT_EQ(steps[7].kind, Kind::Close);
+  EXPECT_EQ(steps[7].frame, 300);
 }
 
 TEST(InputScriptFile, ABadLineNamesTheFileTheLineAndTheReason) {
