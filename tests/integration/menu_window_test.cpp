@@ -53,6 +53,16 @@ TEST_F(MenuWindow, TheLobbyShowsTheLevelAndAPlayButtonThatStartsIt) {
   bool wave = false;
   for (const Shown& s : level4.items) wave = wave || s.text.rfind("Wave 1/", 0) == 0;
   EXPECT_TRUE(wave) << "the level's HUD counts its first wave";
+  // The pause button and the coins counter both sit at the top: neither covers the other.
+  const Shown* pause = level4.Button("ScreenTopHUD/Pause");
+  const Shown* coins = nullptr;
+  for (const Shown& s : level4.items)
+    if (s.path.find("CoinsCounter/") != std::string::npos) coins = &s;
+  ASSERT_NE(pause, nullptr);
+  ASSERT_NE(coins, nullptr);
+  const bool overlap = pause->x0 < coins->x1 && coins->x0 < pause->x1 && pause->y0 < coins->y1 && coins->y0 < pause->y1;
+  EXPECT_FALSE(overlap) << "pause at x " << pause->x0 << "-" << pause->x1 << ", coins at x " << coins->x0 << "-"
+                        << coins->x1;
 }
 
 }  // namespace
