@@ -19,10 +19,12 @@ void AbilitiesPreviewScene::SetSkin(const Zolt::Data::SkinData* data) {
     return;
   }
   if (engine::SkinnedMeshRenderer* body = skin.Get()) {
-    body->sharedMesh = dynamic_cast<engine::Mesh*>(data->mesh.Get());
+    // A row that names no mesh or materials keeps the model's own: blanking them would leave an empty stage.
+    if (auto* mesh = dynamic_cast<engine::Mesh*>(data->mesh.Get())) body->sharedMesh = mesh;
     std::vector<engine::Material*> materials;
-    for (const auto& m : data->previewMaterials) materials.push_back(dynamic_cast<engine::Material*>(m.Get()));
-    body->SetSharedMaterials(std::move(materials));
+    for (const auto& m : data->previewMaterials)
+      if (auto* material = dynamic_cast<engine::Material*>(m.Get())) materials.push_back(material);
+    if (!materials.empty()) body->SetSharedMaterials(std::move(materials));
   }
   const auto& accessories = data->previewAttachedObjects.empty() ? data->attachedObjects : data->previewAttachedObjects;
   if (Ragdoll* body = ragdoll.Get())

@@ -68,10 +68,12 @@ namespace Zolt::UI {
 
 std::vector<engine::Ref<engine::Button>> UIManager::mainMenuButtons;
 engine::Event<bool> UIManager::OnMainMenuButtonsLocked;
+engine::Event<float> UIManager::OnTrueLayout;
 
 ENGINE_ON_BOOT([] {
   UIManager::mainMenuButtons.clear();
   UIManager::OnMainMenuButtonsLocked.Clear();
+  UIManager::OnTrueLayout.Clear();
 });
 
 void UIManager::Setup() {
@@ -425,6 +427,7 @@ void UIManager::Update() {
   if (std::abs(size.x - size.y) > 1) {
     engine::Log::Info("please Iphone die a horrible death EPIC");
     layouting_ = false;
+    OnTrueLayout.Invoke(size.x);
   }
 }
 

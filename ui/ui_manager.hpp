@@ -107,6 +107,8 @@ class UIManager : public Zolt::Singleton<UIManager> {
   static void UnlockMainMenuButtons();
   // Raised after the menu buttons lock (true) or unlock (false): the navigation bar follows.
   static engine::Event<bool> OnMainMenuButtonsLocked;
+  // Raised once, with the canvas width, when the canvas has its real size: the paged meta screens lay out then.
+  static engine::Event<float> OnTrueLayout;
 
   bool MultipleTouchEnabled() const { return multipleTouchEnabled; }
   void SetMultipleTouchEnabled(bool on);
