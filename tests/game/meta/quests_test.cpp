@@ -10,6 +10,7 @@
 #include "meta/screen_quests.hpp"
 #include "save/inventory.hpp"
 #include "ui/play_widget.hpp"
+#include "ui/quest_requests.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace shippedlevel {
@@ -123,6 +124,25 @@ TEST_F(QuestsScreen, InLevelQuestsFollowOneAnotherAndTheLastStays) {
   RealSeconds(wait + 1);
   EXPECT_EQ(CurrentQuest(), QuestItemID::FTUE_SUPERPUNCH) << "the last one stays";
   EXPECT_TRUE(BubbleUp(QuestBubble::SKEWED_3));
+
+  // The controls' tutorial asks for one quest of its own.
+  Zolt::UI::QuestRequests::ShowSpecific.Invoke(QuestItemID::FTUE_LEFT_TAP);
+  ASSERT_TRUE(RunUntil([&] { return CurrentQuest() == QuestItemID::FTUE_LEFT_TAP; }, 2)) << Problems();
+  RealSeconds(0.6);
+  EXPECT_TRUE(BubbleUp(QuestBubble::SQUARE_2));
+  EXPECT_FALSE(BubbleUp(QuestBubble::SKEWED_3));
+}
+
+TEST_F(QuestsScreen, LockedForTheTutorialItShowsNothingAndCallsNoCompletion) {
+  BootMenu(4);
+  quests->HideInstant();
+  quests->lockForFTUE = true;
+  bool called = false;
+  quests->Show([&] { called = true; });
+  RealSeconds(1);
+  EXPECT_FALSE(called);
+  EXPECT_FALSE(quests->Shown());
+  EXPECT_FALSE(quests->gameObject().activeSelf());
 }
 
 }  // namespace
