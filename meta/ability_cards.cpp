@@ -202,6 +202,7 @@ void ScreenAbilitiesAbilityScrollItem::Buy() {
   ButtonPressed();
   Selected(true);
   Refresh();
+  if (auto* screen = dynamic_cast<AbilityPagesScreen*>(screenAbilities.screen.Get())) screen->RefreshAll();
 }
 
 void ScreenAbilitiesAbilityScrollItem::WatchAd() {
@@ -242,6 +243,11 @@ void ScreenAbilitiesAbilityScrollItem::WatchAd() {
 
 ISelectableItem* AbilityPagesScreen::Item(size_t i) const {
   return i < abilityItems.size() ? dynamic_cast<ISelectableItem*>(abilityItems[i].Get()) : nullptr;
+}
+
+void AbilityPagesScreen::RefreshAll() {
+  for (size_t i = 0; i < abilityItems.size(); ++i)
+    if (ISelectableItem* item = Item(i)) item->Refresh();
 }
 
 void AbilityPagesScreen::ListenForLayout() {

@@ -198,6 +198,8 @@ class AbilityPagesScreen : public Screen, public IScreenAbility {
   bool LaidOut() const { return laidOut; }
 
   void ManualSelect() override { logManualEquip = true; }
+  // Every slot's Refresh: a purchase changes the coins that the other cards' price looks compare with.
+  void RefreshAll();
   // The page that the dots mark after the last drag event.
   void BeginDrag();
   void Drag();
