@@ -131,6 +131,12 @@ void ShippedLevelTest::TapAt(engine::Vec2 screen) {
   Step();
 }
 
+void ShippedLevelTest::DragAt(engine::Vec2 from, engine::Vec2 to, int frames) {
+  Input().Drag(from, to, frames);
+  lastTap_ = engine::Time::realtimeAsDouble;
+  for (int i = 0; i < frames + 3; ++i) Step();
+}
+
 namespace {
 
 // Drawn whole and open to taps: every canvas group above it is opaque and lets taps through.

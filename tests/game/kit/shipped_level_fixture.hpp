@@ -43,6 +43,8 @@ class ShippedLevelTest : public engine::testing::EngineFixture {
   static engine::Vec2 ScreenCenter(const engine::GameObject& go);
   // A tap there: down this frame, up the next.
   void TapAt(engine::Vec2 screen);
+  // A finger pressed at `from`, moved to `to` over `frames` frames and lifted there.
+  void DragAt(engine::Vec2 from, engine::Vec2 to, int frames);
   // Taps the active, interactable button at a path: an object's name, then the path below it ("PlayWidget/Button");
   // false when none is shown.
   bool TapButton(const std::string& path);
