@@ -249,5 +249,26 @@ TEST_F(AbilitiesScreen, TheFirstVisitTeachesPickingACardThenLeaving) {
   EXPECT_NE(Saved("FTUE_STAGES").find(R"("abilityScreenExit":true)"), std::string::npos) << Saved("FTUE_STAGES");
 }
 
+TEST_F(AbilitiesScreen, TheSelectedAbilitysPreviewReplaysAfterItsLengthAndAPause) {
+  SeedMenu(6);
+  Seed("ABILITIES", "[30]");
+  Seed("SELECTED_ABILITY", "30");
+  ASSERT_TRUE(Open()) << Problems();
+  ScreenAbilities* screen = Screen();
+  ASSERT_EQ(screen->CachedId(), AbilityItemID::WARLORD);
+  const float loop = screen->timeBetweenPlays + screen->ParticlesTime();
+  Seconds(loop * 0.5);
+  const float halfway = screen->PassedTime();
+  EXPECT_GT(halfway, loop * 0.4f);
+  Seconds(loop * 0.6);
+  EXPECT_LT(screen->PassedTime(), halfway) << "started again once the loop was over";
+
+  // The none card stops the loop.
+  TapObject(screen->EmptyCard()->button.Get());
+  const float stopped = screen->PassedTime();
+  Seconds(loop * 1.2);
+  EXPECT_EQ(screen->PassedTime(), stopped);
+}
+
 }  // namespace
 }  // namespace shippedlevel
