@@ -46,6 +46,7 @@ class ScreenAbilities : public AbilityPagesScreen {
   ScreenAbilitiesEmptyAbility* EmptyCard() const;
   Zolt::Data::AbilityItemID CachedId() const { return cachedId; }
   float ParticlesTime() const { return particlesTime; }
+  float PassedTime() const { return passedTime; }
   bool CleanUpPending() const { return unselectTween && unselectTween->IsActive(); }
 
  protected:

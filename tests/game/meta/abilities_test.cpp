@@ -5,6 +5,7 @@
 
 #include "data/db.hpp"
 #include "data/tables_powers.hpp"
+#include "flow/ftue_utility.hpp"
 #include "meta/screen_abilities.hpp"
 #include "powers/ability.hpp"
 #include "powers_screens_fixture.hpp"
@@ -213,6 +214,60 @@ TEST_F(AbilitiesScreen, ShowingAgainWithinTheHideTimeKeepsTheSelection) {
   ASSERT_TRUE(RunUntil([&] { return !screen->CleanUpPending() && !screen->Shown(); }, 5));
   EXPECT_EQ(screen->SelectedId(), AbilityItemID::NONE) << "the clean-up after the hide deselects";
   EXPECT_EQ(SavedSelection(), R"({"m_Value":30})") << "the saved choice stays";
+}
+
+TEST_F(AbilitiesScreen, TheFirstVisitTeachesPickingACardThenLeaving) {
+  SeedMenu(6);
+  Seed("ABILITIES", "[4]");
+  Boot();
+  auto& stages = Inventory::Instance()->ftueStages.Value();
+  stages.abilityScreenSelect = stages.abilityScreenExit = false;
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10)) << Problems();
+  Zolt::UI::UIManager::Instance()->GoToComposition(Composition::META_ABILITIES);
+  ASSERT_TRUE(RunUntil([this] { return Screen()->Shown() && !Screen()->ShowProcess(); }, 5));
+  RealSeconds(0.4);
+  ScreenAbilities* screen = Screen();
+  FTUEUtility* ftue = FTUEUtility::Instance();
+  ScreenAbilitiesAbilityScrollItem* fire = Card(AbilityItemID::DOT_FIRE);
+  ASSERT_EQ(screen->AbilityItems()[1].Get(), fire) << "the owned card leads after the none card";
+  EXPECT_TRUE(ftue->Highlighted(fire->transform()));
+  EXPECT_EQ(ftue->TapTarget(), &fire->transform()) << "the finger points at the card";
+  EXPECT_FALSE(screen->abilitiesScroll->enabled()) << "the pages stay put meanwhile";
+
+  TapObject(fire->selectBtn.Get());
+  EXPECT_EQ(SavedSelection(), R"({"m_Value":4})");
+  EXPECT_FALSE(ftue->Highlighted(fire->transform()));
+  EXPECT_TRUE(screen->abilitiesScroll->enabled());
+  EXPECT_TRUE(screen->abilitiesScroll->horizontal);
+  EXPECT_TRUE(Inventory::Instance()->ftueStages.Value().abilityScreenSelect);
+  RealSeconds(1.2);
+  EXPECT_EQ(ftue->TapTarget(), &screen->backBtn->transform()) << "then at the back button";
+  EXPECT_EQ(ftue->TapOffset(), engine::Vec2(150, 0));
+
+  ASSERT_TRUE(TapButton("ScreenAbilities/BackButton"));
+  EXPECT_FALSE(ftue->isTapActive);
+  EXPECT_NE(Saved("FTUE_STAGES").find(R"("abilityScreenExit":true)"), std::string::npos) << Saved("FTUE_STAGES");
+}
+
+TEST_F(AbilitiesScreen, TheSelectedAbilitysPreviewReplaysAfterItsLengthAndAPause) {
+  SeedMenu(6);
+  Seed("ABILITIES", "[30]");
+  Seed("SELECTED_ABILITY", "30");
+  ASSERT_TRUE(Open()) << Problems();
+  ScreenAbilities* screen = Screen();
+  ASSERT_EQ(screen->CachedId(), AbilityItemID::WARLORD);
+  const float loop = screen->timeBetweenPlays + screen->ParticlesTime();
+  Seconds(loop * 0.5);
+  const float halfway = screen->PassedTime();
+  EXPECT_GT(halfway, loop * 0.4f);
+  Seconds(loop * 0.6);
+  EXPECT_LT(screen->PassedTime(), halfway) << "started again once the loop was over";
+
+  // The none card stops the loop.
+  TapObject(screen->EmptyCard()->button.Get());
+  const float stopped = screen->PassedTime();
+  Seconds(loop * 1.2);
+  EXPECT_EQ(screen->PassedTime(), stopped);
 }
 
 }  // namespace
