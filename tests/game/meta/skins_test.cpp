@@ -158,6 +158,13 @@ TEST_F(SkinsScreen, CardsShowTheSavedStateOfEachSkin) {
   EXPECT_EQ(commons[2]->Data().itemId, SkinItemID::CYCLOPS);
   EXPECT_TRUE(Screen()->TabToggles()[0]->_notification->gameObject().activeSelf());
   EXPECT_TRUE(NewScreenSkins::_notification);
+
+  // leaving the tab clears its dot and marks all its cards seen, the hidden ones too
+  TapAt(ScreenCenter(Screen()->TabToggles()[1]->gameObject()));
+  EXPECT_FALSE(Screen()->TabToggles()[0]->_notification->gameObject().activeSelf());
+  EXPECT_TRUE(SavedStatus(SkinItemID::BLACK)["seen"].get<bool>());
+  EXPECT_TRUE(SavedStatus(SkinItemID::CHROMAVEL)["seen"].get<bool>());
+  EXPECT_FALSE(Active(video->_notification.Get()));
 }
 
 TEST_F(SkinsScreen, BuyingSpendsThePriceOnceAndSavesTheSkinAsWorn) {
@@ -266,6 +273,14 @@ TEST_F(SkinsScreen, DragsSnapToWholeTabsAndRows) {
   EXPECT_FLOAT_EQ(stripX(), 0);
   EXPECT_TRUE(on(0));
   Drag(middle, middle + Vec2(-300 * px, 0));
+  // touching the strip while the snap runs moves nothing
+  ASSERT_TRUE(scrolling->Snapping());
+  Input().TouchDown(middle).Wait(1).TouchMove(middle + Vec2(-200 * px, 0)).Wait(1);
+  Step();
+  Step();
+  EXPECT_TRUE(scrolling->Snapping());
+  EXPECT_EQ(scrolling->direction.x, 0) << "the drag during the snap began no gesture";
+  Input().TouchUp(middle + Vec2(-200 * px, 0));
   Settle();
   EXPECT_FLOAT_EQ(stripX(), -std::floor(w));
   EXPECT_TRUE(on(1));
