@@ -2,11 +2,14 @@
 
 #include "engine/serial/serial.hpp"
 #include "meta/ability_cards.hpp"
+#include "meta/old_screen_skins.hpp"
 #include "meta/screen_abilities.hpp"
 #include "meta/screen_location_list.hpp"
 #include "meta/screen_quests.hpp"
+#include "meta/screen_skins.hpp"
 #include "meta/screen_superpowers.hpp"
 #include "meta/screen_talents.hpp"
+#include "meta/skins_scrolling.hpp"
 #include "meta/talent_widget.hpp"
 
 void RegisterMetaTypes(engine::TypeRegistry& r) {
@@ -27,4 +30,12 @@ void RegisterMetaTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::LocationListItem>();
   r.Register<Zolt::UI::LocationList>();
   r.Register<Zolt::UI::ScreenLocationList>();
+  r.Register<Zolt::UI::NewSkinScreenItem>();
+  r.Register<Zolt::UI::SkinsTab>();
+  r.Register<Zolt::UI::NewScreenSkins>();
+  r.Register<Zolt::UI::FakeScreenSkins>();
+  r.Register<Zolt::UI::WidgetSkinsButton>();
+  r.Register<Zolt::UI::NewSkinScrollingMan>();
+  r.Register<OldSkinScreenItem>();
+  r.Register<OldScreenSkins>();
 }

@@ -236,3 +236,33 @@ TEST_F(DesktopWindow, BadArgumentsExitWithTwoAndTheUsage) {
 }
 
 }  // namespace
+
+// From a store past the tutorial, the lobby's skins button opens the skins screen: its title, back button and the
+// coin skin's yellow price button are drawn.
+TEST_F(DesktopWindow, TheSkinsButtonOpensTheSkinsScreenWithItsTitleAndButtons) {
+  const fs::path store = dir_ / "skins.db";
+  {
+    auto prefs = engine::OpenSqlitePrefs(store.string());
+    prefs->SetString("COMPLETION", R"({"m_Value":{"level":8,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":1}})");
+    prefs->SetString("FTUE_STATE", R"({"m_Value":99})");
+    prefs->SetString("FTUE_STAGES", R"({"m_Value":{"firstTutorial":true}})");
+    prefs->SetString("COINS", R"({"m_Value":5000})");
+    prefs->Flush();
+  }
+  const fs::path script =
+      Write("skins.txt", "# the skins button, low on the left\n" + std::to_string(kClickFrame) + " click 130 620\n" +
+                             std::to_string(kShotFrame) + " screenshot " + (dir_ / "skins.png").string() + "\n");
+  const RunResult r = Zolt("skins", {"--frames", std::to_string(kShotFrame), "--prefs", store.string(), "--script",
+                                     script.string(), "--log", (dir_ / "skins.log").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string log = ReadFile(dir_ / "skins.log");
+  ASSERT_NE(log.find("composition META_SKINS"), std::string::npos) << "the skins screen never opened:\n" << log;
+
+  const Image img = LoadPng(dir_ / "skins.png");
+  ASSERT_EQ(img.width, 540);
+  EXPECT_GT(Count(img, Ink, 120, 15, 420, 65), 100) << "the title \"皮肤\"";
+  auto backGrey = [](Image::Px p) { return std::abs(p.r - 77) < 20 && std::abs(p.g - 77) < 20 && p.b > p.r + 10; };
+  EXPECT_GT(Count(img, backGrey, 440, 15, 530, 65), 1500) << "the back button";
+  auto priceYellow = [](Image::Px p) { return p.r > 220 && p.g > 160 && p.g < 220 && p.b < 80; };
+  EXPECT_GT(Count(img, priceYellow, 360, 690, 525, 735), 2000) << "the coin skin's price button";
+}
