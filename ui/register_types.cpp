@@ -27,6 +27,8 @@
 #include "ui/screen_new_skin.hpp"
 #include "ui/screen_top_hud.hpp"
 #include "ui/screen_win_result.hpp"
+#include "ui/tween_components.hpp"
+#include "ui/tweens.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/up_bar_counter.hpp"
 #include "ui/wave_indicator.hpp"
@@ -105,4 +107,23 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::ScreenBooster>();
   r.Register<Zolt::UI::SecretItem>();
   r.Register<Zolt::UI::PopupAbility>();
+  r.Register<Zolt::Tweens::TweenBase>();
+  r.Register<Zolt::Tweens::TweenGroup>();
+  r.Register<Zolt::Tweens::TweenGroupComposite>();
+  r.Register<Zolt::Tweens::TweenAnimationClip>();
+  r.Register<Zolt::Tweens::TweenPosition>();
+  r.Register<Zolt::Tweens::TweenCanvasGroup>();
+  r.Register<Zolt::Tweens::TweenColor>();
+  r.Register<Zolt::Tweens::TweenFov>();
+  r.Register<Zolt::Tweens::TweenPositionGlobal>();
+  r.Register<Zolt::Tweens::TweenRectTransformPosition>();
+  r.Register<Zolt::Tweens::TweenRectTransformSize>();
+  r.Register<Zolt::Tweens::TweenRotation>();
+  r.Register<Zolt::Tweens::TweenRotationEulers>();
+  r.Register<Zolt::Tweens::TweenScale>();
+  r.Register<Zolt::Tweens::TweenShader>();
+  r.Register<Zolt::Tweens::TweenShaderColor>();
+  r.Register<Zolt::Tweens::TweenShaderFloat>();
+  r.Register<Zolt::Tweens::TweenSpriteAnimation>();
+  r.Register<Zolt::Tweens::TweenUiPosition>();
 }
