@@ -27,6 +27,7 @@
 #include "ui/screen_new_skin.hpp"
 #include "ui/screen_top_hud.hpp"
 #include "ui/screen_win_result.hpp"
+#include "ui/settings_screens.hpp"
 #include "ui/tween_components.hpp"
 #include "ui/tweens.hpp"
 #include "ui/ui_manager.hpp"
@@ -107,6 +108,8 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::ScreenBooster>();
   r.Register<Zolt::UI::SecretItem>();
   r.Register<Zolt::UI::PopupAbility>();
+  r.Register<Zolt::UI::WidgetSettingsButton>();
+  r.Register<Zolt::UI::WidgetSettingsScreen>();
   r.Register<Zolt::Tweens::TweenBase>();
   r.Register<Zolt::Tweens::TweenGroup>();
   r.Register<Zolt::Tweens::TweenGroupComposite>();
