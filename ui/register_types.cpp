@@ -12,6 +12,7 @@
 #include "ui/hp_overlay.hpp"
 #include "ui/layout.hpp"
 #include "ui/low_hp_indicator.hpp"
+#include "ui/main_nav_bar.hpp"
 #include "ui/notifications.hpp"
 #include "ui/play_widget.hpp"
 #include "ui/popup_ability.hpp"
@@ -108,6 +109,14 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::ScreenBooster>();
   r.Register<Zolt::UI::SecretItem>();
   r.Register<Zolt::UI::PopupAbility>();
+  r.Register<Zolt::UI::MainNavBar>();
+  r.Register<Zolt::UI::MainNavBarBtn>();
+  r.Register<Zolt::UI::MainNavBarBtnSuperpowers>();
+  r.Register<Zolt::UI::MainNavBarBtnAbilities>();
+  r.Register<Zolt::UI::MainNavBarBtnSkins>();
+  r.Register<Zolt::UI::MainNavBarBtnHeroBase>();
+  r.Register<Zolt::UI::MainNavBarBtnShop>();
+  r.Register<Zolt::UI::ScreenNavigation>();
   r.Register<Zolt::UI::WidgetSettingsButton>();
   r.Register<Zolt::UI::WidgetSettingsScreen>();
   r.Register<Zolt::Tweens::TweenBase>();
