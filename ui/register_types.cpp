@@ -29,6 +29,7 @@
 #include "ui/screen_top_hud.hpp"
 #include "ui/screen_win_result.hpp"
 #include "ui/settings_screens.hpp"
+#include "ui/small_popups.hpp"
 #include "ui/tween_components.hpp"
 #include "ui/tweens.hpp"
 #include "ui/ui_manager.hpp"
@@ -119,6 +120,12 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::ScreenNavigation>();
   r.Register<Zolt::UI::WidgetSettingsButton>();
   r.Register<Zolt::UI::WidgetSettingsScreen>();
+  r.Register<Zolt::UI::PopupNoEnergy>();
+  r.Register<Zolt::UI::PopupNoInternet>();
+  r.Register<Zolt::UI::ScreenMainStats>();
+  r.Register<Zolt::UI::ScreenNumbers>();
+  r.Register<Zolt::UI::ScreenEquipment>();
+  r.Register<Zolt::UI::ScreenUpgrades>();
   r.Register<Zolt::Tweens::TweenBase>();
   r.Register<Zolt::Tweens::TweenGroup>();
   r.Register<Zolt::Tweens::TweenGroupComposite>();
