@@ -99,6 +99,31 @@ TEST_F(NavPopups, NoEnergyCountsTheCooldownDownOnceASecond) {
   EXPECT_FALSE(popup->cannotUseAdRoot->activeSelf());
 }
 
+// Past January 2038 a 32-bit clock would wrap below any saved stamp and keep the offer cooling down for ever.
+class NavPopupsAfter2038 : public NavPopups {
+ protected:
+  void Configure(engine::EngineConfig& config) override {
+    NavPopups::Configure(config);
+    config.wallClockEpoch = 2200000000;  // 2039
+  }
+};
+
+TEST_F(NavPopupsAfter2038, TheCooldownEndsOnTimeAfter2038) {
+  BootToMenu();
+  const int cooldown = Zolt::Data::DB::Instance()->energy()->restoreAdForEnergySeconds;
+  const int64_t now = engine::WallClock::UtcNowUnix();
+  ASSERT_GT(now, int64_t{1} << 31);
+  Inventory::Instance()->lastEnergyAdUse = now - 60;
+  Manager()->ShowPopup<PopupNoEnergy, bool>([](bool) {});
+  auto* popup = Manager()->GetScreen<PopupNoEnergy>();
+  Step();
+  EXPECT_TRUE(popup->cannotUseAdRoot->activeSelf());
+  EXPECT_EQ(popup->cannotUseAdText->text, PopupNoEnergy::RemainingText(cooldown - 60));
+  Inventory::Instance()->lastEnergyAdUse = now - cooldown - 1;
+  Step();
+  EXPECT_TRUE(popup->showAd->gameObject().activeSelf());
+}
+
 TEST_F(NavPopups, NoInternetClosesOnOkWithoutAnAnswer) {
   BootToMenu();
   int answers = 0;
