@@ -8,6 +8,7 @@
 #include "../kit/shipped_level_fixture.hpp"
 #include "data/db.hpp"
 #include "data/tables_powers.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "flow/ftue_utility.hpp"
 #include "save/inventory.hpp"
 #include "ui/main_nav_bar.hpp"
@@ -161,6 +162,14 @@ TEST_F(NavBar, AnOpenTutorialStagePointsTheFingerAtItsButtonUntilItIsTapped) {
   EXPECT_TRUE(ftue->isTapActive);
   EXPECT_TRUE(ftue->Highlighted(bar->_superpowersBtn->transform()));
   EXPECT_EQ(ftue->TapOffset(), bar->_superpowersBtn->_ftueFingerPosition);
+  // the finger stands over the first of the four slots, wherever the bar's layout put it
+  ASSERT_NE(ftue->_tapRoot.Get(), nullptr);
+  const auto corners = static_cast<engine::RectTransform&>(bar->_superpowersBtn->transform()).GetWorldCorners();
+  const float fingerX = ftue->_tapRoot->position().x;
+  EXPECT_GT(fingerX, corners[0].x);
+  EXPECT_LT(fingerX, corners[2].x);
+  const auto next = static_cast<engine::RectTransform&>(bar->_abilitiesBtn->transform()).GetWorldCorners();
+  EXPECT_LT(fingerX, next[0].x) << "not over the second slot";
   EXPECT_EQ(highlights, 1);
   EXPECT_EQ(bar->_superpowersBtn->_notification->sortingOrder, ftue->_sortingOrder + 1) << "the badge over the lift";
 
