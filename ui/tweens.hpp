@@ -82,9 +82,10 @@ class TweenBase : public engine::Behaviour {
   void SetCurrentCurve(bool isBeginState);
   float GetTweenFactor(float relativeTime) const;
   float GetDeltaTime() const;
-  // Both only disable the tween, which freezes it where it is.
+  // Stop freezes the run where it is; Resume goes on from there (a resume that froze it as well would strand
+  // every paused tween).
   void Stop() { SetEnabled(false); }
-  void Resume() { SetEnabled(false); }
+  void Resume() { SetEnabled(true); }
   void SubscribeToEditorUpdates() {}
   void UnsubscribeFromEditorUpdates() {}
 

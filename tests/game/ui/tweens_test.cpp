@@ -107,6 +107,23 @@ TEST_F(Tweens, ADisabledTweenWaitsForItsWiring) {
   EXPECT_FLOAT_EQ(t->transform().localPosition().x, 4);
 }
 
+TEST_F(Tweens, AStoppedTweenFreezesAndResumesFromWhereItStood) {
+  auto* t = Load<TweenPosition>("Zolt.Tweens.TweenPosition", {{"duration", 1}, {"endPosition", {10, 0, 0}}});
+  ASSERT_NE(t, nullptr);
+  Seconds(0.5);
+  t->Stop();
+  const float at = t->transform().localPosition().x;
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(t->transform().localPosition().x, at);
+  t->Resume();
+  Seconds(0.3);
+  EXPECT_GT(t->transform().localPosition().x, at);
+  EXPECT_LT(t->transform().localPosition().x, 10) << "it goes on, not over again";
+  Seconds(0.3);
+  EXPECT_FLOAT_EQ(t->transform().localPosition().x, 10);
+  EXPECT_TRUE(t->IsInEndState());
+}
+
 TEST_F(Tweens, PingPongCompletesEveryTurnWithoutSettling) {
   auto* t = Load<TweenCanvasGroup>("Zolt.Tweens.TweenCanvasGroup", {{"duration", 0.2}, {"looping", 2}}, false);
   ASSERT_NE(t, nullptr);
