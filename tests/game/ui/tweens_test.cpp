@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "bootstrap.hpp"
+#include "engine/anim/animation.hpp"
 #include "engine/core/time.hpp"
 #include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
@@ -283,6 +284,53 @@ TEST_F(Tweens, MoveToAddsTheTweenAndRestartsFromWhereTheObjectIs) {
   EXPECT_FLOAT_EQ(go->transform().localScale().x, 1) << "the delayed scale waits";
   Seconds(0.4);
   EXPECT_FLOAT_EQ(s.Scale().x, 3);
+}
+
+TEST_F(Tweens, TheClipVariantPlaysAClipPerStateAndJumpsToAClipsLastFrame) {
+  auto clip = [&](const char* path, const char* name, float from, float to) {
+    AddAsset(
+        path,
+        {{"format", "zolt-asset/1"},
+         {"type", "engine.AnimationClip"},
+         {"fields",
+          {{"name", name},
+           {"length", 0.4},
+           {"parameterCurves",
+            {{"alpha", {{"keys", json::array({json::array({0, from, 0, 0}), json::array({0.4, to, 0, 0})})}}}}}}}});
+    return engine().Assets().Load<engine::AnimationClip>(path);
+  };
+  engine::AnimationClip* show = clip("clips/show", "Show", 0, 1);
+  engine::AnimationClip* hide = clip("clips/hide", "Hide", 1, 0);
+  engine::GameObject* go = SpawnObject("Panel");
+  auto* anim = go->AddComponent<engine::Animation>();
+  anim->clips = {engine::Ref<engine::AnimationClip>(show), engine::Ref<engine::AnimationClip>(hide)};
+  auto* t = go->AddComponent<TweenAnimationClip>();
+  t->anim = anim;
+  t->setEndStateClip = show;
+  t->setBeginStateClip = hide;
+
+  t->SetEndState(0.2f);
+  Seconds(0.1);
+  EXPECT_FALSE(t->IsAnimationRunning()) << "waits its delay";
+  Seconds(0.2);
+  EXPECT_TRUE(t->IsAnimationRunning());
+  EXPECT_TRUE(anim->IsPlaying("Show"));
+  Seconds(0.5);
+  EXPECT_FALSE(t->IsAnimationRunning());
+  EXPECT_TRUE(t->IsInEndState());
+  EXPECT_FALSE(t->IsInBeginState());
+
+  t->SetBeginStateImmediately();
+  EXPECT_TRUE(t->IsInBeginState());
+  EXPECT_TRUE(t->IsInEndState()) << "the jump leaves the other flag as it was";
+  EXPECT_NEAR(anim->SampledValue("alpha"), 0, 1e-4) << "the hide clip's last frame";
+  EXPECT_FALSE(anim->isPlaying());
+  t->SetEndStateImmediately();
+  EXPECT_NEAR(anim->SampledValue("alpha"), 1, 1e-4) << "the show clip's last frame";
+
+  t->anim = nullptr;
+  t->SetBeginState(0);
+  EXPECT_TRUE(log().ContainsSubstring("no animation or clip to play"));
 }
 
 TEST(TweensSprites, FourSpritesSplitTheFactorInQuartersAndWrapAtTheEnd) {
