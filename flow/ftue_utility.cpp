@@ -172,6 +172,8 @@ void FTUEUtility::BeginHighlight(engine::Transform& target, FTUEType type) {
     canvas->sortingOrder = _sortingOrder;
     addedCanvases_.emplace_back(canvas);
   }
+  for (const auto& c : target.gameObject().components())
+    if (auto* listener = dynamic_cast<IFTUEListerner*>(c.get())) listener->OnFTUEShown(_sortingOrder);
 }
 
 void FTUEUtility::EndHighlight(engine::Transform& target) {
@@ -184,6 +186,9 @@ void FTUEUtility::EndHighlight(engine::Transform& target) {
       if (ref) ref->gameObject().SetActive(false);
     });
   }
+  if (Highlighted(target))
+    for (const auto& c : target.gameObject().components())
+      if (auto* listener = dynamic_cast<IFTUEListerner*>(c.get())) listener->OnFTUEHidden();
   std::erase_if(highlighted_, [&](const auto& t) { return !t || t.Get() == &target; });
   std::erase_if(addedCanvases_, [&](const engine::Ref<engine::Canvas>& c) {
     if (!c) return true;

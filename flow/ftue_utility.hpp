@@ -21,6 +21,14 @@
 enum class FTUEType { Default = 0, Attack = 1, Backdash = 2, LabUnlock = 3 };
 ENGINE_ENUM(FTUEType, (Default, 0), (Attack, 1), (Backdash, 2), (LabUnlock, 3));
 
+// A component of a highlighted object told when the overlay lifts it (with the lift's drawing order) and drops it.
+class IFTUEListerner {
+ public:
+  virtual ~IFTUEListerner() = default;
+  virtual void OnFTUEShown(int rootSortingOrder) = 0;
+  virtual void OnFTUEHidden() = 0;
+};
+
 class FTUEUtility : public Zolt::Singleton<FTUEUtility> {
   ENGINE_TYPE(FTUEUtility, Zolt::Singleton<FTUEUtility>, "FTUEUtility")
 

@@ -1,6 +1,7 @@
 #pragma once
 // The shop service, as far as the loading screen starts it: the loading screen allows the set-up once "Menu" is
 // active and asks for it; the set-up itself belongs to the purchases.
+#include "engine/core/event.hpp"
 #include "foundation/singleton.hpp"
 
 class ShopManager : public Zolt::Singleton<ShopManager> {
@@ -15,6 +16,9 @@ class ShopManager : public Zolt::Singleton<ShopManager> {
     if (_initialized || _initializing) return;
     _initializing = true;
   }
+  // The store's earlier purchases asked for again (the settings page's restore button); the purchases answer it.
+  void RestorePurchases() { OnRestorePurchases.Invoke(); }
+  static inline engine::Event<> OnRestorePurchases;
 
  protected:
   void Setup() override { engine::Object::DontDestroyOnLoad(&gameObject()); }

@@ -12,6 +12,7 @@
 #include "ui/hp_overlay.hpp"
 #include "ui/layout.hpp"
 #include "ui/low_hp_indicator.hpp"
+#include "ui/main_nav_bar.hpp"
 #include "ui/notifications.hpp"
 #include "ui/play_widget.hpp"
 #include "ui/popup_ability.hpp"
@@ -27,6 +28,10 @@
 #include "ui/screen_new_skin.hpp"
 #include "ui/screen_top_hud.hpp"
 #include "ui/screen_win_result.hpp"
+#include "ui/settings_screens.hpp"
+#include "ui/small_popups.hpp"
+#include "ui/tween_components.hpp"
+#include "ui/tweens.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/up_bar_counter.hpp"
 #include "ui/wave_indicator.hpp"
@@ -105,4 +110,39 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::ScreenBooster>();
   r.Register<Zolt::UI::SecretItem>();
   r.Register<Zolt::UI::PopupAbility>();
+  r.Register<Zolt::UI::MainNavBar>();
+  r.Register<Zolt::UI::MainNavBarBtn>();
+  r.Register<Zolt::UI::MainNavBarBtnSuperpowers>();
+  r.Register<Zolt::UI::MainNavBarBtnAbilities>();
+  r.Register<Zolt::UI::MainNavBarBtnSkins>();
+  r.Register<Zolt::UI::MainNavBarBtnHeroBase>();
+  r.Register<Zolt::UI::MainNavBarBtnShop>();
+  r.Register<Zolt::UI::ScreenNavigation>();
+  r.Register<Zolt::UI::WidgetSettingsButton>();
+  r.Register<Zolt::UI::WidgetSettingsScreen>();
+  r.Register<Zolt::UI::PopupNoEnergy>();
+  r.Register<Zolt::UI::PopupNoInternet>();
+  r.Register<Zolt::UI::ScreenMainStats>();
+  r.Register<Zolt::UI::ScreenNumbers>();
+  r.Register<Zolt::UI::ScreenEquipment>();
+  r.Register<Zolt::UI::ScreenUpgrades>();
+  r.Register<Zolt::Tweens::TweenBase>();
+  r.Register<Zolt::Tweens::TweenGroup>();
+  r.Register<Zolt::Tweens::TweenGroupComposite>();
+  r.Register<Zolt::Tweens::TweenAnimationClip>();
+  r.Register<Zolt::Tweens::TweenPosition>();
+  r.Register<Zolt::Tweens::TweenCanvasGroup>();
+  r.Register<Zolt::Tweens::TweenColor>();
+  r.Register<Zolt::Tweens::TweenFov>();
+  r.Register<Zolt::Tweens::TweenPositionGlobal>();
+  r.Register<Zolt::Tweens::TweenRectTransformPosition>();
+  r.Register<Zolt::Tweens::TweenRectTransformSize>();
+  r.Register<Zolt::Tweens::TweenRotation>();
+  r.Register<Zolt::Tweens::TweenRotationEulers>();
+  r.Register<Zolt::Tweens::TweenScale>();
+  r.Register<Zolt::Tweens::TweenShader>();
+  r.Register<Zolt::Tweens::TweenShaderColor>();
+  r.Register<Zolt::Tweens::TweenShaderFloat>();
+  r.Register<Zolt::Tweens::TweenSpriteAnimation>();
+  r.Register<Zolt::Tweens::TweenUiPosition>();
 }
