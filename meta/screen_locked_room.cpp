@@ -118,8 +118,11 @@ void ScreenLockedRoom::InitializeScreen() {
     engine::Log::Error("ScreenLockedRoom " + gameObject().Name() + ": lockItemPfb is not set");
     return;
   }
-  const auto& locks = ::Inventory::Instance()->laboratoryStatus.Value()._openedLocks;
+  auto& locks = ::Inventory::Instance()->laboratoryStatus.Value()._openedLocks;
   const int count = KeysToUnlock();
+  // A save from a door with fewer locks keeps its short list: without room for every lock, an opened one would
+  // not be remembered and would take another key next time.
+  if (locks.size() < static_cast<size_t>(count)) locks.resize(static_cast<size_t>(count), false);
   for (int i = 0; i < count; ++i) {
     const bool wasOpened = static_cast<size_t>(i) < locks.size() && locks[static_cast<size_t>(i)];
     if (wasOpened) continue;

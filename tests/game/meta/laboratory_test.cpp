@@ -155,6 +155,17 @@ TEST_F(LaboratoryMenu, OpenAllOpensOnlyTheLocksLeftAndOpensTheLaboratoryOnce) {
   EXPECT_EQ(Count(Composition::META_LABORATORY), 1);
 }
 
+TEST_F(LaboratoryMenu, ALockOfASaveWithFewerLocksIsRememberedOnceOpened) {
+  SeedLobby(R"({"firstTutorial":true,"backdash":true,"laboratoryKeys":true})");
+  Seed("LABORATORY_STATUS", DoorStatus("[true]"));
+  Seed("KEYS", "5");
+  ToDoor();
+  ASSERT_EQ(Door()->items.size(), 2u);
+  ASSERT_TRUE(TapButton("LockItem2/Lock"));
+  EXPECT_EQ(Inv().Keys.Value(), 4);
+  EXPECT_NE(SavedLab().find("\"_openedLocks\":[true,false,true]"), std::string::npos) << SavedLab();
+}
+
 // ---------------------------------------------------------------- the laboratory
 
 constexpr const char* kOpened =
