@@ -220,6 +220,41 @@ TEST_F(LaboratoryMenu, InvestingUnlocksAnItemAtItsPriceThenUpgradesItAtTheNext) 
   EXPECT_EQ(bar->_levelNum->text, "2");
 }
 
+TEST_F(LaboratoryMenu, AFirstLevelDissolvesItsModelInAndALaterLevelSwapsTheOldModelOutFirst) {
+  SeedLobby(R"({"firstTutorial":true,"backdash":true,"laboratoryKeys":true,"laboratoryTokens":true,)"
+            R"("laboratoryBuilding":true})");
+  Seed("LABORATORY_STATUS", kOpened);
+  Seed("TOKENS", "100");
+  ToLaboratory();
+  auto& sections = Zolt::UI::Laboratory::Instance()->_sections;
+  auto model = [&]() -> Zolt::UI::LaboratoryItem* {
+    auto it = sections.find(LaboratoryItemID::HEARTS);
+    return it == sections.end() ? nullptr : it->second.Get();
+  };
+  EXPECT_EQ(model(), nullptr);
+  for (int i = 0; i < Price(LaboratoryItemID::HEARTS, 0); ++i) ASSERT_TRUE(TapButton("LabUnlockItem_HEARTS/Unlocked"));
+  ASSERT_NE(model(), nullptr);
+  EXPECT_NE(model()->gameObject().Name().find("hearts_1"), std::string::npos) << model()->gameObject().Name();
+  RealSeconds(0.7);
+  EXPECT_EQ(model()->val, 0) << "the first model dissolves in without waiting for an older one";
+  engine::Ref<Zolt::UI::LaboratoryItem> first(model());
+
+  auto* ui = Zolt::UI::UIManager::Instance();
+  ASSERT_TRUE(
+      RunUntil([&] { return ui->PopupPresent(Zolt::UI::ScreenType::WIDGET_LABORATORY_ITEM_DESCRIPTION_POPUP); }, 2));
+  RealSeconds(0.5);
+  ASSERT_TRUE(TapButton("WidgetLaboratoryItemDescriptionPopup/Panel/Claim"));
+  RealSeconds(0.5);
+  for (int i = 0; i < Price(LaboratoryItemID::HEARTS, 1); ++i) ASSERT_TRUE(TapButton("LabUpgradeItem_HEARTS/Unlocked"));
+  ASSERT_NE(model(), nullptr);
+  EXPECT_NE(model()->gameObject().Name().find("hearts_2"), std::string::npos) << model()->gameObject().Name();
+  ASSERT_TRUE(first) << "the old model dissolves out before it goes";
+  EXPECT_EQ(model()->val, 1) << "the new model waits for the old one";
+  RealSeconds(1.2);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(model()->val, 0);
+}
+
 TEST_F(LaboratoryMenu, UnlockingTheFirstGroupShowsTheNextGroupsButtons) {
   SeedLobby(R"({"firstTutorial":true,"backdash":true,"laboratoryKeys":true,"laboratoryTokens":true,)"
             R"("laboratoryBuilding":true})");
