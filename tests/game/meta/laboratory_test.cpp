@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../kit/shipped_level_fixture.hpp"
 #include "data/db.hpp"
@@ -253,6 +254,48 @@ TEST_F(LaboratoryMenu, AFirstLevelDissolvesItsModelInAndALaterLevelSwapsTheOldMo
   RealSeconds(1.2);
   EXPECT_FALSE(first);
   EXPECT_EQ(model()->val, 0);
+}
+
+// Levels of HEARTS, BERSERK, TOSSABLES, WEAPONS in a saved status of an opened laboratory.
+std::string Levels(int h, int b, int t, int w) {
+  auto item = [](int id, int level) {
+    return R"({"_itemId":)" + std::to_string(id) + R"(,"level":)" + std::to_string(level) + R"(,"_tokensInvested":0})";
+  };
+  return R"({"_laboratoryOpened":true,"_keysReceived":true,"_itemStatuses":[)" + item(0, h) + "," + item(1, b) + "," +
+         item(2, t) + "," + item(3, w) + "]}";
+}
+
+TEST_F(LaboratoryMenu, TheLabHeroGoesFromUnlockedItemToItemAndStaysWithASingleOne) {
+  struct Case {
+    const char* what;
+    std::string levels;
+    std::vector<int> visits;  // the items whose idle plays, in order, from the first
+    bool dissolves;
+  };
+  for (const Case& c : {Case{"none", Levels(0, 0, 0, 0), {}, false}, Case{"one", Levels(0, 2, 0, 0), {1}, false},
+                        Case{"two", Levels(1, 0, 0, 1), {3, 0, 3, 0}, true}}) {
+    SCOPED_TRACE(c.what);
+    SeedLobby(R"({"firstTutorial":true,"backdash":true,"laboratoryKeys":true,"laboratoryTokens":true,)"
+              R"("laboratoryBuilding":true})");
+    Seed("LABORATORY_STATUS", c.levels);
+    ToLaboratory();
+    auto* lab = Zolt::UI::Laboratory::Instance();
+    ASSERT_TRUE(lab->_labCharacter);
+    EXPECT_EQ(lab->_labCharacter->activeSelf(), !c.visits.empty());
+    std::vector<int> visits;
+    bool dissolved = false;
+    const double start = engine::Time::realtimeAsDouble;
+    while (engine::Time::realtimeAsDouble - start < 7) {
+      Step();
+      if (lab->_animating && (visits.empty() || visits.back() != lab->animIndex)) visits.push_back(lab->animIndex);
+      dissolved = dissolved || lab->dissolving;
+    }
+    if (visits.size() > c.visits.size()) visits.resize(c.visits.size());
+    EXPECT_EQ(visits, c.visits);
+    EXPECT_EQ(dissolved, c.dissolves);
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(LaboratoryMenu, UnlockingTheFirstGroupShowsTheNextGroupsButtons) {
