@@ -15,6 +15,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/text.hpp"
+#include "flow/ftue_utility.hpp"
 #include "flow/runtime.hpp"
 #include "fx/eye.hpp"
 #include "meta/screen_laboratory.hpp"
@@ -97,6 +98,7 @@ TEST_F(LaboratoryMenu, TheFirstVisitGivesTheKeysAndEachTapOpensOneLockUntilTheLa
   EXPECT_FALSE(Shows("ScreenLockedRoom/Back")) << "the tutorial door offers no way back";
   EXPECT_FALSE(Shows("ScreenLockedRoom/OpenAll"));
   ASSERT_EQ(Door()->items.size(), 3u);
+  EXPECT_TRUE(FTUEUtility::Instance()->isTapActive) << "the finger points at the first lock";
 
   for (int lock = 0; lock < 3; ++lock) {
     ASSERT_TRUE(TapButton("LockItem" + std::to_string(lock) + "/Lock")) << "lock " << lock << Problems();
@@ -366,11 +368,13 @@ TEST_F(LaboratoryMenu, BackLeavesTheRoomAndGivesTheLevelBack) {
   Seed("LABORATORY_STATUS", kOpened);
   ToLaboratory();
   EXPECT_TRUE(Zolt::UI::Laboratory::Instance()->_shown);
+  EXPECT_EQ(Eye::Instance()->Camera()->fieldOfView, 75);
   for (engine::Transform* child : Runtime::Instance()->transform().children())
     EXPECT_FALSE(child->gameObject().activeSelf()) << child->gameObject().Name() << " shows in the room";
   ASSERT_TRUE(TapButton("ScreenLaboratory/Back"));
   ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 5)) << Problems();
   EXPECT_FALSE(Zolt::UI::Laboratory::Instance()->_shown);
+  EXPECT_EQ(Eye::Instance()->Camera()->fieldOfView, 60);
   for (engine::Transform* child : Runtime::Instance()->transform().children())
     EXPECT_TRUE(child->gameObject().activeSelf()) << child->gameObject().Name() << " stays hidden";
   EXPECT_TRUE(TapButton("PlayWidget/Button")) << "the lobby plays again";
@@ -428,6 +432,26 @@ TEST_F(LaboratoryMenu, TheFreeTokensComeOnceAndThenTheButtonAsksForVideos) {
   ASSERT_TRUE(TapButton("WidgetLaboratoryGetTokensButton/Video"));
   RealSeconds(1);
   EXPECT_EQ(Inv().Tokens.Value(), 50) << "without a watched video nothing more is paid";
+}
+
+TEST_F(LaboratoryMenu, AfterTheFreeTokensTheFingerPointsAtTheFirstItemUntilItsFirstInvest) {
+  SeedLobby(R"({"firstTutorial":true,"backdash":true,"laboratoryKeys":true})");
+  Seed("LABORATORY_STATUS", kOpened);
+  ToLaboratory();
+  auto* ftue = FTUEUtility::Instance();
+  EXPECT_TRUE(ftue->isTapActive) << "the finger shows the free tokens";
+  ASSERT_TRUE(TapButton("WidgetLaboratoryGetTokensButton/Free"));
+  EXPECT_FALSE(Zolt::UI::UIManager::Instance()->inputAllowed) << "nothing else until the tokens arrive";
+  ASSERT_TRUE(RunUntil([] { return Inventory::Instance()->Tokens.Value() == 50; }, 5)) << Problems();
+  RealSeconds(0.5);
+  EXPECT_TRUE(ftue->isTapActive) << "the finger moves to the first item";
+  EXPECT_FALSE(Screen()->_backBtn->interactable);
+  ASSERT_TRUE(TapButton("LabUnlockItem_HEARTS/Unlocked"));
+  EXPECT_TRUE(Inv().ftueStages.Value().laboratoryBuilding);
+  EXPECT_NE(Saved("FTUE_STAGES").find("\"laboratoryBuilding\":true"), std::string::npos);
+  EXPECT_FALSE(ftue->isTapActive);
+  EXPECT_TRUE(Screen()->_backBtn->interactable);
+  EXPECT_EQ(Item(LaboratoryItemID::HEARTS)._tokensInvested, 1);
 }
 
 TEST_F(LaboratoryMenu, TheFirstVisitRevealsTheRoomBeforeTheScreensAndLaterVisitsOpenAtOnce) {
