@@ -4,6 +4,7 @@
 
 #include "combat/character.hpp"
 #include "data/db.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/log/log.hpp"
 #include "engine/text/format.hpp"
 #include "engine/tween/verbs.hpp"
@@ -28,6 +29,12 @@
 namespace Zolt::UI {
 
 engine::Event<LaboratoryID> ScreenLaboratory::OnDescriptionRequested;
+
+// Listeners belong to one engine's objects.
+ENGINE_ON_BOOT([] {
+  ScreenLaboratory::OnDescriptionRequested.Clear();
+  ScreenLaboratory::descriptionItem = LaboratoryID::NONE;
+});
 
 namespace {
 
