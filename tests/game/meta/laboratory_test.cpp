@@ -151,6 +151,15 @@ TEST_F(LaboratoryMenu, OpenAllOpensOnlyTheLocksLeftAndOpensTheLaboratoryOnce) {
   ASSERT_EQ(Door()->items.size(), 2u) << "a lock opened earlier gets no item";
   EXPECT_EQ(Door()->items[0]->index, 1);
   ASSERT_TRUE(TapButton("ScreenLockedRoom/OpenAll"));
+  // A pause of 0.5 s before each lock, each held 0.15 s.
+  RealSeconds(0.35);
+  EXPECT_EQ(Inv().Keys.Value(), 5);
+  RealSeconds(0.3);
+  EXPECT_EQ(Inv().Keys.Value(), 4);
+  RealSeconds(0.35);
+  EXPECT_EQ(Inv().Keys.Value(), 4);
+  RealSeconds(0.4);
+  EXPECT_EQ(Inv().Keys.Value(), 3);
   ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_LABORATORY; }, 8)) << Problems();
   EXPECT_EQ(Inv().Keys.Value(), 3);
   EXPECT_EQ(Inv().laboratoryStatus.Value()._openedLocks, (std::deque<bool>{true, true, true}));
