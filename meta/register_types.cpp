@@ -2,9 +2,12 @@
 
 #include "engine/serial/serial.hpp"
 #include "meta/ability_cards.hpp"
+#include "meta/laboratory.hpp"
 #include "meta/old_screen_skins.hpp"
 #include "meta/screen_abilities.hpp"
+#include "meta/screen_laboratory.hpp"
 #include "meta/screen_location_list.hpp"
+#include "meta/screen_locked_room.hpp"
 #include "meta/screen_quests.hpp"
 #include "meta/screen_skins.hpp"
 #include "meta/screen_superpowers.hpp"
@@ -38,4 +41,18 @@ void RegisterMetaTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::NewSkinScrollingMan>();
   r.Register<OldSkinScreenItem>();
   r.Register<OldScreenSkins>();
+  r.Register<Zolt::UI::LaboratoryItem>();
+  r.Register<Zolt::UI::Laboratory3DClickable>();
+  r.Register<Zolt::UI::Laboratory>();
+  r.Register<Zolt::UI::LaboratoryButtonItem>();
+  r.Register<Zolt::UI::LaboratoryUnlockItem>();
+  r.Register<Zolt::UI::LaboratoryUpgradeItem>();
+  r.Register<Zolt::UI::LaboratoryRewardItem>();
+  r.Register<Zolt::UI::WidgetLaboratoryRewardsBar>();
+  r.Register<Zolt::UI::WidgetLaboratoryLevelProgressBar>();
+  r.Register<Zolt::UI::ScreenLaboratory>();
+  r.Register<Zolt::UI::WidgetLaboratoryGetTokensButton>();
+  r.Register<Zolt::UI::WidgetLaboratoryItemDescriptionPopup>();
+  r.Register<Zolt::UI::LockItem>();
+  r.Register<Zolt::UI::ScreenLockedRoom>();
 }
