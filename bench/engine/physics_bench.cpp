@@ -2,6 +2,8 @@
 // bare btDiscreteDynamicsWorld stepping the same 48 bodies on the same ground with the same Bullet settings.
 // An episode drops the bodies from rest and steps 150 times (3 s: falling, landing, piling, resting), so the figure
 // covers every phase of a ragdoll's or a drop's life. physics_StepRatio prints ours / bare.
+// physics_QueryStill: one ray cast in a world of N still enemies (a kinematic root and eight kinematic bones with
+// capsules each, as an animated fighter has), against the same ray in bare Bullet with the same bodies.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -188,5 +190,76 @@ void physics_StepRatio(benchmark::State& state) {
   state.counters["ratio"] = bare > 0 ? ours / bare : 0;
 }
 BENCHMARK(physics_StepRatio)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- queries in a still world
+
+constexpr int kBones = 8;
+
+engine::Vec3 BonePosition(int enemy, int bone) {
+  return {static_cast<float>(enemy) * 1.5f, 0.4f + 0.2f * static_cast<float>(bone),
+          0.1f * static_cast<float>(bone % 3)};
+}
+
+void physics_QueryStill(benchmark::State& state) {
+  using namespace engine;
+  const int enemies = static_cast<int>(state.range(0));
+  ComponentWorld w;
+  GameObject* ground = GameObject::Create("Ground");
+  ground->transform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<BoxCollider>()->size = {200, 1, 40};
+  for (int e = 0; e < enemies; ++e) {
+    GameObject* root = GameObject::Create("Enemy");
+    root->transform().SetPosition({static_cast<float>(e) * 1.5f, 0, 0});
+    root->AddComponent<Rigidbody>()->SetKinematic(true);
+    auto* body = root->AddComponent<CapsuleCollider>();
+    body->radius = 0.3f;
+    body->height = 1.8f;
+    body->center = {0, 0.9f, 0};
+    for (int b = 0; b < kBones; ++b) {
+      GameObject* bone = GameObject::Create("Bone");
+      bone->transform().SetParent(&root->transform(), false);
+      bone->transform().SetPosition(BonePosition(e, b));
+      bone->AddComponent<Rigidbody>()->SetKinematic(true);
+      auto* c = bone->AddComponent<CapsuleCollider>();
+      c->radius = 0.08f;
+      c->height = 0.3f;
+    }
+  }
+  Physics::Simulate(kDt);  // everything in the world and placed; nothing moves after this
+  // A ray down onto the ground beside the fighters: it meets nothing but the ground.
+  const Vec3 from(-5, 5, 0), dir(0, -1, 0);
+  bench::AllocCounter allocs(state);
+  int hits = 0;
+  for (auto _ : state) hits += Physics::Raycast(from, dir, 10.0f) ? 1 : 0;
+  benchmark::DoNotOptimize(hits);
+  state.counters["colliders"] = static_cast<double>(1 + enemies * (1 + kBones));
+}
+BENCHMARK(physics_QueryStill)->Arg(4)->Arg(24);
+
+void physics_QueryStillBareBullet(benchmark::State& state) {
+  const int enemies = static_cast<int>(state.range(0));
+  BareWorld w;  // its 48 falling bodies are not needed: only their shapes' count matters for a ray, so drop them
+  for (auto& b : w.bodies) w.world.removeRigidBody(b.get());
+  w.bodies.clear();
+  w.Add(std::make_unique<btBoxShape>(btVector3(100, 0.5f, 20)), btVector3(0, -0.5f, 0), 0);
+  for (int e = 0; e < enemies; ++e) {
+    w.Add(std::make_unique<btCapsuleShape>(0.3f, 1.2f), btVector3(e * 1.5f, 0.9f, 0), 0);
+    for (int b = 0; b < kBones; ++b) {
+      const engine::Vec3 p = BonePosition(e, b);
+      w.Add(std::make_unique<btCapsuleShape>(0.08f, 0.14f), btVector3(p.x, p.y, p.z), 0);
+    }
+  }
+  w.world.updateAabbs();
+  const btVector3 from(-5, 5, 0), to(-5, -5, 0);
+  bench::AllocCounter allocs(state);
+  int hits = 0;
+  for (auto _ : state) {
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    w.world.rayTest(from, to, cb);
+    hits += cb.hasHit() ? 1 : 0;
+  }
+  benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(physics_QueryStillBareBullet)->Arg(4)->Arg(24);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 #include "engine_internal.hpp"
+#include "pose_epoch.hpp"
 
 namespace engine {
 
@@ -109,6 +110,7 @@ bool Behaviour::IsInvoking(std::string_view method) const {
 Transform::~Transform() = default;
 
 void Transform::MarkDirty() {
+  ++detail::poseEpoch;
   if (dirty_) {
     ++version_;
     return;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "../core/pose_epoch.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
@@ -290,9 +291,14 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
 // ---------------------------------------------------------------- sync
 
 void PhysicsWorld::Prepare() {
+  // With no pose changed anywhere since the last sync, no collider or body needs its transform read: queries
+  // between steps then cost a walk over flags, not over transforms.
+  const uint64_t epoch = detail::poseEpoch;
+  const bool anyMoved = epoch != poseEpochSeen_;
+  poseEpochSeen_ = epoch;
   ApplyGravity();
-  ResolveColliders();
-  SyncBodies();
+  ResolveColliders(anyMoved);
+  SyncBodies(anyMoved);
   SyncJoints();
   refreshLayers_ = 0;
   retired_.clear();  // every body that pointed at these has been rebuilt
@@ -320,12 +326,19 @@ void PhysicsWorld::ApplyGravity() {
 
 // ---------------------------------------------------------------- colliders
 
-void PhysicsWorld::ResolveColliders() {
+void PhysicsWorld::ResolveColliders(bool anyMoved) {
   for (Collider* c : colliders_) {
     ColliderState& s = *c->state_;
-    Transform& t = c->transform();
-    const uint64_t version = t.poseVersion();
-    const bool moved = version != s.seenVersion;
+    const bool fresh = s.needsResolve || !s.shape;
+    Transform* tp = (anyMoved || fresh) ? &c->transform() : nullptr;
+    const bool moved = tp && tp->poseVersion() != s.seenVersion;
+    // Unmoved and unchanged, the common case between steps: what the full pass below would find.
+    if (!tp && !topologyDirty_ && c->isTrigger == s.trigger && (s.body || s.object) &&
+        (!s.object || (c->gameObject().layer() == s.layer && !((refreshLayers_ >> s.layer) & 1u))) &&
+        c->Shape() == s.key)
+      continue;
+    if (!tp) tp = &c->transform();
+    Transform& t = *tp;
     const bool onBodyObject = s.body && &s.body->gameObject() == &c->gameObject();
     Rigidbody* target = s.body;
     // Reparenting shows as a move; a collider on its own body's object can only lose that body (topology).
@@ -481,11 +494,13 @@ void PhysicsWorld::PlaceObject(Collider& c) {
 
 // ---------------------------------------------------------------- bodies
 
-void PhysicsWorld::SyncBodies() {
+void PhysicsWorld::SyncBodies(bool anyMoved) {
   for (Rigidbody* r : bodies_) {
     BodyState& s = *r->state_;
     btRigidBody& b = *s.body;
-    const uint64_t version = r->transform().poseVersion();
+    // Unless some pose changed since the last sync, every body's version is what that sync left (or kept unseen
+    // within the kinematic tolerance, which it would keep again).
+    const uint64_t version = anyMoved ? r->transform().poseVersion() : s.seenVersion;
     bool moved = version != s.seenVersion;
     if (s.rebuild) {
       Rebuild(*r);  // placed from the transform

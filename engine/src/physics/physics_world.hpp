@@ -144,8 +144,8 @@ class PhysicsWorld : public EngineService {
 
   void ReadProjectSettings();
   void ApplyGravity();
-  void ResolveColliders();
-  void SyncBodies();
+  void ResolveColliders(bool anyMoved);
+  void SyncBodies(bool anyMoved);
   void SyncJoints();
   void Attach(Collider& c, Rigidbody* body);
   void Detach(Collider& c);
@@ -192,7 +192,8 @@ class PhysicsWorld : public EngineService {
   uint32_t refreshLayers_ = 0;  // layers whose pairs must be found again (matrix changed)
   Vec3 gravityApplied_{0};
   bool topologyDirty_ = true;
-  uint64_t bodiesChanged_ = 0;  // bumped whenever a body is added or removed
+  uint64_t poseEpochSeen_ = ~uint64_t{0};  // the engine's pose epoch when the last sync began
+  uint64_t bodiesChanged_ = 0;             // bumped whenever a body is added or removed
   bool aabbsStale_ = false;
   bool stepping_ = false;
   uint64_t removals_ = 0;  // bumped whenever a collider or body leaves, so callbacks can tell what survived

@@ -90,7 +90,15 @@ Awaitable While(std::function<bool()> c) { return {WaitKind::While, 0, std::move
 
 RoutineHandle Scheduler::Start(Behaviour& host, Routine routine, const void* tag) {
   auto s = std::make_shared<detail::RoutineState>();
-  s->id = ++nextId_;
+  uint32_t slot;
+  if (freeSlots_.empty()) {
+    slot = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  } else {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  }
+  s->id = (static_cast<uint64_t>(slots_[slot].generation) << 32) | slot;
   s->top = routine.Release();
   s->current = s->top;
   s->host = &host;
@@ -111,34 +119,69 @@ std::string RoutineLabel(std::string_view what, const detail::RoutineState& s) {
   return CallbackLabel(what, alive ? s.host->GetType() : Behaviour::StaticType(), alive ? s.host : nullptr);
 }
 
+// The host's own life is checked by the caller: a member routine of the host skips it.
 bool SelfAlive(const detail::RoutineState& s) {
+  const detail::Life* host = s.hostLife.get();
   for (auto h = s.current; h; h = h.promise().parent) {
-    auto& life = h.promise().selfLife;
-    if (life && !life->alive) return false;
+    const detail::Life* life = h.promise().selfLife.get();
+    if (life && life != host && !life->alive) return false;
   }
   return true;
 }
 }  // namespace
 
-void Scheduler::Resume(const std::shared_ptr<detail::RoutineState>& s) {
-  if (s->done) return;
-  if (!s->hostLife->alive || !SelfAlive(*s)) {
+Scheduler::~Scheduler() {
+  // Entries left by a shutdown without StopAll only release their states, as the frames may need the engine.
+  for (auto* queue : {&update_, &fixed_, &endOfFrame_}) {
+    std::vector<Entry> left = std::move(*queue);
+    for (auto& e : left) Unqueue(*e.state);
+  }
+}
+
+void Scheduler::Unqueue(detail::RoutineState& s) {
+  Slot& slot = SlotOf(s);
+  if (--slot.queued != 0) return;
+  auto last = std::move(slot.hold);  // frees s at the end if nothing else holds it
+  if (s.done) FreeSlot(s);
+}
+
+// A routine that waits again at once hands its old entry's count to the new one: most resumes touch no slot.
+void Scheduler::ResumeQueued(detail::RoutineState& s) {
+  detail::RoutineState* outer = handover_;
+  handover_ = &s;
+  Resume(s);
+  const bool handedOver = handover_ == nullptr;
+  handover_ = outer;
+  if (!handedOver) Unqueue(s);
+}
+
+void Scheduler::FreeSlot(detail::RoutineState& s) {
+  const auto index = static_cast<uint32_t>(s.id);
+  ++slots_[index].generation;
+  freeSlots_.push_back(index);
+}
+
+void Scheduler::Resume(const std::shared_ptr<detail::RoutineState>& s) { Resume(*s); }
+
+void Scheduler::Resume(detail::RoutineState& s) {
+  if (s.done) return;
+  if (!s.hostLife->alive || !SelfAlive(s)) {
     Finish(s, false);
     return;
   }
-  s->running = true;
-  s->current.resume();
-  s->running = false;
-  if (s->error) {
-    Guarded([&] { return RoutineLabel("routine", *s); }, [&] { std::rethrow_exception(s->error); });
+  s.running = true;
+  s.current.resume();
+  s.running = false;
+  if (s.error) {
+    Guarded([&] { return RoutineLabel("routine", s); }, [&] { std::rethrow_exception(s.error); });
     Finish(s, false);
     return;
   }
-  if (s->top.done()) {
+  if (s.top.done()) {
     Finish(s, true);
     return;
   }
-  if (s->stopRequested) Finish(s, false);
+  if (s.stopRequested) Finish(s, false);
 }
 
 void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s, const Awaitable& a) {
@@ -147,7 +190,13 @@ void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s, const Aw
   double start = a.kind == WaitKind::Seconds       ? Time::timeAsDouble
                  : a.kind == WaitKind::RealSeconds ? Time::realtimeAsDouble
                                                    : 0;
-  Entry e{s, s->waitToken, start, a.amount, Time::frameCount, a.kind};
+  if (s.get() == handover_) {
+    handover_ = nullptr;  // takes over the entry it was resumed from
+  } else {
+    Slot& slot = SlotOf(*s);
+    if (slot.queued++ == 0) slot.hold = s;
+  }
+  Entry e{s.get(), s->waitToken, start, a.amount, Time::frameCount, a.kind};
   switch (a.kind) {
     case WaitKind::FixedStep:
       fixed_.push_back(std::move(e));
@@ -168,27 +217,29 @@ void Scheduler::Stop(const std::shared_ptr<detail::RoutineState>& s) {
     return;
   }
   // An outer routine awaiting inline may be running while this inner one is asked to stop: same state.
-  Finish(s, false);
+  Finish(*s, false);
 }
 
 bool Scheduler::Valid(const Entry& e) const {
   return !e.state->done && e.state->waitToken == e.token && e.state->hostLife->alive;
 }
 
-void Scheduler::Finish(const std::shared_ptr<detail::RoutineState>& s, bool completed) {
-  if (s->done) return;
-  s->done = true;
-  auto top = s->top;
-  s->top = {};
-  s->current = {};
-  if (s->host && s->hostLife->alive) RemoveFromHost(*s);
+// The caller keeps s alive: a queue entry, a handle or the host's list it is about to leave.
+void Scheduler::Finish(detail::RoutineState& s, bool completed) {
+  if (s.done) return;
+  s.done = true;
+  auto top = s.top;
+  s.top = {};
+  s.current = {};
+  if (s.host && s.hostLife->alive) RemoveFromHost(s);
+  if (SlotOf(s).queued == 0) FreeSlot(s);
   if (top) top.destroy();
   if (completed) {
-    auto waiters = std::move(s->awaiters);
+    auto waiters = std::move(s.awaiters);
     for (auto& w : waiters)
-      if (!w.state->done && w.state->waitToken == w.token) Resume(w.state);
+      if (!w.state->done && w.state->waitToken == w.token) Resume(*w.state);
   }
-  s->awaiters.clear();
+  s.awaiters.clear();
 }
 
 void Scheduler::RemoveFromHost(detail::RoutineState& s) {
@@ -202,6 +253,8 @@ void Scheduler::RemoveFromHost(detail::RoutineState& s) {
   list.pop_back();
 }
 
+// Every entry taken from a queue is either kept or unqueued, after its resume: a routine that suspends again is
+// queued anew first, so its state never drops to no holder between frames.
 void Scheduler::ResumeUpdate() {
   if (update_.empty()) return;
   scratch_.clear();
@@ -211,9 +264,13 @@ void Scheduler::ResumeUpdate() {
   keep.clear();
   for (size_t i = 0; i < scratch_.size(); ++i) {
     Entry& e = scratch_[i];
-    if (!Valid(e)) continue;
-    if (e.state->host->IsDestroying()) {
-      keep.push_back(std::move(e));
+    detail::RoutineState& s = *e.state;
+    if (!Valid(e)) {
+      Unqueue(s);
+      continue;
+    }
+    if (s.host->IsDestroying()) {
+      keep.push_back(e);
       continue;
     }
     bool ready = false;
@@ -230,14 +287,16 @@ void Scheduler::ResumeUpdate() {
       case WaitKind::Until:
       case WaitKind::While: {
         // The condition may read the object whose member the routine is: test it only while that object lives.
-        if (!SelfAlive(*e.state)) {
-          Finish(e.state, false);
+        if (!SelfAlive(s)) {
+          Finish(s, false);
+          Unqueue(s);
           continue;
         }
         bool holds = false;  // no condition: Until waits forever, While not at all
-        if (e.state->predicate &&
-            !Guarded([&] { return RoutineLabel("wait condition", *e.state); }, [&] { holds = e.state->predicate(); })) {
-          Finish(e.state, false);
+        if (s.predicate &&
+            !Guarded([&] { return RoutineLabel("wait condition", s); }, [&] { holds = s.predicate(); })) {
+          Finish(s, false);
+          Unqueue(s);
           continue;
         }
         ready = e.kind == WaitKind::Until ? holds : !holds;
@@ -246,14 +305,17 @@ void Scheduler::ResumeUpdate() {
       default:
         break;
     }
-    if (ready)
-      Resume(e.state);
-    else
-      keep.push_back(std::move(e));
+    if (ready) {
+      ResumeQueued(s);
+    } else {
+      keep.push_back(e);
+    }
   }
   // keep suspension order: survivors first, then entries added during this pass
-  for (auto& e : update_) keep.push_back(std::move(e));
-  std::swap(update_, keep);
+  if (!keep.empty()) {
+    keep.insert(keep.end(), update_.begin(), update_.end());
+    std::swap(update_, keep);
+  }
   keep.clear();
   scratch_.clear();
 }
@@ -270,31 +332,38 @@ void Scheduler::ResumeAll(std::vector<Entry>& queue, Scratch& scratch) {
   list.clear();
   keep.clear();
   std::swap(list, queue);
-  for (auto& e : list) {
-    if (!Valid(e)) continue;
-    if (e.state->host->IsDestroying()) {
-      keep.push_back(std::move(e));
+  for (size_t i = 0; i < list.size(); ++i) {
+    Entry& e = list[i];
+    detail::RoutineState& s = *e.state;
+    if (!Valid(e)) {
+      Unqueue(s);
       continue;
     }
-    Resume(e.state);
+    if (s.host->IsDestroying()) {
+      keep.push_back(e);
+      continue;
+    }
+    ResumeQueued(s);
   }
   // survivors first, then entries added while resuming
-  for (auto& e : queue) keep.push_back(std::move(e));
-  std::swap(queue, keep);
+  if (!keep.empty()) {
+    keep.insert(keep.end(), queue.begin(), queue.end());
+    std::swap(queue, keep);
+  }
   keep.clear();
   list.clear();
 }
 
 void Scheduler::StopAll() {
-  auto collect = [](std::vector<Entry>& v, std::vector<std::shared_ptr<detail::RoutineState>>& out) {
-    for (auto& e : v) out.push_back(e.state);
-    v.clear();
-  };
-  std::vector<std::shared_ptr<detail::RoutineState>> all;
-  collect(update_, all);
-  collect(fixed_, all);
-  collect(endOfFrame_, all);
-  for (auto& s : all) Finish(s, false);
+  std::vector<Entry> all;
+  for (auto* queue : {&update_, &fixed_, &endOfFrame_}) {
+    all.insert(all.end(), queue->begin(), queue->end());
+    queue->clear();
+  }
+  for (auto& e : all) {
+    Finish(*e.state, false);
+    Unqueue(*e.state);
+  }
 }
 
 }  // namespace engine

@@ -125,6 +125,44 @@ TEST_F(QueriesTest, QueriesSeeTransformsMovedSinceTheLastStep) {
   EXPECT_NEAR(hit.distance, 9, 1e-3f);
 }
 
+// Between two queries nothing moves, so the second may skip every transform: edits that are not moves still count.
+struct StillEdit {
+  const char* name;
+  void (*edit)(GameObject& crate);
+  uint32_t mask;
+  const char* hit;
+  float distance;
+};
+void PrintTo(const StillEdit& c, std::ostream* os) { *os << c.name; }
+class StillQueryTest : public QueriesTest, public ::testing::WithParamInterface<StillEdit> {};
+
+TEST_P(StillQueryTest, ASecondQueryWithNothingMovedSeesTheEdit) {
+  const StillEdit& c = GetParam();
+  GameObject* crate = Box("Crate", {0, 8, 0}, {1, 1, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 100, c.mask, QueryTriggers::Ignore));
+  EXPECT_EQ(&hit.collider->gameObject(), crate);
+  c.edit(*crate);
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 100, c.mask, QueryTriggers::Ignore));
+  EXPECT_EQ(hit.collider->gameObject().Name(), c.hit);
+  EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, StillQueryTest,
+    ::testing::Values(StillEdit{"TurnedTrigger", [](GameObject& g) { g.GetComponent<Collider>()->isTrigger = true; },
+                                Physics::kAllLayers, "Enemy", 7.5f},
+                      StillEdit{"MovedToAnUnaskedLayer", [](GameObject& g) { g.SetLayer(8); }, ~(1u << 8), "Enemy",
+                                7.5f},
+                      StillEdit{"Resized",
+                                [](GameObject& g) {
+                                  g.GetComponent<BoxCollider>()->size = {1, 3, 1};
+                                },
+                                Physics::kAllLayers, "Crate", 0.5f},
+                      StillEdit{"ItsBodyAdded", [](GameObject& g) { g.AddComponent<Rigidbody>()->SetKinematic(true); },
+                                Physics::kAllLayers, "Crate", 1.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(QueriesTest, QueriesSeeBodiesWhereTheLastStepLeftThem) {
   GameObject* ball = Ball("Ball", {20, 10, 0}, 0.5f);
   Body(ball)->useGravity = false;

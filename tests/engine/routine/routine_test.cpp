@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/routine/scheduler.hpp"
 #include "engine/testing/fixture.hpp"
 
 using namespace engine;
@@ -237,6 +240,33 @@ TEST_F(Routines, DestroyingTheHostOrTheBoundObjectStopsTheRoutine) {
   Object::Destroy(&host->gameObject());
   Frames(1);
   EXPECT_FALSE(h.IsRunning());
+}
+
+// The queue holds a stopped routine's state until its next pass; a routine started meanwhile must not share its
+// bookkeeping, or the stopped one would be kept for ever and the new one counted twice.
+TEST_F(Routines, AStoppedWaitingRoutineIsFreedOnceTheQueuePassesItAndOthersRunOn) {
+  int a = 0, b = 0, c = 0;
+  std::weak_ptr<detail::RoutineState> first;
+  {
+    auto h = host->StartRoutine(host->Ticker(&a));
+    first = h.State();
+    host->StopRoutine(h);
+  }
+  EXPECT_FALSE(first.expired());  // its entry still waits in the queue
+  auto second = host->StartRoutine(host->Ticker(&b));
+  Frames(1);
+  EXPECT_TRUE(first.expired());
+  auto third = host->StartRoutine(host->Ticker(&c));
+  std::weak_ptr<detail::RoutineState> secondState = second.State();
+  host->StopRoutine(second);
+  second = {};
+  Frames(2);
+  EXPECT_TRUE(secondState.expired());
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(c, 3);
+  EXPECT_TRUE(third.IsRunning());
+  EXPECT_EQ(Engine::Current().Routines().WaitingCount(), 1u);
 }
 
 TEST_F(Routines, UntilAndWhileTestAtOnce) {
