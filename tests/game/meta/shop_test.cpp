@@ -372,7 +372,10 @@ TEST_F(ShopMenu, TheWeekendsSecondBundleSellsOnlyAfterTheFirst) {
   ASSERT_EQ(screen->_bundleCards.size(), 2u);
   BundleCard* first = screen->_bundleCards[0].Get();
   BundleCard* second = screen->_bundleCards[1].Get();
+  ASSERT_NE(first->Offer(), nullptr) << "the cards sell the weekend bundles";
+  ASSERT_NE(second->Offer(), nullptr);
   EXPECT_EQ(first->Offer()->key, PurchaseKey::WEEKEND_OFFER_BUNDLE1);
+  EXPECT_EQ(second->Offer()->key, PurchaseKey::WEEKEND_OFFER_BUNDLE2);
   EXPECT_EQ(second->CurrentState(), BundleCard::State::Disabled);
   EXPECT_TRUE(second->enabledState->activeSelf());
   EXPECT_TRUE(second->disabledState->activeSelf());
