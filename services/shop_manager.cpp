@@ -115,7 +115,10 @@ void NoAdsBuyButton::OnEnable() {
   restored_ = shop->PurchasesRestored.Add(self, [self](bool ok) {
     if (self) self->PurchaseRestored(ok);
   });
-  initialized_ = shop->OnInitializeProduct.Add(self, [self](const Data::SerializedProduct&) {});
+  // a store that reports its products refreshes the price shown
+  initialized_ = shop->OnInitializeProduct.Add(self, [self](const Data::SerializedProduct& row) {
+    if (self && row.purchase && row.Key() == self->key) self->SetProductPrice(row.price());
+  });
   if (const Data::SerializedProduct* row = product()) SetProductPrice(row->price());
 }
 
