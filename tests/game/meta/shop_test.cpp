@@ -14,6 +14,8 @@
 #include "../kit/shipped_level_fixture.hpp"
 #include "data/db.hpp"
 #include "engine/scene/scene.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "meta/offers.hpp"
 #include "meta/purchase_effects.hpp"
@@ -298,6 +300,37 @@ TEST_F(ShopMenu, SavedPurchasesShowAsBoughtWhenTheShopOpens) {
   EXPECT_EQ(Card(PurchaseKey::HERO1_BUNDLE)->CurrentState(), BundleCard::State::Enabled);
   ASSERT_TRUE(TapButton("ShopScreen/BackButton"));
   EXPECT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 5));
+}
+
+TEST_F(ShopMenu, AShopButtonOpensTheShopWithTheMenuLockedAndBackUnlocksIt) {
+  StartAt(3);
+  // a shop button placed on the menu's canvas, as a screen would carry one
+  engine::GameObject* canvas = nullptr;
+  for (auto* t : engine::Object::FindObjectsOfType<engine::RectTransform>())
+    if (t->gameObject().Name() == "Canvas") canvas = &t->gameObject();
+  ASSERT_NE(canvas, nullptr);
+  engine::GameObject* go = engine::ui::NewObject("ShopButton", &canvas->transform());
+  static_cast<engine::RectTransform&>(go->transform()).SetSizeDelta(engine::Vec2(200, 200));
+  go->AddComponent<engine::Image>();
+  auto* shopBtn = go->AddComponent<Zolt::UI::WidgetShopBtn>();
+  shopBtn->btn = go->AddComponent<engine::Button>();
+  shopBtn->InitializeScreen();
+  bool shown = false;
+  shopBtn->Show([&] { shown = true; });
+  EXPECT_TRUE(shown) << "its show does nothing but answers at once";
+  ASSERT_TRUE(TapButton("ShopButton"));
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::SHOP; }, 5)) << Problems();
+  for (const auto& b : Zolt::UI::UIManager::mainMenuButtons) {
+    if (!b || b.Get() == shopBtn->btn.Get()) continue;
+    EXPECT_FALSE(b->interactable) << b->gameObject().Name();
+  }
+  EXPECT_TRUE(shopBtn->btn->interactable);
+  ASSERT_TRUE(TapButton("ShopScreen/BackButton"));
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 5));
+  for (const auto& b : Zolt::UI::UIManager::mainMenuButtons) {
+    if (!b) continue;
+    EXPECT_TRUE(b->interactable) << b->gameObject().Name();
+  }
 }
 
 // ---------------------------------------------------------------- no ads
