@@ -3,7 +3,9 @@
 #include "engine/serial/serial.hpp"
 #include "meta/ability_cards.hpp"
 #include "meta/laboratory.hpp"
+#include "meta/offers.hpp"
 #include "meta/old_screen_skins.hpp"
+#include "meta/purchase_effects.hpp"
 #include "meta/screen_abilities.hpp"
 #include "meta/screen_laboratory.hpp"
 #include "meta/screen_location_list.hpp"
@@ -12,6 +14,7 @@
 #include "meta/screen_skins.hpp"
 #include "meta/screen_superpowers.hpp"
 #include "meta/screen_talents.hpp"
+#include "meta/shop_screen.hpp"
 #include "meta/skins_scrolling.hpp"
 #include "meta/talent_widget.hpp"
 
@@ -55,4 +58,19 @@ void RegisterMetaTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::WidgetLaboratoryItemDescriptionPopup>();
   r.Register<Zolt::UI::LockItem>();
   r.Register<Zolt::UI::ScreenLockedRoom>();
+  r.Register<Zolt::UI::AbilityPurchaseInfoCard>();
+  r.Register<Zolt::UI::AbilityPackPurchaseInfoCard>();
+  r.Register<Zolt::UI::SuperpowerPurchaseInfoCard>();
+  r.Register<Zolt::UI::BundleCard>();
+  r.Register<Zolt::UI::ShopScreen>();
+  r.Register<Zolt::UI::BundleScreen>();
+  r.Register<Zolt::UI::WidgetShopBtn>();
+  r.Register<Zolt::UI::NoAdsButton>();
+  r.Register<Zolt::UI::PopupNoAds>();
+  r.Register<Zolt::UI::StarterPackButton>();
+  r.Register<Zolt::UI::WeekendOfferButton>();
+  r.Register<Zolt::UI::WeekendOfferScreen>();
+  r.Register<Zolt::Purchasing::LastChanceWrite>();
+  // the purchase service writes ownership through the saved state, which lies above it
+  Zolt::Purchasing::InstallPurchaseGrants();
 }

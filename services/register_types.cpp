@@ -4,6 +4,7 @@
 #include "services/ads_manager.hpp"
 #include "services/ads_manager_new.hpp"
 #include "services/jx_ad_manager.hpp"
+#include "services/notification_manager.hpp"
 #include "services/origin_ads_rect.hpp"
 #include "services/ryl_ads.hpp"
 #include "services/shop_manager.hpp"
@@ -22,4 +23,6 @@ void RegisterServicesTypes(engine::TypeRegistry& r) {
   r.Register<RylBannerAds>();
   r.Register<Jx::ADManager>();
   r.Register<ShopManager>();
+  r.Register<Zolt::Purchasing::NoAdsBuyButton>();
+  r.Register<Zolt::NotificationManager>();
 }

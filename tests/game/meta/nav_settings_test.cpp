@@ -68,11 +68,16 @@ TEST_F(NavSettings, TheButtonLocksTheMenuAndBackUnlocksItBeforeReturning) {
   EXPECT_FALSE(play->_playButton->interactable) << "the menu's other buttons wait";
   ASSERT_TRUE(Settle(Composition::META_SETTINGS)) << Problems();
 
-  int restores = 0;
-  auto sub = ShopManager::OnRestorePurchases.Add([&] { ++restores; });
+  // The restore reaches the purchases, which have no store to ask in this edition and say so.
+  const auto said = [this] {
+    int n = 0;
+    for (const std::string& line : log().Texts(engine::LogLevel::Error))
+      n += line.find("shop not initialized - will not restore") != std::string::npos;
+    return n;
+  };
+  const int before = said();
   ASSERT_TRUE(TapButton("WidgetSettingsScreen/Panel/Restore"));
-  EXPECT_EQ(restores, 1);
-  ShopManager::OnRestorePurchases.Remove(sub);
+  EXPECT_EQ(said(), before + 1);
 
   ASSERT_TRUE(TapButton("WidgetSettingsScreen/Panel/Back"));
   EXPECT_TRUE(play->_playButton->interactable) << "unlocked at the tap, before the switch";
