@@ -28,6 +28,7 @@
 #include "fx/fx_pool.hpp"
 #include "meta/screen_laboratory.hpp"
 #include "save/inventory.hpp"
+#include "ui/main_nav_bar.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace Zolt::UI {
@@ -141,6 +142,14 @@ bool Laboratory::IsFirstTime() {
   const bool first = engine::Prefs::GetInt(kFirstTimeKey, 0) == 0;
   engine::Prefs::SetInt(kFirstTimeKey, 1);
   return first;
+}
+
+void Laboratory::Setup() {
+  _timer = 0;
+  MainNavBarBtnHeroBase::OnOpenLaboratory.Add(engine::Ref<engine::Object>(this), [this] {
+    Show();
+    ShowUI();
+  });
 }
 
 void Laboratory::Show() {

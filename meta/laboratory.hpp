@@ -119,7 +119,8 @@ class Laboratory : public Zolt::Singleton<Laboratory> {
   LaboratoryID ItemAt(engine::Vec2 screen) const;
 
  protected:
-  void Setup() override { _timer = 0; }
+  // Opens the room when the menu bar's hero-base button has opened the laboratory.
+  void Setup() override;
   void Update() override;
 
  private:

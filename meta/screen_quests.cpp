@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.hpp"
 #include "flow/runtime.hpp"
 #include "save/inventory.hpp"
+#include "ui/main_nav_bar.hpp"
 #include "ui/play_widget.hpp"
 #include "ui/quest_requests.hpp"
 #include "ui/reward_flyers.hpp"
@@ -37,6 +38,15 @@ void ScreenQuests::InitializeScreen() {
   engine::Ref<ScreenQuests> self(this);
   requests_ = QuestRequests::ShowSpecific.Add(self, [self](Zolt::Data::QuestItemID what) {
     if (self) self->ShowSpecific(what);
+  });
+  // A menu-bar button's tutorial takes the screen: the bubbles step aside until its tap.
+  MainNavBarBtn::OnTutorialHighlight.Add(self, [self](bool on) {
+    if (!self) return;
+    self->lockForFTUE = on;
+    if (on)
+      self->HideInstant();
+    else if (UIManager::Instance()->CurrentComposition() == Composition::META_MAIN)
+      self->Show();
   });
 }
 

@@ -10,6 +10,8 @@
 #include "data/tables_powers.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "flow/ftue_utility.hpp"
+#include "meta/laboratory.hpp"
+#include "meta/screen_quests.hpp"
 #include "save/inventory.hpp"
 #include "ui/main_nav_bar.hpp"
 #include "ui/ui_manager.hpp"
@@ -172,11 +174,16 @@ TEST_F(NavBar, AnOpenTutorialStagePointsTheFingerAtItsButtonUntilItIsTapped) {
   EXPECT_LT(fingerX, next[0].x) << "not over the second slot";
   EXPECT_EQ(highlights, 1);
   EXPECT_EQ(bar->_superpowersBtn->_notification->sortingOrder, ftue->_sortingOrder + 1) << "the badge over the lift";
+  auto* quests = Manager()->GetScreen<Zolt::UI::ScreenQuests>();
+  ASSERT_NE(quests, nullptr);
+  EXPECT_TRUE(quests->lockForFTUE) << "the quest bubbles step aside for the lesson";
+  EXPECT_FALSE(quests->Shown());
 
   ASSERT_TRUE(TapButton("MainNavBar/Root/Superpowers")) << Problems();
   EXPECT_FALSE(ftue->isTapActive);
   EXPECT_FALSE(ftue->Highlighted(bar->_superpowersBtn->transform()));
   EXPECT_EQ(highlights, 101);
+  EXPECT_FALSE(quests->lockForFTUE);
   EXPECT_EQ(bar->_superpowersBtn->_notification->sortingOrder, bar->_superpowersBtn->_notificationSortingOrder);
   EXPECT_NE(Saved("FTUE_STAGES").find("\"superpowerButton\":true"), std::string::npos) << Saved("FTUE_STAGES");
   EXPECT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_SUPERPOWERS; }, 5));
@@ -184,4 +191,18 @@ TEST_F(NavBar, AnOpenTutorialStagePointsTheFingerAtItsButtonUntilItIsTapped) {
 }
 
 }  // namespace
+// Once the door is open the hero-base button opens the laboratory itself: the room shows with its screens.
+TEST_F(NavBar, TheHeroBaseButtonOpensTheRoomOnceTheDoorIsOpen) {
+  Seed("abGroupSprint20", "1");
+  Seed("FTUE_STAGES", kStagesDone);
+  Seed("LABORATORY_STATUS",
+       R"({"_laboratoryOpened":true,"_keysReceived":true,"_itemStatuses":[{"_itemId":0,"level":0,"_tokensInvested":0},)"
+       R"({"_itemId":1,"level":0,"_tokensInvested":0},{"_itemId":2,"level":0,"_tokensInvested":0},)"
+       R"({"_itemId":3,"level":0,"_tokensInvested":0}]})");
+  BootToMenu(6);
+  ASSERT_TRUE(TapButton("MainNavBar/Root/HeroBase")) << Problems();
+  ASSERT_TRUE(RunUntil([&] { return CurrentComposition() == Composition::META_LABORATORY; }, 6)) << Problems();
+  EXPECT_TRUE(RunUntil([] { return Zolt::UI::Laboratory::Instance()->_shown; }, 3)) << "the room shows";
+}
+
 }  // namespace shippedlevel
