@@ -3,6 +3,9 @@
 #include "engine/serial/serial.hpp"
 #include "services/ads_manager.hpp"
 #include "services/ads_manager_new.hpp"
+#include "services/compliance.hpp"
+#include "services/consent_gate.hpp"
+#include "services/exit_view.hpp"
 #include "services/jx_ad_manager.hpp"
 #include "services/origin_ads_rect.hpp"
 #include "services/ryl_ads.hpp"
@@ -22,4 +25,13 @@ void RegisterServicesTypes(engine::TypeRegistry& r) {
   r.Register<RylBannerAds>();
   r.Register<Jx::ADManager>();
   r.Register<ShopManager>();
+  r.Register<WebMediator>();
+  r.Register<LoadingScene_>();
+  r.Register<SensitiveWordInit>();
+  r.Register<ExitDetector>();
+  r.Register<ExitView>();
+  r.Register<UIMoreGame>();
+  r.Register<UIPrivacPolicy>();
+  r.Register<UIAgeTips>();
+  r.Register<CommonChannelController>();
 }

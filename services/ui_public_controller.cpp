@@ -19,6 +19,23 @@ void UIPublicController::Awake() {
   engine::Log::Info("UIPublicController: registered " + gameObject().Name());
 }
 
+void UIPublicController::Start() {
+  engine::Ref<UIPublicController> self(this);
+  auto wire = [&self](const engine::Ref<engine::Button>& button, void (UIPublicController::*fn)()) {
+    if (auto* b = button.Get())
+      b->onClick.AddListener([self, fn] {
+        if (auto* c = self.Get()) (c->*fn)();
+      });
+  };
+  wire(ageButton, &UIPublicController::ShowAgeUI);
+  wire(ageTipsClose, &UIPublicController::HideAgeUI);
+  wire(privacyClose, &UIPublicController::HidePrivacyUI);
+}
+
+void UIPublicController::OnDestroy() {
+  if (instance_.Get() == this) instance_ = nullptr;
+}
+
 void UIPublicController::Show() {
   if (auto* c = instance()) c->show();
 }

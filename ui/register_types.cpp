@@ -27,6 +27,7 @@
 #include "ui/screen_new_skin.hpp"
 #include "ui/screen_top_hud.hpp"
 #include "ui/screen_win_result.hpp"
+#include "ui/sign_in.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui/up_bar_counter.hpp"
 #include "ui/wave_indicator.hpp"
@@ -105,4 +106,9 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::ScreenBooster>();
   r.Register<Zolt::UI::SecretItem>();
   r.Register<Zolt::UI::PopupAbility>();
+  r.Register<SignConfig>();
+  r.Register<SignController>();
+  r.Register<SignItem>();
+  r.Register<ScreenSign>();
+  r.Register<WidgetSignBtn>();
 }
