@@ -17,6 +17,8 @@ void UIPublicController::Awake() {
   instance_ = this;
   engine::Object::DontDestroyOnLoad(&gameObject());
   engine::Log::Info("UIPublicController: registered " + gameObject().Name());
+  // Hidden until the screen manager reaches the main menu: it must not stand over the loading screen or a level.
+  hide();
 }
 
 void UIPublicController::Start() {

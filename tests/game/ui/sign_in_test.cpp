@@ -32,12 +32,16 @@ class SignInMenu : public shippedlevel::ShippedLevelTest {
     config.platform = engine::RuntimePlatform::Android;  // the scripted host answers rewarded videos
   }
 
-  // A player past the first levels, in the main menu.
-  void BootToTheMenu() {
+  // A player past the first levels, at the loading screen.
+  void BootPastTheFirstLevels() {
     Seed("COMPLETION", R"({"level":2,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
     Seed("FTUE_STATE", "99");
     Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true})");
     Boot();
+  }
+  // The same player in the main menu.
+  void BootToTheMenu() {
+    BootPastTheFirstLevels();
     ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10)) << Problems();
   }
 
@@ -182,9 +186,12 @@ TEST_F(SignInMenu, AnUnreadableLastDateCountsAsNeverSigned) {
 }
 
 TEST_F(SignInMenu, TheOverlayShowsOnTheMainMenuOnly) {
-  BootToTheMenu();
+  BootPastTheFirstLevels();
+  RealSeconds(1);
   UIPublicController* overlay = UIPublicController::instance();
   ASSERT_NE(overlay, nullptr);
+  EXPECT_FALSE(overlay->gameObject().activeSelf()) << "not over the loading screen";
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10)) << Problems();
   EXPECT_TRUE(overlay->gameObject().activeSelf());
   EXPECT_TRUE(overlay->age->activeSelf());
   ASSERT_TRUE(TapButton("UIPublicController/AgeBadge"));
