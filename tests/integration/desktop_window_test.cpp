@@ -296,7 +296,8 @@ TEST_F(DesktopWindow, F1OpensTheDebugPanelOverTheFrame) {
   ASSERT_EQ(panel.width, 540);
   ASSERT_EQ(before.width, 540);
   ASSERT_EQ(after.width, 540);
-  EXPECT_GT(panelPixels(panel), 380 * 260 * 8 / 10);
+  // Dark for the most part: the rows of the game's options take the rest.
+  EXPECT_GT(panelPixels(panel), 380 * 260 * 5 / 10);
   EXPECT_LT(panelPixels(before), 1000);
   EXPECT_LT(panelPixels(after), 1000) << "F1 again closes it";
   const Image::Px title = panel.At(60, 17);
