@@ -8,10 +8,13 @@
 
 #include "../kit/shipped_level_fixture.hpp"
 #include "combat/character.hpp"
+#include "combat/super_punch_meter.hpp"
 #include "data/db.hpp"
+#include "engine/clock/wall_clock.hpp"
 #include "engine/debug/options.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "save/inventory.hpp"
+#include "services/ads_manager.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -169,6 +172,43 @@ TEST_F(DebugOptionsShipped, GodModeAndKillAllActOnTheLevel) {
   ASSERT_TRUE(Panel::Set("Talents/Berserk", 2));
   EXPECT_EQ(GetInt("Talents/Weapon"), 0);
   EXPECT_EQ(GetInt("Talents/Berserk"), 1);
+}
+
+TEST_F(DebugOptionsShipped, HeroMeterCooldownAndFlagOptions) {
+  Boot();
+  ASSERT_TRUE(RunUntil([this] { return Hero() && AliveEnemies() > 0; }, 30)) << Problems();
+  const auto& row = Zolt::Data::DB::Instance()->abilities()->Items().front();
+  const size_t held = Hero()->Abilities().size();
+  ASSERT_TRUE(Panel::Set("Abilities/Ability", static_cast<int>(row.itemId)));
+  ASSERT_TRUE(Panel::Invoke("Abilities/AddAbility"));
+  EXPECT_EQ(Hero()->Abilities().size(), held + 1) << engine::EnumText(row.itemId);
+
+  auto* meter = Hero()->gameObject().GetComponent<SuperPunchMeter>();
+  ASSERT_NE(meter, nullptr);
+  ASSERT_TRUE(Panel::Invoke("Abilities/SuperPunch"));
+  EXPECT_EQ(meter->fill, 1);
+  EXPECT_EQ(meter->nextFill, 1);
+  ASSERT_TRUE(Panel::Set("Superpowers/Is Always Superpower", true));
+  EXPECT_TRUE(SuperPunchMeter::isAlwaysFill);
+  SuperPunchMeter::isAlwaysFill = false;
+
+  ASSERT_TRUE(Panel::Set("Ads/Has ads", false));
+  ASSERT_TRUE(Panel::Set("Ads/AdsAvailable", false));
+  EXPECT_FALSE(Zolt::Ads::AdsManager::Instance()->hasAds);
+  EXPECT_FALSE(Zolt::Ads::AdsManager::Instance()->rvAvailable);
+
+  ASSERT_TRUE(Panel::Invoke("Talents/SkipPower"));
+  const auto* talents = Zolt::Data::DB::Instance()->talents();
+  for (const auto& c : Inventory::Instance()->talentsCooldowns.Value())
+    if (c.talent == TalentItemID::DAMAGE)
+      EXPECT_EQ(c.timestamp, engine::WallClock::UtcNowUnix() - talents->GetItem(c.talent).cooldownForAds);
+    else
+      EXPECT_EQ(c.timestamp, 0) << "only the power's cooldown is skipped";
+
+  const size_t before = loads.size();
+  ASSERT_TRUE(Panel::Invoke("FTUE/SkipTutorial"));
+  EXPECT_EQ(Inventory::Instance()->ftueState.Value(), InventoryRecords::FTUEState::NONE);
+  ASSERT_TRUE(RunUntil([&] { return loads.size() > before && loads.back() == "Menu"; }, 5)) << Problems();
 }
 
 }  // namespace
