@@ -8,7 +8,9 @@
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "save/inventory.hpp"
+#include "services/ads_manager.hpp"
 #include "services/ads_manager_new.hpp"
+#include "ui/buttons.hpp"
 
 namespace {
 
@@ -162,6 +164,9 @@ void SignItem::RefreshState() {
 
 void ScreenSign::Start() {
   Init();
+  if (auto* x2 = adsX2Btn.Get())
+    if (auto* state = x2->gameObject().GetComponent<Zolt::UI::ButtonAdsAvailable>())
+      state->place = Zolt::Ads::AdsManager::sign;
   engine::Ref<ScreenSign> self(this);
   auto wire = [&self](const engine::Ref<engine::Button>& button, void (ScreenSign::*fn)()) {
     if (auto* b = button.Get())

@@ -12,7 +12,9 @@
 #include "engine/prefs/prefs.hpp"
 #include "engine/ui/canvas.hpp"
 #include "save/inventory.hpp"
+#include "services/ads_manager.hpp"
 #include "services/ui_public_controller.hpp"
+#include "ui/buttons.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -133,6 +135,9 @@ TEST_F(SignInMenu, TheDoubledClaimPaysTwiceTheCoinsAndTokensOnTheVideosReward) {
   const int coins = Coins(), tokens = Tokens();
   OpenPanel();
   EXPECT_EQ(Cells(), "GGH....");
+  const auto* state = Panel()->adsX2Btn->gameObject().GetComponent<Zolt::UI::ButtonAdsAvailable>();
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->place, Zolt::Ads::AdsManager::sign) << "the button follows the sign-in placement";
   ASSERT_TRUE(TapButton("UIPublicController/ScreenSign/Panel/AdsX2"));
   EXPECT_EQ(Coins(), coins) << "nothing before the video's reward";
   RealSeconds(0.2);
