@@ -182,4 +182,17 @@ TEST_F(AndroidConsentGate, ScriptCallsTakeOnlyAFunctionName) {
   EXPECT_EQ(HostCalls(),
             std::vector<std::string>{"updateWebView javascript:page.onMessage(\"hi\") false false 0 0 0 0"});
 }
+TEST_F(AndroidConsentGate, TheBackKeyInTheShippedMenuAsksForTheHostsExitDialog) {
+  Boot();
+  ASSERT_TRUE(RunUntil([this] { return ActiveScene() == "Menu"; }, 6)) << Problems();
+  HostDouble().ClearCalls();
+  Input().Hold(engine::KeyCode::Escape, 2);
+  RealSeconds(0.1);
+  const auto calls = HostCalls();
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("ExitGame", 0) == 0; }),
+            1)
+      << testing::PrintToString(calls);
+  EXPECT_FALSE(engine().QuitRequested()) << "the game itself does not quit";
+}
+
 }  // namespace
