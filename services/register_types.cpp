@@ -3,6 +3,9 @@
 #include "engine/serial/serial.hpp"
 #include "services/ads_manager.hpp"
 #include "services/ads_manager_new.hpp"
+#include "services/compliance.hpp"
+#include "services/consent_gate.hpp"
+#include "services/exit_view.hpp"
 #include "services/jx_ad_manager.hpp"
 #include "services/notification_manager.hpp"
 #include "services/origin_ads_rect.hpp"
@@ -25,4 +28,13 @@ void RegisterServicesTypes(engine::TypeRegistry& r) {
   r.Register<ShopManager>();
   r.Register<Zolt::Purchasing::NoAdsBuyButton>();
   r.Register<Zolt::NotificationManager>();
+  r.Register<WebMediator>();
+  r.Register<LoadingScene_>();
+  r.Register<SensitiveWordInit>();
+  r.Register<ExitDetector>();
+  r.Register<ExitView>();
+  r.Register<UIMoreGame>();
+  r.Register<UIPrivacPolicy>();
+  r.Register<UIAgeTips>();
+  r.Register<CommonChannelController>();
 }

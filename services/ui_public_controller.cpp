@@ -17,6 +17,25 @@ void UIPublicController::Awake() {
   instance_ = this;
   engine::Object::DontDestroyOnLoad(&gameObject());
   engine::Log::Info("UIPublicController: registered " + gameObject().Name());
+  // Hidden until the screen manager reaches the main menu: it must not stand over the loading screen or a level.
+  hide();
+}
+
+void UIPublicController::Start() {
+  engine::Ref<UIPublicController> self(this);
+  auto wire = [&self](const engine::Ref<engine::Button>& button, void (UIPublicController::*fn)()) {
+    if (auto* b = button.Get())
+      b->onClick.AddListener([self, fn] {
+        if (auto* c = self.Get()) (c->*fn)();
+      });
+  };
+  wire(ageButton, &UIPublicController::ShowAgeUI);
+  wire(ageTipsClose, &UIPublicController::HideAgeUI);
+  wire(privacyClose, &UIPublicController::HidePrivacyUI);
+}
+
+void UIPublicController::OnDestroy() {
+  if (instance_.Get() == this) instance_ = nullptr;
 }
 
 void UIPublicController::Show() {

@@ -29,6 +29,7 @@
 #include "ui/screen_top_hud.hpp"
 #include "ui/screen_win_result.hpp"
 #include "ui/settings_screens.hpp"
+#include "ui/sign_in.hpp"
 #include "ui/small_popups.hpp"
 #include "ui/tween_components.hpp"
 #include "ui/tweens.hpp"
@@ -145,4 +146,9 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::Tweens::TweenShaderFloat>();
   r.Register<Zolt::Tweens::TweenSpriteAnimation>();
   r.Register<Zolt::Tweens::TweenUiPosition>();
+  r.Register<SignConfig>();
+  r.Register<SignController>();
+  r.Register<SignItem>();
+  r.Register<ScreenSign>();
+  r.Register<WidgetSignBtn>();
 }

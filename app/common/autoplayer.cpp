@@ -18,6 +18,7 @@
 #include "engine/ui/selectable.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
+#include "services/consent_gate.hpp"
 #include "ui/play_widget.hpp"
 #include "ui/popup_ability.hpp"
 #include "ui/popup_continue.hpp"
@@ -73,6 +74,8 @@ void Offers(std::vector<Offer>& out, const char* what, const std::function<const
 std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
   using namespace Zolt::UI;
   std::vector<Offer> offers;
+  // The consent gate of a first start: the player agrees.
+  Offers<LoadingScene_>(offers, "consent agree", [](const LoadingScene_& g) { return g.ok_privacy.Get(); });
   // Videos first when they are taken: they are the better way on.
   if (o.takeVideos) {
     Offers<PopupRevive>(offers, "revive", [](const PopupRevive& p) { return p.revive.Get(); });

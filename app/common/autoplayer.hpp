@@ -5,9 +5,9 @@
 // the engine's input and EventSystem like a finger's. It never calls game code to win, nor reads what the screen
 // does not show.
 //
-// The buttons it presses, best first: the Play button, a popup's way on without a video (decline the revive, go on
-// from the save, resume), and the result screens' way on. Rewarded-video buttons only when videos are taken
-// (the Android host answers them).
+// The buttons it presses, best first: the consent gate's agree button, the Play button, a popup's way on without a
+// video (decline the revive, go on from the save, resume), and the result screens' way on. Rewarded-video buttons only
+// when videos are taken (the Android host answers them).
 #include "autoplay_brain.hpp"
 #include "engine/input/scripted_input.hpp"
 

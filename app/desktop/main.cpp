@@ -23,6 +23,7 @@
 #include "engine/platform/host.hpp"
 #include "engine/platform/scripted_host.hpp"
 #include "input_script.hpp"
+#include "meta/debug_options.hpp"
 #include "render/canvas_renderer.hpp"
 #include "render/letterbox.hpp"
 #include "render/render_targets.hpp"
@@ -124,6 +125,7 @@ int Run(const Options& opt) {
 
   engine::Engine eng(config);
   zolt::app::RegisterGameTypes(engine::Engine::Types());
+  DebugOptions::Install();
   zolt::desktop::RenderTargets targets(sdl.renderer);
   zolt::desktop::WorldRenderer world(sdl.renderer, targets);
   zolt::desktop::CanvasRenderer canvas(sdl.renderer, targets, zolt::desktop::CanvasRenderer::DefaultFontFile());

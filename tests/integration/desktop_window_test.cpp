@@ -62,8 +62,8 @@ HeroBox FindHero(const Image& img) {
 
 class DesktopWindow : public windowtest::WindowTest {};
 
-// The fresh store starts the first level after the loading screen (about 300 frames at 60 a second, fewer when
-// frames run slow); its tutorial then waits for a press on the right.
+// Past the consent gate (--scene Loading), the fresh store starts the first level after the loading screen (about 300
+// frames at 60 a second, fewer when frames run slow); its tutorial then waits for a press on the right.
 constexpr int kClickFrame = 450;
 constexpr int kShotFrame = 500;
 
@@ -72,8 +72,9 @@ TEST_F(DesktopWindow, ALevelIsDrawnAndAClickOnTheRightTurnsTheHeroToPunchThatWay
       Write("run.txt", "# the right half of the screen\n" + std::to_string(kClickFrame) + " click 810 960\n" +
                            std::to_string(kShotFrame) + " screenshot " + (dir_ / "level.png").string() + "\n");
   const fs::path store = dir_ / "store.db";
-  const RunResult r = Zolt("level", {"--frames", std::to_string(kShotFrame), "--prefs", store.string(), "--script",
-                                     script.string(), "--log", (dir_ / "level.log").string()});
+  const RunResult r =
+      Zolt("level", {"--scene", "Loading", "--frames", std::to_string(kShotFrame), "--prefs", store.string(),
+                     "--script", script.string(), "--log", (dir_ / "level.log").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string log = ReadFile(dir_ / "level.log");
   ASSERT_NE(log.find("composition GAME_HUD_MAIN"), std::string::npos) << "no level ran:\n" << log;
@@ -109,8 +110,8 @@ TEST_F(DesktopWindow, TheHudsTextsAreDrawnOverThePlayfieldTheLocationsChineseNam
     lines += std::to_string(f) + " screenshot " + (dir_ / (std::to_string(f) + ".png")).string() + "\n";
   lines += std::to_string(kShotFrame) + " screenshot " + (dir_ / "hud.png").string() + "\n";
   const fs::path script = Write("texts.txt", lines);
-  const RunResult r = Zolt("texts", {"--frames", std::to_string(kShotFrame), "--prefs", (dir_ / "s.db").string(),
-                                     "--script", script.string()});
+  const RunResult r = Zolt("texts", {"--scene", "Loading", "--frames", std::to_string(kShotFrame), "--prefs",
+                                     (dir_ / "s.db").string(), "--script", script.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
   // The name: four glyphs in a row of white ink above the hero. Boxes drawn for glyphs the font lacks would all be
@@ -149,8 +150,8 @@ TEST_F(DesktopWindow, TheHudsTextsAreDrawnOverThePlayfieldTheLocationsChineseNam
 }
 
 TEST_F(DesktopWindow, WithoutAPressTheHeroStillFacesTheCamera) {
-  const RunResult r = Zolt("idle", {"--frames", std::to_string(kShotFrame), "--prefs", (dir_ / "s.db").string(),
-                                    "--screenshot", (dir_ / "idle.png").string()});
+  const RunResult r = Zolt("idle", {"--scene", "Loading", "--frames", std::to_string(kShotFrame), "--prefs",
+                                    (dir_ / "s.db").string(), "--screenshot", (dir_ / "idle.png").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const Image img = LoadPng(dir_ / "idle.png");
   ASSERT_EQ(img.width, 540);
@@ -165,7 +166,8 @@ TEST_F(DesktopWindow, F1OpensTheDebugPanelOverTheFrame) {
       Write("panel.txt", "399 screenshot " + (dir_ / "before.png").string() + "\n400 key F1\n410 screenshot " +
                              (dir_ / "panel.png").string() + "\n420 key F1\n430 screenshot " +
                              (dir_ / "after.png").string() + "\n431 close\n");
-  const RunResult r = Zolt("panel", {"--prefs", (dir_ / "s.db").string(), "--script", script.string()});
+  const RunResult r =
+      Zolt("panel", {"--scene", "Loading", "--prefs", (dir_ / "s.db").string(), "--script", script.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // The panel: a dark window with a blue title bar in the top left, over the level's playfield.
   auto panelPixels = [](const Image& img) {
@@ -182,7 +184,8 @@ TEST_F(DesktopWindow, F1OpensTheDebugPanelOverTheFrame) {
   ASSERT_EQ(panel.width, 540);
   ASSERT_EQ(before.width, 540);
   ASSERT_EQ(after.width, 540);
-  EXPECT_GT(panelPixels(panel), 380 * 260 * 8 / 10);
+  // Dark for the most part: the rows of the game's options take the rest.
+  EXPECT_GT(panelPixels(panel), 380 * 260 * 5 / 10);
   EXPECT_LT(panelPixels(before), 1000);
   EXPECT_LT(panelPixels(after), 1000) << "F1 again closes it";
   const Image::Px title = panel.At(60, 17);
@@ -193,8 +196,8 @@ TEST_F(DesktopWindow, ClosingTheWindowDuringALevelLeavesAStoreTheNextStartLoads)
   const fs::path store = dir_ / "store.db";
   const fs::path script =
       Write("close.txt", std::to_string(kClickFrame) + " click 810 960\n" + std::to_string(kShotFrame) + " close\n");
-  const RunResult first =
-      Zolt("first", {"--prefs", store.string(), "--script", script.string(), "--log", (dir_ / "first.log").string()});
+  const RunResult first = Zolt("first", {"--scene", "Loading", "--prefs", store.string(), "--script", script.string(),
+                                         "--log", (dir_ / "first.log").string()});
   ASSERT_EQ(first.exitCode, 0) << first.err;
   ASSERT_NE(ReadFile(dir_ / "first.log").find("composition GAME_HUD_MAIN"), std::string::npos) << "in a level";
   std::error_code ec;
@@ -210,8 +213,8 @@ TEST_F(DesktopWindow, ClosingTheWindowDuringALevelLeavesAStoreTheNextStartLoads)
   const auto saved = snapshot();
   ASSERT_TRUE(saved.count("levelStartTimestamp")) << "the level's start was saved";
 
-  const RunResult second =
-      Zolt("second", {"--frames", "120", "--prefs", store.string(), "--log", (dir_ / "second.log").string()});
+  const RunResult second = Zolt("second", {"--scene", "Loading", "--frames", "120", "--prefs", store.string(), "--log",
+                                           (dir_ / "second.log").string()});
   ASSERT_EQ(second.exitCode, 0) << second.err;
   const auto loaded = snapshot();
   for (const auto& [key, value] : saved) {

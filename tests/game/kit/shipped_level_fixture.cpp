@@ -65,10 +65,12 @@ std::string ShippedLevelTest::Saved(const std::string& key) { return engine::Pre
 
 int ShippedLevelTest::CompletionLevel() const { return Inventory::Instance()->completion.Value().level; }
 
-void ShippedLevelTest::Boot() {
+void ShippedLevelTest::Boot() { BootAt(kLoadingScene); }
+
+void ShippedLevelTest::BootAt(const std::string& scene) {
   loaded_ = engine::SceneManager::sceneLoaded().Add(
-      [this](engine::Scene scene, engine::LoadSceneMode) { loads.push_back(scene.name()); });
-  engine().Boot();
+      [this](engine::Scene loaded, engine::LoadSceneMode) { loads.push_back(loaded.name()); });
+  engine().Boot(scene);
   Step();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The shipped game as a player meets it: the project boots from its first build scene with a fresh in-memory store
-// (or one seeded before the boot), and the driver steps it frame by frame at 60 fps, tapping the screen where the
-// controls and buttons are. It records the active scene, each composition the screen manager settles on and the waves
-// the HUD counted, so a test reads the level road from what the screens did.
+// The shipped game as a player meets it: the project boots at its loading screen (or its first build scene, the
+// consent gate) with a fresh in-memory store (or one seeded before the boot), and the driver steps it frame by frame at
+// 60 fps, tapping the screen where the controls and buttons are. It records the active scene, each composition the
+// screen manager settles on and the waves the HUD counted, so a test reads the level road from what the screens did.
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,8 +30,11 @@ class ShippedLevelTest : public engine::testing::EngineFixture {
   static std::string Saved(const std::string& key);
   int CompletionLevel() const;
 
-  // Loads the project's first build scene.
+  // Loads the loading screen, as a start with the consent already given does after the consent gate.
   void Boot();
+  // Loads that scene; "" is the project's first build scene (the consent gate).
+  void BootAt(const std::string& scene);
+  static constexpr const char* kLoadingScene = "Loading";
   // One frame, then the records.
   void Step();
   // Steps until done() holds or maxSeconds of real time passed; while fighting, taps toward the nearest living
