@@ -68,10 +68,12 @@ namespace Zolt::UI {
 
 std::vector<engine::Ref<engine::Button>> UIManager::mainMenuButtons;
 engine::Event<bool> UIManager::OnMainMenuButtonsLocked;
+engine::Event<ScreenType> UIManager::PopupRequested;
 
 ENGINE_ON_BOOT([] {
   UIManager::mainMenuButtons.clear();
   UIManager::OnMainMenuButtonsLocked.Clear();
+  UIManager::PopupRequested.Clear();
 });
 
 void UIManager::Setup() {
@@ -303,6 +305,23 @@ void UIManager::ForgetPopup(size_t index) {
 
 bool UIManager::PopupPresent(ScreenType type) const {
   return std::find(currentPopups_.begin(), currentPopups_.end(), type) != currentPopups_.end();
+}
+
+bool UIManager::ShowPopupOfType(ScreenType type) {
+  PopupRequested.Invoke(type);
+  Screen* popup = GetScreen(type);
+  if (!popup) {
+    engine::Log::Error(engine::text::Format("UIManager: no popup {0} registered", engine::EnumText(type)));
+    return false;
+  }
+  if (PopupPresent(type)) {
+    engine::Log::Warning(engine::text::Format("cannot show popup {0} twice", engine::EnumText(type)));
+    return true;
+  }
+  engine::Log::Info(engine::text::Format("showing popup: {0}", engine::EnumText(type)));
+  PopupOpened(type, popup);
+  popup->Show();
+  return true;
 }
 
 void UIManager::HidePopup(ScreenType type, Callback onComplete) {

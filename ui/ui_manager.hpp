@@ -88,6 +88,10 @@ class UIManager : public Zolt::Singleton<UIManager> {
   // Opens the first registered screen that is a T (subclasses match). Throws when there is none.
   template <class T, class TResult>
   void ShowPopup(std::function<void(TResult)> popupResult);
+  // Opens the registered popup of a screen type for an opener that does not know its result type; the popup closes
+  // itself when it answers. False, with an error, when none is registered. PopupRequested hears each request.
+  bool ShowPopupOfType(ScreenType type);
+  static engine::Event<ScreenType> PopupRequested;
   void HidePopup(ScreenType type, Callback onComplete = {});
   void HidePopupInstant(ScreenType type);
   void HideAllPopups();
