@@ -2,7 +2,10 @@
 
 #include "engine/serial/serial.hpp"
 #include "meta/screen_quests.hpp"
+#include "meta/talent_widget.hpp"
 
 void RegisterMetaTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::ScreenQuests>();
+  r.Register<Zolt::UI::TalentListItem>();
+  r.Register<Zolt::UI::TalentWidget>();
 }

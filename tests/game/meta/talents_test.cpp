@@ -1,0 +1,104 @@
+// The talents panel in the shipped menu: a level-up costs its coin price (the game-plus price past the list) once,
+// and a level without coins, a level locked until a later stage and the last level all refuse the tap.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../kit/shipped_level_fixture.hpp"
+#include "meta/talent_widget.hpp"
+#include "save/inventory.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace shippedlevel {
+namespace {
+
+using Zolt::Data::TalentItemID;
+using Zolt::UI::Composition;
+
+class TalentsScreen : public ShippedLevelTest {
+ protected:
+  void BootMenu(const std::string& talents, int coins) {
+    Seed("COMPLETION", R"({"level":3,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
+    Seed("FTUE_STATE", "99");
+    Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true,"talentsUpgrade":true})");
+    Seed("COINS", std::to_string(coins));
+    Seed("TALENTS", talents);
+    Seed("abGroupSprint20", "1");
+    Boot();
+    ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 15)) << Problems();
+    widget = Zolt::UI::UIManager::Instance()->GetScreen<Zolt::UI::TalentWidget>();
+    ASSERT_NE(widget, nullptr) << "the menu holds the talents panel";
+    ASSERT_TRUE(RunUntil([&] { return widget->Shown(); }, 3)) << Problems();
+  }
+  Zolt::UI::TalentListItem& Item(int i) { return *widget->Items().at(i); }
+  int Coins() const { return Inventory::Instance()->Coins.Value(); }
+  int Level(TalentItemID t) const { return Inventory::Instance()->TalentGetLevel(t); }
+  Zolt::UI::TalentWidget* widget = nullptr;
+};
+
+TEST_F(TalentsScreen, ALevelUpSpendsItsGamePlusPriceOnceAndRefusesWithoutCoins) {
+  // Health past its 20 listed prices: the second game-plus level costs 1.2 x the last price (1050).
+  BootMenu(R"([{"talent":0,"level":21},{"talent":1,"level":0},{"talent":2,"level":0}])", 1300);
+  EXPECT_EQ(Item(0).priceText->text, "1260");
+  EXPECT_TRUE(Item(0).buyUnlocked->activeInHierarchy());
+
+  ASSERT_TRUE(TapButton("TalentWidget/Talent_0"));
+  EXPECT_EQ(Coins(), 40);
+  EXPECT_EQ(Level(TalentItemID::HEALTH), 22);
+  EXPECT_NE(Saved("TALENTS").find(R"({"talent":0,"level":22})"), std::string::npos);
+  EXPECT_EQ(Saved("COINS"), "{\"m_Value\":40}");
+  EXPECT_EQ(Item(0).priceText->text, "1470") << "the next game-plus level costs 1.4 x";
+  EXPECT_EQ(Item(0).levelLabel_unlocked->text, "23");
+  EXPECT_FALSE(widget->lastGainText.empty()) << "the A/B branch shows the gain";
+
+  // 40 coins and no video before level 5: the tap does nothing.
+  EXPECT_TRUE(Item(0).priceLockedRoot->activeInHierarchy());
+  EXPECT_FALSE(Item(0).adsButton->activeInHierarchy());
+  TapButton("TalentWidget/Talent_0");
+  EXPECT_EQ(Coins(), 40);
+  EXPECT_EQ(Level(TalentItemID::HEALTH), 22);
+}
+
+TEST_F(TalentsScreen, LockedAndLastLevelsRefuseTheTap) {
+  // Damage level 5 waits for stage 6; attack speed at 29 is at its last game-plus level (20 listed + 10).
+  BootMenu(R"([{"talent":0,"level":0},{"talent":1,"level":5},{"talent":2,"level":29}])", 100000);
+  auto& damage = Item(1);
+  EXPECT_FALSE(damage.CanBeUpgraded());
+  EXPECT_EQ(damage.lockedByLevelText->text, "6关解锁");
+  EXPECT_TRUE(damage.priceLockedByLevelRoot->activeInHierarchy());
+  TapButton("TalentWidget/Talent_1");
+  EXPECT_EQ(Level(TalentItemID::DAMAGE), 5);
+
+  auto& speed = Item(2);
+  EXPECT_TRUE(speed.maxLvlReached);
+  EXPECT_TRUE(speed.maxLvlRoot->activeInHierarchy());
+  EXPECT_TRUE(speed.priceRootLocked->activeInHierarchy());
+  EXPECT_FALSE(speed.priceRootUnlocked->activeInHierarchy());
+  EXPECT_FALSE(speed.priceLockedByLevelRoot->activeInHierarchy());
+  TapButton("TalentWidget/Talent_2");
+  EXPECT_EQ(Level(TalentItemID::ATTACK_SPEED), 29);
+  EXPECT_EQ(Coins(), 100000);
+}
+
+TEST_F(TalentsScreen, TheGainTextAndBarFollowTheTable) {
+  BootMenu(R"([{"talent":0,"level":0},{"talent":1,"level":0},{"talent":2,"level":0}])", 0);
+  struct Case {
+    TalentItemID talent;
+    int level;
+    std::string text;
+    float growth;
+  };
+  // health 10 -> 20 and damage 0 -> 2 are damped by their raise of 100 and 30; speed 1.011 -> 1.021 grows the bar by
+  // the least growth
+  const Case cases[] = {{TalentItemID::HEALTH, 1, "+10 HP", 120.0f / 110 - 1},
+                        {TalentItemID::DAMAGE, 0, "+2 DMG", 32.0f / 30 - 1},
+                        {TalentItemID::ATTACK_SPEED, 1, "+1% SPD", 0.025f}};
+  for (const Case& c : cases) {
+    const auto gain = widget->GainOf(c.talent, c.level);
+    EXPECT_EQ(gain.text, c.text);
+    EXPECT_NEAR(gain.barGrowth, c.growth, 1e-4f) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace shippedlevel
