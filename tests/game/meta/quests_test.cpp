@@ -10,6 +10,7 @@
 #include "meta/screen_quests.hpp"
 #include "save/inventory.hpp"
 #include "ui/play_widget.hpp"
+#include "ui/quest_requests.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace shippedlevel {
@@ -123,6 +124,31 @@ TEST_F(QuestsScreen, InLevelQuestsFollowOneAnotherAndTheLastStays) {
   RealSeconds(wait + 1);
   EXPECT_EQ(CurrentQuest(), QuestItemID::FTUE_SUPERPUNCH) << "the last one stays";
   EXPECT_TRUE(BubbleUp(QuestBubble::SKEWED_3));
+
+  // The controls' tutorial asks for one quest of its own.
+  Zolt::UI::QuestRequests::ShowSpecific.Invoke(QuestItemID::FTUE_LEFT_TAP);
+  ASSERT_TRUE(RunUntil([&] { return CurrentQuest() == QuestItemID::FTUE_LEFT_TAP; }, 2)) << Problems();
+  RealSeconds(0.6);
+  EXPECT_TRUE(BubbleUp(QuestBubble::SQUARE_2));
+  EXPECT_FALSE(BubbleUp(QuestBubble::SKEWED_3));
+}
+
+TEST_F(QuestsScreen, LockedForTheTutorialItShowsNothingYetAnswersTheSwitch) {
+  BootMenu(4);
+  quests->HideInstant();
+  quests->lockForFTUE = true;
+  bool called = false;
+  quests->Show([&] { called = true; });
+  RealSeconds(1);
+  EXPECT_TRUE(called) << "a switch that waited for it would never end";
+  EXPECT_FALSE(quests->Shown());
+  EXPECT_FALSE(quests->gameObject().activeSelf());
+
+  // The same through the manager: a switch to a composition that holds the locked screen ends.
+  Zolt::UI::UIManager::Instance()->GoToComposition(Composition::GAME_ONLY_MONEY_COUNTER);
+  EXPECT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_ONLY_MONEY_COUNTER; }, 3))
+      << Problems();
+  EXPECT_FALSE(quests->Shown());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../kit/shipped_level_fixture.hpp"
+#include "flow/hard_level_cutscene.hpp"
 #include "meta/talent_widget.hpp"
 #include "save/inventory.hpp"
 #include "ui/ui_manager.hpp"
@@ -17,13 +18,13 @@ using Zolt::UI::Composition;
 
 class TalentsScreen : public ShippedLevelTest {
  protected:
-  void BootMenu(const std::string& talents, int coins) {
+  void BootMenu(const std::string& talents, int coins, int abGroup = 1) {
     Seed("COMPLETION", R"({"level":3,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
     Seed("FTUE_STATE", "99");
     Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true,"talentsUpgrade":true})");
     Seed("COINS", std::to_string(coins));
     Seed("TALENTS", talents);
-    Seed("abGroupSprint20", "1");
+    Seed("abGroupSprint20", std::to_string(abGroup));
     Boot();
     ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 15)) << Problems();
     widget = Zolt::UI::UIManager::Instance()->GetScreen<Zolt::UI::TalentWidget>();
@@ -57,6 +58,18 @@ TEST_F(TalentsScreen, ALevelUpSpendsItsGamePlusPriceOnceAndRefusesWithoutCoins) 
   TapButton("TalentWidget/Talent_0");
   EXPECT_EQ(Coins(), 40);
   EXPECT_EQ(Level(TalentItemID::HEALTH), 22);
+}
+
+TEST_F(TalentsScreen, TheFirstLevelUpOfTheOtherGroupLeavesForTheLobbysTalentCutscene) {
+  BootMenu(R"([{"talent":0,"level":1},{"talent":1,"level":0},{"talent":2,"level":0}])", 500, -1);
+  ASSERT_TRUE(TapButton("TalentWidget/Talent_0"));
+  EXPECT_EQ(Coins(), 350) << "the listed price of level 2";
+  EXPECT_EQ(Level(TalentItemID::HEALTH), 2);
+  EXPECT_TRUE(Zolt::RuntimeFlow::TalentWidgetHooks::talentUpgradeInProgress) << "the cutscene runs";
+  EXPECT_TRUE(widget->lastGainText.empty()) << "no gain text in this group";
+  EXPECT_TRUE(RunUntil([] { return !Zolt::RuntimeFlow::TalentWidgetHooks::talentUpgradeInProgress; }, 10))
+      << Problems();
+  EXPECT_EQ(Coins(), 350);
 }
 
 TEST_F(TalentsScreen, LockedAndLastLevelsRefuseTheTap) {
