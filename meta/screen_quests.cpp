@@ -33,6 +33,7 @@ bool ScreenQuests::Fits(Composition composition, QuestPlacement placement) {
 
 void ScreenQuests::InitializeScreen() {
   screenType = ScreenType::QUESTS;
+  if (root) menuPlacement_ = root->localPosition();
   engine::Ref<ScreenQuests> self(this);
   requests_ = QuestRequests::ShowSpecific.Add(self, [self](Zolt::Data::QuestItemID what) {
     if (self) self->ShowSpecific(what);
@@ -96,6 +97,8 @@ void ScreenQuests::ShiftQueue() {
   hasCurrent_ = true;
   ShowFace(current_.Icon.Get());
   const QuestData quest = current_;
+  // a bubble of the menu after an in-level one stands where the menu's bubbles stand
+  if (root && quest.placement != QuestPlacement::INGAME) root->SetLocalPosition(menuPlacement_);
   switch (quest.placement) {
     case QuestPlacement::QUEST_BEGINS:
     case QuestPlacement::LEVEL_COMPLETE:

@@ -81,6 +81,7 @@ class ScreenQuests : public Screen {
 
   QuestData current_;
   bool hasCurrent_ = false;
+  engine::Vec3 menuPlacement_{0};
   Zolt::Waiter chain_;
   engine::Subscription requests_{};
 };

@@ -18,6 +18,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_tweens.hpp"
 #include "flow/cutscene.hpp"
+#include "flow/ftue_utility.hpp"
 #include "flow/hard_level_cutscene.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
@@ -198,7 +199,10 @@ void TalentListItem::OnClick() {
   if (!canBeUpgraded || maxLvlReached || !(adsActive || enoughMoney)) return;
   auto* inventory = ::Inventory::Instance();
   if (!inventory->ftueStages.Value().talentsUpgrade) {
-    engine::tw::Kill(engine::Ref<engine::Object>(&transform()));
+    FTUEUtility* ftue = FTUEUtility::Instance();
+    ftue->EndHighlight(transform());
+    ftue->EndBounce(transform());
+    ftue->HideTap();
     inventory->ftueStages.Value().talentsUpgrade = true;
     inventory->ftueStages.Save();
     if (auto* quests = UIManager::Instance()->GetScreen<ScreenQuests>()) {
@@ -325,11 +329,13 @@ void TalentWidget::StartTutorial() {
       quests->HideInstant();
       quests->lockForFTUE = true;
     }
-    // the bounce invites the first tap
-    engine::tw::Punch(item->transform(), engine::PunchKind::Scale, engine::Vec3(0.1f), 0.75f)
-        ->SetDelay(1)
-        .SetLoops(-1)
-        .SetTarget(engine::Ref<engine::Object>(&item->transform()));
+    FTUEUtility* ftue = FTUEUtility::Instance();
+    ftue->BeginHighlight(item->transform(), FTUEType::Default);
+    const auto* rect = dynamic_cast<const engine::RectTransform*>(&item->transform());
+    const float width = rect ? rect->rect().width : 0;
+    const float height = talentsRoot ? talentsRoot->rect().height : 0;
+    ftue->ShowTap(item->transform(), engine::Vec2(0.8f * width, 0.65f * height));
+    ftue->StartBounce(item->transform(), 0.1f, 0.75f, 1);
     return;
   }
 }

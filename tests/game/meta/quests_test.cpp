@@ -131,6 +131,13 @@ TEST_F(QuestsScreen, InLevelQuestsFollowOneAnotherAndTheLastStays) {
   RealSeconds(0.6);
   EXPECT_TRUE(BubbleUp(QuestBubble::SQUARE_2));
   EXPECT_FALSE(BubbleUp(QuestBubble::SKEWED_3));
+
+  // Back in the menu the next level's start quest stands in the menu's place again.
+  const engine::Vec3 ingame = quests->root->position();
+  Inventory::Instance()->SetCompletion(2, 0, 0);
+  Zolt::UI::UIManager::Instance()->GoToComposition(Composition::META_MAIN);
+  ASSERT_TRUE(RunUntil([&] { return CurrentQuest() == QuestItemID::THE_1ST_MEETING_START; }, 3)) << Problems();
+  EXPECT_NE(quests->root->position(), ingame);
 }
 
 TEST_F(QuestsScreen, LockedForTheTutorialItShowsNothingYetAnswersTheSwitch) {

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "../kit/shipped_level_fixture.hpp"
+#include "flow/ftue_utility.hpp"
 #include "flow/hard_level_cutscene.hpp"
+#include "meta/screen_quests.hpp"
 #include "meta/talent_widget.hpp"
 #include "save/inventory.hpp"
 #include "ui/ui_manager.hpp"
@@ -18,10 +20,13 @@ using Zolt::UI::Composition;
 
 class TalentsScreen : public ShippedLevelTest {
  protected:
-  void BootMenu(const std::string& talents, int coins, int abGroup = 1) {
-    Seed("COMPLETION", R"({"level":3,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
+  void BootMenu(const std::string& talents, int coins, int abGroup = 1, int completion = 3, bool taught = true) {
+    Seed("COMPLETION",
+         "{\"level\":" + std::to_string(completion) + ",\"wave\":0,\"superPunchFill\":0.0,\"lastUnlockedLocation\":0}");
     Seed("FTUE_STATE", "99");
-    Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true,"talentsUpgrade":true})");
+    Seed("FTUE_STAGES",
+         std::string(R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true,"talentsUpgrade":)") +
+             (taught ? "true}" : "false}"));
     Seed("COINS", std::to_string(coins));
     Seed("TALENTS", talents);
     Seed("abGroupSprint20", std::to_string(abGroup));
@@ -30,6 +35,8 @@ class TalentsScreen : public ShippedLevelTest {
     widget = Zolt::UI::UIManager::Instance()->GetScreen<Zolt::UI::TalentWidget>();
     ASSERT_NE(widget, nullptr) << "the menu holds the talents panel";
     ASSERT_TRUE(RunUntil([&] { return widget->Shown(); }, 3)) << Problems();
+    // the lobby hands the menu its taps once the hero stands ready
+    ASSERT_TRUE(RunUntil([] { return Zolt::UI::UIManager::Instance()->inputAllowed; }, 10)) << Problems();
   }
   Zolt::UI::TalentListItem& Item(int i) { return *widget->Items().at(i); }
   int Coins() const { return Inventory::Instance()->Coins.Value(); }
@@ -70,6 +77,25 @@ TEST_F(TalentsScreen, TheFirstLevelUpOfTheOtherGroupLeavesForTheLobbysTalentCuts
   EXPECT_TRUE(RunUntil([] { return !Zolt::RuntimeFlow::TalentWidgetHooks::talentUpgradeInProgress; }, 10))
       << Problems();
   EXPECT_EQ(Coins(), 350);
+}
+
+TEST_F(TalentsScreen, TheTutorialPointsAtTheFirstAffordableTalentUntilItsFirstLevelUp) {
+  // Before the tutorial the panel opens at the lowest blocking stage (6).
+  BootMenu(R"([{"talent":0,"level":0},{"talent":1,"level":0},{"talent":2,"level":0}])", 1000, 1, 5, false);
+  auto* quests = Zolt::UI::UIManager::Instance()->GetScreen<Zolt::UI::ScreenQuests>();
+  FTUEUtility* ftue = FTUEUtility::Instance();
+  EXPECT_TRUE(ftue->Highlighted(Item(0).transform()));
+  EXPECT_TRUE(ftue->isTapActive);
+  EXPECT_TRUE(quests->lockForFTUE) << "the quests wait for the lesson";
+  EXPECT_FALSE(quests->Shown());
+
+  ASSERT_TRUE(TapButton("TalentWidget/Talent_0"));
+  EXPECT_EQ(Coins(), 900);
+  EXPECT_NE(Saved("FTUE_STAGES").find(R"("talentsUpgrade":true)"), std::string::npos);
+  EXPECT_FALSE(ftue->Highlighted(Item(0).transform()));
+  EXPECT_FALSE(ftue->isTapActive);
+  EXPECT_FALSE(quests->lockForFTUE);
+  EXPECT_TRUE(RunUntil([&] { return quests->Shown(); }, 2)) << "and show again";
 }
 
 TEST_F(TalentsScreen, LockedAndLastLevelsRefuseTheTap) {
