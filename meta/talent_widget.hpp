@@ -67,6 +67,9 @@ class TalentListItem : public engine::Behaviour {
   void CoinsChanged(int value);
   static const std::string& GetPlace(ItemID type);
   void SetInteractable(bool on);
+  // The older screen's upgrade sequence (meta/screen_talents.cpp): raise, refresh, effect and punch; move last.
+  void Upgraded();
+  void Emerge();
   // The level-up button's tap.
   void OnClick();
 

@@ -1,13 +1,16 @@
 // The talents panel in the shipped menu: a level-up costs its coin price (the game-plus price past the list) once,
-// and a level without coins, a level locked until a later stage and the last level all refuse the tap.
+// and a level without coins, a level locked until a later stage and the last level all refuse the tap. The older
+// talents screen rows its items and prices its one upgrade button by the sum of the levels.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "../kit/shipped_level_fixture.hpp"
+#include "engine/prefs/prefs.hpp"
 #include "flow/ftue_utility.hpp"
 #include "flow/hard_level_cutscene.hpp"
 #include "meta/screen_quests.hpp"
+#include "meta/screen_talents.hpp"
 #include "meta/talent_widget.hpp"
 #include "save/inventory.hpp"
 #include "ui/ui_manager.hpp"
@@ -137,6 +140,31 @@ TEST_F(TalentsScreen, TheGainTextAndBarFollowTheTable) {
     EXPECT_EQ(gain.text, c.text);
     EXPECT_NEAR(gain.barGrowth, c.growth, 1e-4f) << c.text;
   }
+}
+
+TEST_F(TalentsScreen, TheOlderScreenRowsItsItemsAndPricesTheUpgradeBySumOfLevels) {
+  // 2 + 1 + 0 levels: the fourth level-up of the sum's price list (400).
+  BootMenu(R"([{"talent":0,"level":2},{"talent":1,"level":1},{"talent":2,"level":0}])", 399);
+  auto* older = Zolt::UI::UIManager::Instance()->GetScreen<Zolt::UI::ScreenTalents>();
+  ASSERT_NE(older, nullptr);
+  ASSERT_EQ(older->items.size(), 3u) << "one item per talent row";
+  // three in the first row, centred as if five stood there: x = (w + spacing) i - 2 (w + spacing)
+  const float w = dynamic_cast<engine::RectTransform&>(older->items[0]->transform()).rect().width;
+  const float step = w + older->layout->spacing;
+  for (int i = 0; i < 3; ++i) {
+    const auto& rect = dynamic_cast<engine::RectTransform&>(older->items[i]->transform());
+    EXPECT_FLOAT_EQ(rect.anchoredPosition().x, step * i - 2 * step);
+    EXPECT_FLOAT_EQ(rect.anchoredPosition().y, 0);
+  }
+  older->Show();
+  EXPECT_EQ(older->upgradeCostText->text, "400");
+  EXPECT_FALSE(older->upgradeButton->gameObject().activeSelf()) << "399 coins do not reach it";
+  EXPECT_TRUE(older->upgradeButtonInactive->activeSelf());
+  EXPECT_EQ(engine::Prefs::GetInt("UpgradeSkillButtonShown"), 1);
+
+  older->layout->verticalStep = 123;  // an edit in place lays the rows out again
+  Step();
+  EXPECT_FLOAT_EQ(older->layout->currentVStep, 123);
 }
 
 }  // namespace
