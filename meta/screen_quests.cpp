@@ -245,7 +245,11 @@ void ScreenQuests::Claim(const QuestData& quest) {
 }
 
 void ScreenQuests::Show(Callback onComplete) {
-  if (lockForFTUE) return;
+  if (lockForFTUE) {
+    // shows nothing, but answers: a composition switch waits for every screen it shows
+    if (onComplete) onComplete();
+    return;
+  }
   SetSorting(0);
   AllBubblesOff();
   ShowFace(defaultFace.Get());

@@ -140,7 +140,7 @@ bool TalentListItem::AdsAvailable() {
   const auto* shared = Zolt::Data::DB::Instance()->sharedGameData();
   const int from = shared ? shared->levelStartTalentRV : 0;
   return inventory->completion.Value().level >= from && timeDiff >= adsCooldown &&
-         Zolt::Ads::AdsManager::HasInstance() && Zolt::Ads::AdsManager::Instance()->RVAvailable(GetPlace(_type));
+         Zolt::Ads::AdsManager::Instance()->RVAvailable(GetPlace(_type));
 }
 
 void TalentListItem::CheckUpgrade() {

@@ -23,6 +23,10 @@ class ShippedBossLevel : public ShippedLevelTest, public ::testing::WithParamInt
                            ",\"wave\":0,\"superPunchFill\":0.0,\"lastUnlockedLocation\":0}");
     Seed("FTUE_STATE", "99");
     Seed("FTUE_STAGES", R"({"firstTutorial":true})");
+    // claimed, so that the first tap on the play button plays instead of collecting a quest reward
+    Seed(
+        "questRewards",
+        R"(["quest_the_1st_meeting_reward","quest_falling_star_reward","quest_grenade_thrower_reward","quest_bandits_vault_reward","quest_king_of_thieves_reward"])");
     Boot();
     ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10));
     RealSeconds(1.5);

@@ -140,16 +140,22 @@ TEST_F(QuestsScreen, InLevelQuestsFollowOneAnotherAndTheLastStays) {
   EXPECT_NE(quests->root->position(), ingame);
 }
 
-TEST_F(QuestsScreen, LockedForTheTutorialItShowsNothingAndCallsNoCompletion) {
+TEST_F(QuestsScreen, LockedForTheTutorialItShowsNothingYetAnswersTheSwitch) {
   BootMenu(4);
   quests->HideInstant();
   quests->lockForFTUE = true;
   bool called = false;
   quests->Show([&] { called = true; });
   RealSeconds(1);
-  EXPECT_FALSE(called);
+  EXPECT_TRUE(called) << "a switch that waited for it would never end";
   EXPECT_FALSE(quests->Shown());
   EXPECT_FALSE(quests->gameObject().activeSelf());
+
+  // The same through the manager: a switch to a composition that holds the locked screen ends.
+  Zolt::UI::UIManager::Instance()->GoToComposition(Composition::GAME_ONLY_MONEY_COUNTER);
+  EXPECT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_ONLY_MONEY_COUNTER; }, 3))
+      << Problems();
+  EXPECT_FALSE(quests->Shown());
 }
 
 }  // namespace

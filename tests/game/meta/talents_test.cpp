@@ -101,6 +101,29 @@ TEST_F(TalentsScreen, TheTutorialPointsAtTheFirstAffordableTalentUntilItsFirstLe
   EXPECT_TRUE(RunUntil([&] { return quests->Shown(); }, 2)) << "and show again";
 }
 
+TEST_F(TalentsScreen, ShortOfCoinsAVideoIsOfferedOutsideTheCooldownAndAnUnansweredOneChangesNothing) {
+  BootMenu(R"([{"talent":0,"level":0},{"talent":1,"level":0},{"talent":2,"level":0}])", 0, 1, 6);
+  auto& health = Item(0);
+  RealSeconds(2.5);  // one poll of the video offer
+  EXPECT_TRUE(health.adsButton->activeInHierarchy()) << "no video level yet, from the level of talent videos on";
+  EXPECT_TRUE(health.priceRootUnlocked->activeInHierarchy());
+
+  auto* inventory = Inventory::Instance();
+  inventory->SetTalentTimestamp(TalentItemID::HEALTH, Inventory::DeviceNow() - 100);
+  RealSeconds(2.5);
+  EXPECT_FALSE(health.adsButton->activeInHierarchy()) << "within the cooldown";
+
+  inventory->SetTalentTimestamp(TalentItemID::HEALTH, Inventory::DeviceNow() - health.adsCooldown);
+  RealSeconds(2.5);
+  ASSERT_TRUE(health.adsButton->activeInHierarchy()) << "offered again once the cooldown has passed";
+  const int64_t stamp = inventory->GetTalentTimestamp(TalentItemID::HEALTH);
+  ASSERT_TRUE(TapButton("TalentWidget/Talent_0"));
+  RealSeconds(1);
+  EXPECT_EQ(Level(TalentItemID::HEALTH), 0) << "no reward message, no level";
+  EXPECT_EQ(Coins(), 0);
+  EXPECT_EQ(inventory->GetTalentTimestamp(TalentItemID::HEALTH), stamp);
+}
+
 TEST_F(TalentsScreen, LockedAndLastLevelsRefuseTheTap) {
   // Damage level 5 waits for stage 6; attack speed at 29 is at its last game-plus level (20 listed + 10).
   BootMenu(R"([{"talent":0,"level":0},{"talent":1,"level":5},{"talent":2,"level":29}])", 100000);
