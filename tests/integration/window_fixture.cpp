@@ -167,8 +167,9 @@ RunResult WindowTest::Shots(const std::string& name, const fs::path& store, cons
     last = std::max(last, f);
   }
   const fs::path file = Write(name + ".script", script);
-  return Zolt(name, {"--frames", std::to_string(last), "--prefs", store.string(), "--script", file.string(), "--log",
-                     (dir_ / (name + ".log")).string()});
+  // Past the consent gate, which has checks of its own.
+  return Zolt(name, {"--scene", "Loading", "--frames", std::to_string(last), "--prefs", store.string(), "--script",
+                     file.string(), "--log", (dir_ / (name + ".log")).string()});
 }
 
 RunResult WindowTest::Zolt(const std::string& name, std::vector<std::string> args) {

@@ -95,8 +95,8 @@ class WindowTest : public ::testing::Test {
   fs::path Write(const std::string& name, const std::string& text);
   // Saved values in the store file, written as the game writes them ({"m_Value": value}).
   void Seed(const fs::path& store, const std::vector<std::pair<std::string, std::string>>& values);
-  // Runs zolt on the store until frame `frames`, taking a UI listing and a screenshot at each listed frame (and
-  // clicking where asked); the files are <name>_<frame>.txt/.png in the test's folder.
+  // Runs zolt past the consent gate on the store until the last listed frame, taking a UI listing and a screenshot at
+  // each listed frame (and clicking where asked); the files are <name>_<frame>.txt/.png in the test's folder.
   struct Click {
     int frame;
     float x, y;
