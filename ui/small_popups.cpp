@@ -16,7 +16,11 @@ void PopupNoEnergy::InitializeScreen() {
   engine::Ref<PopupNoEnergy> self(this);
   if (close)
     close->onClick.AddListener([self] {
-      if (self && self->result) self->result(false);
+      if (!self) return;
+      if (self->result)
+        self->result(false);
+      else if (UIManager::HasInstance())  // opened by its type, it has no opener to close it
+        UIManager::Instance()->HidePopup(ScreenType::POPUP_NO_ENERGY);
     });
   else
     engine::Log::Error("PopupNoEnergy " + gameObject().Name() + ": close is not set");

@@ -253,7 +253,7 @@ TEST_F(DesktopWindow, TheSkinsButtonOpensTheSkinsScreenWithItsTitleAndButtons) {
     prefs->Flush();
   }
   const fs::path script =
-      Write("skins.txt", "# the skins button, low on the left\n" + std::to_string(kClickFrame) + " click 130 620\n" +
+      Write("skins.txt", "# the skins button, on the left\n" + std::to_string(kClickFrame) + " click 130 1120\n" +
                              std::to_string(kShotFrame) + " screenshot " + (dir_ / "skins.png").string() + "\n");
   const RunResult r = Zolt("skins", {"--frames", std::to_string(kShotFrame), "--prefs", store.string(), "--script",
                                      script.string(), "--log", (dir_ / "skins.log").string()});

@@ -22,7 +22,7 @@ class MenuWindow : public windowtest::WindowTest {
  protected:
   fs::path MenuStore() {
     const fs::path store = dir_ / "menu.db";
-    Seed(store, {{"COMPLETION", R"({"level":3,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})"},
+    Seed(store, {{"COMPLETION", R"({"level":6,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})"},
                  {"FTUE_STATE", "99"}});
     return store;
   }
@@ -39,12 +39,18 @@ TEST_F(MenuWindow, TheLobbyShowsTheLevelAndAPlayButtonThatStartsIt) {
   const UiListing lobby = ReadUiListing(ShotFile("lobby", kMenuFrame, ".txt"));
   const Image shot = LoadPng(ShotFile("lobby", kMenuFrame, ".png"));
   ASSERT_EQ(shot.width, 540);
-  const Shown* level = lobby.Text("关卡 4");
+  const Shown* level = lobby.Text("关卡 7");
   ASSERT_NE(level, nullptr) << "the level's title";
   EXPECT_GT(InkIn(lobby, *level, shot), 50) << "drawn";
   const Shown* play = lobby.Button("PlayWidget/Button");
   ASSERT_NE(play, nullptr);
   EXPECT_TRUE(play->interactable && play->reached);
+  // No button of the lobby lies under another one: a tap at its centre reaches it.
+  for (const Shown& s : lobby.items) {
+    if (s.kind == Shown::Kind::Button && s.interactable) {
+      EXPECT_TRUE(s.reached) << s.path << " is covered";
+    }
+  }
 
   const int after = kMenuFrame + 120;
   ASSERT_EQ(Shots("play", store, {after}, {{kMenuFrame, play->cx(), play->cy()}}).exitCode, 0);

@@ -78,6 +78,11 @@ TEST_F(LocationListScreen, FightPlaysOnlyWithAGamesEnergy) {
   EXPECT_EQ(Inventory::Instance()->Energy.Value(), 4) << "no energy spent";
   RealSeconds(1);
   EXPECT_EQ(CurrentComposition(), Composition::META_MISSIONS) << "no level started";
+  auto* manager = Zolt::UI::UIManager::Instance();
+  ASSERT_TRUE(manager->PopupPresent(ScreenType::POPUP_NO_ENERGY));
+  ASSERT_TRUE(TapButton("PopupNoEnergy/Root/Close")) << "the popup closes as a player closes it";
+  EXPECT_TRUE(RunUntil([&] { return !manager->PopupPresent(ScreenType::POPUP_NO_ENERGY); }, 2));
+  RealSeconds(0.5);
 
   Inventory::Instance()->Energy = 5;
   ASSERT_TRUE(TapButton("ScreenLocationList/FightButton"));
