@@ -255,8 +255,9 @@ TEST_F(DesktopWindow, TheSkinsButtonOpensTheSkinsScreenWithItsTitleAndButtons) {
   const fs::path script =
       Write("skins.txt", "# the skins button, on the left\n" + std::to_string(kClickFrame) + " click 130 1120\n" +
                              std::to_string(kShotFrame) + " screenshot " + (dir_ / "skins.png").string() + "\n");
-  const RunResult r = Zolt("skins", {"--frames", std::to_string(kShotFrame), "--prefs", store.string(), "--script",
-                                     script.string(), "--log", (dir_ / "skins.log").string()});
+  const RunResult r =
+      Zolt("skins", {"--scene", "Loading", "--frames", std::to_string(kShotFrame), "--prefs", store.string(),
+                     "--script", script.string(), "--log", (dir_ / "skins.log").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string log = ReadFile(dir_ / "skins.log");
   ASSERT_NE(log.find("composition META_SKINS"), std::string::npos) << "the skins screen never opened:\n" << log;
