@@ -1,6 +1,8 @@
 #include "meta/debug_options.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "combat/character.hpp"
 #include "combat/super_punch_meter.hpp"
@@ -13,12 +15,15 @@
 #include "engine/log/log.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "engine/scene/scene.hpp"
+#include "engine/text/format.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "save/inventory.hpp"
 #include "services/ads_manager.hpp"
+#include "services/notification_manager.hpp"
 #include "services/shop_manager.hpp"
 #include "ui/screen_controls.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace {
 
@@ -203,6 +208,10 @@ std::vector<ActionInfo> DebugOptions::Actions() {
   out.push_back(Action("Completion", "SetCompletion", [this] { SetCompletion(); }));
   out.push_back(Action("Polygon", "Go to Polygon", [this] { GoToPolygon(); }));
   out.push_back(Action("Polygon", "Go to game", [this] { GoToGame(); }));
+  out.push_back(Action("Purchases", "ShowNoInternet", [this] { ShowNoInternet(); }));
+  out.push_back(Action("Notifications", "Schedule One Now", [this] { Shedule1(); }));
+  out.push_back(Action("Notifications", "List all now", [this] { Shedule2(); }));
+  out.push_back(Action("Notifications", "Clear all now", [this] { Shedule3(); }));
   out.push_back(Action("FTUE", "SkipTutorial", [this] { SkipTutorial(); }));
   out.push_back(Action("FTUE", "RestartGame", [this] { RestartGame(); }));
   return out;
@@ -304,6 +313,29 @@ void DebugOptions::SetCompletion() {
   Inventory::Instance()->SetCompletion(_levelIdx, _waveIdx, 0);
   ReloadActiveScene();
 }
+
+void DebugOptions::ShowNoInternet() {
+  if (Zolt::UI::UIManager::HasInstance())
+    Zolt::UI::UIManager::Instance()->ShowPopupOfType(Zolt::UI::ScreenType::POPUP_NO_INTERNET);
+  else
+    engine::Log::Error("DebugOptions: ShowNoInternet: no screen manager in this scene");
+}
+
+void DebugOptions::Shedule1() {
+  const int offset = engine::WallClock::UtcOffsetMinutes();
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "UTC%+03d:%02d", offset / 60, std::abs(offset % 60));
+  engine::Log::Error(engine::text::Format("~~~ time zone: {0}; {1}", zone, "UTC"));
+  const engine::DateTime now = engine::WallClock::UtcNow();
+  auto* notifications = Zolt::NotificationManager::Instance();
+  for (int seconds : {5, 10, 20, 30, 40})
+    notifications->ScheduleNotification(now.AddSeconds(3 * 3600 + seconds), std::to_string(seconds) + " seconds", 4);
+  notifications->ScheduleNotification(now.AddSeconds(3 * 3600 + 120), "test", 4);
+}
+
+void DebugOptions::Shedule2() { Zolt::NotificationManager::Instance()->ListNotifications(); }
+
+void DebugOptions::Shedule3() { Zolt::NotificationManager::Instance()->CancelAllScheduledNotifications(); }
 
 void DebugOptions::GoToPolygon() {
   if (engine::SceneManager::GetActiveScene().name() == "Polygon") return;

@@ -54,6 +54,11 @@ class DebugOptions : public engine::debug::Options {
   void SkipTutorial();
   void RestartGame();
   void ChangeABGroup(int group);
+  void ShowNoInternet();
+  // Five test notifications 3 hours and 5 to 40 seconds ahead and a sixth 3 hours 2 minutes ahead, all id 4.
+  void Shedule1();
+  void Shedule2();
+  void Shedule3();
 
   static void StopTimeScaleTween();
   static void DestroyPersistentObjects();

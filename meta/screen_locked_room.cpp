@@ -14,6 +14,7 @@
 #include "meta/laboratory.hpp"
 #include "meta/screen_laboratory.hpp"
 #include "save/inventory.hpp"
+#include "services/notification_manager.hpp"
 #include "ui/buttons.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -222,8 +223,7 @@ void ScreenLockedRoom::OpenRoom() {
   ::Inventory* inventory = ::Inventory::Instance();
   inventory->laboratoryStatus.Value()._laboratoryOpened = true;
   inventory->laboratoryStatus.Save();
-  if (inventory->ABGroupSprint20.Value() == 1)
-    engine::Log::Info("ScreenLockedRoom: the weekend-offer notifications are due (no notification manager yet)");
+  if (inventory->ABGroupSprint20.Value() == 1) NotificationManager::Instance()->ScheduleWeekendOfferNotifications();
   BehaviourExtensions::Wait(*this, 0.3f, [] { Laboratory::Instance()->ShowUI(); });
 }
 

@@ -15,6 +15,7 @@
 #include "engine/prefs/prefs.hpp"
 #include "save/inventory.hpp"
 #include "services/ads_manager.hpp"
+#include "services/notification_manager.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -209,6 +210,28 @@ TEST_F(DebugOptionsShipped, HeroMeterCooldownAndFlagOptions) {
   ASSERT_TRUE(Panel::Invoke("FTUE/SkipTutorial"));
   EXPECT_EQ(Inventory::Instance()->ftueState.Value(), InventoryRecords::FTUEState::NONE);
   ASSERT_TRUE(RunUntil([&] { return loads.size() > before && loads.back() == "Menu"; }, 5)) << Problems();
+}
+
+TEST_F(DebugOptionsShipped, TheNoInternetNoticeOpensAndTheTestNotificationsArePlanned) {
+  BootToTheMenu();
+  auto* manager = Zolt::UI::UIManager::Instance();
+  ASSERT_TRUE(Panel::Invoke("Purchases/ShowNoInternet"));
+  EXPECT_TRUE(manager->PopupPresent(Zolt::UI::ScreenType::POPUP_NO_INTERNET));
+  RealSeconds(0.6);
+  ASSERT_TRUE(TapButton("PopupNoInternet/Panel/OK")) << "the notice closes on its button";
+  EXPECT_TRUE(RunUntil([&] { return !manager->PopupPresent(Zolt::UI::ScreenType::POPUP_NO_INTERNET); }, 2));
+
+  auto* notifications = Zolt::NotificationManager::Instance();
+  const size_t before = notifications->Scheduled().size();
+  const int64_t now = engine::WallClock::UtcNowUnix();
+  ASSERT_TRUE(Panel::Invoke("Notifications/Schedule One Now"));
+  const auto& planned = notifications->Scheduled();
+  ASSERT_EQ(planned.size(), before + 6);
+  const int offsets[] = {5, 10, 20, 30, 40, 120};
+  for (size_t i = 0; i < 6; ++i)
+    EXPECT_NEAR(static_cast<double>(planned[before + i].time.ToUnix(0) - now), 3 * 3600 + offsets[i], 1) << i;
+  EXPECT_TRUE(Panel::Invoke("Notifications/List all now"));
+  EXPECT_TRUE(Panel::Invoke("Notifications/Clear all now"));
 }
 
 }  // namespace
