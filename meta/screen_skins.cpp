@@ -18,6 +18,7 @@
 #include "ui/abilities_preview_scene.hpp"
 #include "ui/buttons.hpp"
 #include "ui/layout.hpp"
+#include "ui/sign_in.hpp"
 #include "ui/ui_manager.hpp"
 
 using Zolt::Data::SkinData;
@@ -692,6 +693,11 @@ void FakeScreenSkins::InitializeScreen() {
   screenType = ScreenType::SCREEN_SKINS;
   if (_oldSkinsScreen) _oldSkinsScreen->gameObject().SetActive(false);
   if (_newSkinsScreen) _newSkinsScreen->InitializeScreen();
+  // A skin the daily sign-in grants shows as owned at once.
+  engine::Ref<FakeScreenSkins> self(this);
+  SignController::inAppSkinGranted.Add(self, [self](SkinItemID skin) {
+    if (self && self->_newSkinsScreen) self->_newSkinsScreen->UpdateInAppSkinItem(skin);
+  });
 }
 
 void FakeScreenSkins::Show(Callback onComplete) {

@@ -18,6 +18,7 @@
 #include "meta/screen_skins.hpp"
 #include "meta/skins_scrolling.hpp"
 #include "save/inventory.hpp"
+#include "ui/sign_in.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace shippedlevel {
@@ -448,6 +449,26 @@ TEST_F(SkinsLegacyScreen, ATapEndingADragBuysNothingAndATapBuys) {
   EXPECT_TRUE(SavedStatus(SkinItemID::CYCLOPS)["unlocked"].get<bool>());
   EXPECT_EQ(SavedInt("SELECTED_SKINS"), static_cast<int>(SkinItemID::CYCLOPS));
   EXPECT_EQ(Legacy()->SelectedItem(), card);
+}
+
+// The daily sign-in's skin day grants a VIP skin: its card shows found and owned at once, without a price.
+TEST_F(SkinsScreen, ASkinFromTheSignInShowsOwnedOnItsCard) {
+  Start(8, 0, kCommonStatuses);
+  auto* sign = SignController::Instance();
+  ASSERT_NE(sign, nullptr);
+  const auto& days = sign->signConfig->Items();
+  const SignItemConfig* skinDay = nullptr;
+  for (const auto& day : days)
+    for (const auto& item : day.items)
+      if (item.signItemType == SignItemType::Skin) skinDay = &item;
+  ASSERT_NE(skinDay, nullptr) << "a sign-in day grants a skin";
+  NewSkinScreenItem* card = Card(skinDay->skinId);
+  ASSERT_NE(card, nullptr);
+  SignController::inAppSkinGranted.Invoke(skinDay->skinId);
+  EXPECT_TRUE(card->_foundState->activeSelf());
+  EXPECT_FALSE(card->_buyBtn && card->_buyBtn->gameObject().activeSelf());
+  EXPECT_FALSE(card->_watchAdBtn && card->_watchAdBtn->gameObject().activeSelf());
+  EXPECT_TRUE(card->_selectBtn->gameObject().activeSelf());
 }
 
 }  // namespace
