@@ -159,6 +159,8 @@ void FTUEUtility::BeginHighlight(engine::Transform& target, FTUEType type) {
   Kill(_blackoutTweener);
   if (auto* image = _blackoutImage.Get()) image->color = BlackoutColor(type);
   if (auto* blackout = _blackout.Get()) {
+    // Screens made after the overlay would stand above the blackout and still take taps.
+    transform().SetAsLastSibling();
     blackout->gameObject().SetActive(true);
     _blackoutTweener = engine::tw::Fade(*blackout, 1, 0.3f);
     _blackoutTweener->SetUpdate(true);

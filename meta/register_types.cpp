@@ -2,6 +2,7 @@
 
 #include "engine/serial/serial.hpp"
 #include "meta/ability_cards.hpp"
+#include "meta/ftue_menu.hpp"
 #include "meta/laboratory.hpp"
 #include "meta/offers.hpp"
 #include "meta/old_screen_skins.hpp"
@@ -36,6 +37,7 @@ void RegisterMetaTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::LocationListItem>();
   r.Register<Zolt::UI::LocationList>();
   r.Register<Zolt::UI::ScreenLocationList>();
+  r.Register<FTUEMenu>();
   r.Register<Zolt::UI::NewSkinScreenItem>();
   r.Register<Zolt::UI::SkinsTab>();
   r.Register<Zolt::UI::NewScreenSkins>();

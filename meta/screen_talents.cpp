@@ -10,7 +10,10 @@
 #include "engine/text/format.hpp"
 #include "engine/tween/transform_tweens.hpp"
 #include "engine/ui/canvas.hpp"
+#include "meta/ftue_menu.hpp"
 #include "save/inventory.hpp"
+#include "ui/main_nav_bar.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace Zolt::UI::Meta::UI::Components {
 
@@ -143,6 +146,9 @@ void ScreenTalents::ShowCost() {
 void TalentListItem::Upgraded() {
   ::Inventory::Instance()->TalentIncreaseLevel(_type);
   Refresh();
+  // The menu tutorial keeps the older tabs locked until the first level-up.
+  if (FTUEMenu::HasInstance() && UIManager::HasInstance())
+    if (auto* navigation = UIManager::Instance()->GetScreen<ScreenNavigation>()) navigation->UnlockToggles();
   if (_buyEffect) _buyEffect->Play();
   if (_punchRoot)
     engine::tw::Punch(*_punchRoot, engine::PunchKind::Scale, engine::Vec3(0.1f), 0.3f, 10, 1)

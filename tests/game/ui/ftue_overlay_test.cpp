@@ -1,7 +1,7 @@
 // The tutorial overlay built from its shipped template on a screen canvas: the finger and the tooltip land on the
 // object they point at, a tooltip near a side edge leans toward it, a delayed finger is replaced or cancelled, the
-// blackout takes its colour by kind and lifts the object above it, the hides fade out before the objects go, and a
-// bounce repeats until it is ended.
+// blackout takes its colour by kind, and lifts the object above it, the hides fade out before the
+// objects go, and a bounce repeats until it is ended.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "bootstrap.hpp"
 #include "engine/assets/instantiate.hpp"
 #include "engine/testing/fixture.hpp"
+#include "engine/ui/event_system.hpp"
 #include "engine/ui/ui.hpp"
 #include "flow/ftue_utility.hpp"
 
@@ -105,12 +106,14 @@ TEST_F(FTUEOverlay, ALaterDelayedFingerReplacesTheFirstAndHidingCancelsAPendingO
 }
 
 TEST_F(FTUEOverlay, TheBlackoutTakesItsKindsColourAndLiftsTheObjectUntilItsHighlightEnds) {
-  // The shipped overlay has no blackout yet (see the template): the test gives it one.
-  auto* dim = engine::ui::NewObject("Blackout", &overlay->transform());
-  overlay->_blackout = dim->AddComponent<engine::CanvasGroup>();
-  overlay->_blackoutImage = dim->AddComponent<engine::Image>();
-  dim->SetActive(false);
+  ASSERT_NE(overlay->_blackout.Get(), nullptr) << "the shipped overlay has its blackout";
+  ASSERT_NE(overlay->_blackoutImage.Get(), nullptr);
+  EXPECT_FALSE(overlay->_blackout->gameObject().activeSelf()) << "dark only while something is lifted";
+  EXPECT_LT(overlay->_blackout->transform().GetSiblingIndex(), overlay->_tapRoot->GetSiblingIndex())
+      << "the finger stands above the blackout";
   auto* button = Button(0.5f, 0.5f);
+  auto* other = Button(0.2f, 0.2f);  // made after the overlay, like the menu's later screens
+  Spawn<engine::EventSystem>("EventSystem");
   overlay->BeginHighlight(*button, FTUEType::Backdash);
   EXPECT_EQ(overlay->_blackoutImage->color.a, 0.55f) << "the shipped colour of the back-dash kind";
   ASSERT_TRUE(overlay->_blackout->gameObject().activeSelf());
@@ -120,13 +123,21 @@ TEST_F(FTUEOverlay, TheBlackoutTakesItsKindsColourAndLiftsTheObjectUntilItsHighl
   EXPECT_EQ(lifted->sortingOrder, overlay->_sortingOrder);
   RealSeconds(0.35);
   EXPECT_FLOAT_EQ(overlay->_blackout->alpha, 1);
+  // Drawn over screens made after it, and the lifted object still takes its tap.
+  EXPECT_EQ(overlay->transform().GetSiblingIndex(), other->GetSiblingIndex() + 1);
+  engine::PointerEventData data;
+  data.position = overlay->ScreenPoint(*button);
+  std::vector<engine::RaycastResult> hits;
+  engine::EventSystem::current()->RaycastAll(data, hits);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.front().gameObject.Get(), &button->gameObject());
 
   overlay->EndHighlight(*button);
   RealSeconds(0.35);
   EXPECT_FALSE(overlay->_blackout->gameObject().activeSelf());
   EXPECT_EQ(button->gameObject().GetComponent<engine::Canvas>(), nullptr);
 
-  overlay->BeginHighlight(*button, FTUEType::Attack);  // no entry of its own
+  overlay->BeginHighlight(*button, FTUEType::Default);  // no entry of its own
   const engine::Color c = overlay->_blackoutImage->color;
   EXPECT_EQ(c.r + c.g + c.b, 0);
   EXPECT_FLOAT_EQ(c.a, 0.392f);
