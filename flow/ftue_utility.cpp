@@ -7,6 +7,7 @@
 #include "engine/text/format.hpp"
 #include "engine/tween/transform_tweens.hpp"
 #include "engine/tween/verbs.hpp"
+#include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_utility.hpp"
 #include "engine/ui/ui_tweens.hpp"
 
@@ -277,6 +278,20 @@ void FTUEUtility::PlaceToolTip(engine::Vec2 screenPoint, engine::Vec2 offset) {
 }
 
 void FTUEUtility::LateUpdate() {
+  // A lesson whose object went away with its screen (the player chose another one) leaves the rest of the menu
+  // alone: the blackout and the finger wait until the object is on show again.
+  if (!highlighted_.empty()) {
+    const bool onShow = std::any_of(highlighted_.begin(), highlighted_.end(), [](const auto& t) {
+      return t && t->gameObject().activeInHierarchy() && engine::CanvasGroup::EffectiveAlpha(*t.Get()) > 0.01f;
+    });
+    if (onShow == lessonAway_) {
+      lessonAway_ = !onShow;
+      if (auto* blackout = _blackout.Get()) blackout->gameObject().SetActive(onShow);
+      if (auto* tap = _tapRoot.Get()) tap->gameObject().SetActive(onShow && isTapActive);
+    }
+  } else {
+    lessonAway_ = false;
+  }
   if (isTapActive && !tapRoutine_)
     if (engine::Transform* target = tapTarget_.Get())
       if (engine::RectTransform* tap = _tapRoot.Get()) {

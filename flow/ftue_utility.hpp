@@ -124,6 +124,7 @@ class FTUEUtility : public Zolt::Singleton<FTUEUtility> {
   engine::Vec2 tapOffset_{0};
   bool tapFlippedLeft_ = false;
   std::vector<engine::Ref<engine::Transform>> highlighted_;
+  bool lessonAway_ = false;  // every highlighted object is off screen: blackout and finger wait
   // Canvases the overlay added to lifted objects, removed again when their highlight ends.
   std::vector<engine::Ref<engine::Canvas>> addedCanvases_;
 };

@@ -20,13 +20,21 @@ using windowtest::UiListing;
 
 // The menu is up well after the loading screen's hold, also in a slow sanitized build.
 constexpr int kMenuFrame = 600;
+// Every lesson of the menu taken: a lesson's blackout would dim the screen under test.
+constexpr const char* kLessonsDone =
+    R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true,"bossLevelToolTip":true,)"
+    R"("bonusLevelToolTip":true,"superpowerButton":true,"superpowerScreenSelect":true,"superpowerScreenExit":true,)"
+    R"("superpowerUse":true,"talentsUpgrade":true,"abilityButton":true,"abilityScreenSelect":true,)"
+    R"("abilityScreenExit":true,"laboratoryButton":true,"laboratoryKeys":true,"laboratoryTokens":true,)"
+    R"("laboratoryBuilding":true})";
 
 class MenuWindow : public windowtest::WindowTest {
  protected:
   fs::path MenuStore() {
     const fs::path store = dir_ / "menu.db";
     Seed(store, {{"COMPLETION", R"({"level":6,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})"},
-                 {"FTUE_STATE", "99"}});
+                 {"FTUE_STATE", "99"},
+                 {"FTUE_STAGES", kLessonsDone}});
     return store;
   }
   // Some white ink inside the item's rectangle on the screenshot.
@@ -90,8 +98,11 @@ class MenuScreens : public MenuWindow, public ::testing::WithParamInterface<Scre
     Seed(store,
          {{"COMPLETION", R"({"level":12,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":1})"},
           {"FTUE_STATE", "99"},
-          {"FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true,"superpowerButton":true,)"
-                          R"("abilityButton":true,"laboratoryButton":true,"talentsUpgrade":true})"},
+          {"FTUE_STAGES", kLessonsDone},
+          {"LABORATORY_STATUS",
+           R"({"_keysReceived":true,"_itemStatuses":[{"_itemId":0,"level":0,"_tokensInvested":0},{"_itemId":1,)"
+           R"("level":0,"_tokensInvested":0},{"_itemId":2,"level":0,"_tokensInvested":0},{"_itemId":3,"level":0,)"
+           R"("_tokensInvested":0}]})"},
           {"abGroupSprint20", "1"},
           {"SUPERPOWERS", "[1]"},
           {"ABILITIES", "[4,30]"},
@@ -161,7 +172,7 @@ TEST_F(MenuWindow, TheOpenLaboratoryShowsItsTitleInvestButtonsAndAWayBackClearOf
   const fs::path store = dir_ / "lab.db";
   Seed(store, {{"COMPLETION", R"({"level":12,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":1})"},
                {"FTUE_STATE", "99"},
-               {"FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"laboratoryButton":true})"},
+               {"FTUE_STAGES", kLessonsDone},
                {"TOKENS", "200"},
                {"LABORATORY_STATUS",
                 R"({"_laboratoryOpened":true,"_keysReceived":true,"_itemStatuses":[{"_itemId":0,"level":0,)"
