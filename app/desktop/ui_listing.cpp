@@ -29,7 +29,8 @@ void Rect(std::ofstream& out, const app::uiprobe::ScreenRect& r) {
 
 // Of some size (a zero scale hides it) and overlapping the screen.
 bool OnScreen(const app::uiprobe::ScreenRect& r) {
-  return r.max.x - r.min.x >= 1 && r.max.y - r.min.y >= 1 && r.max.x > 0 && r.max.y > 0 && r.min.x < static_cast<float>(engine::Screen::width()) &&
+  return r.max.x - r.min.x >= 1 && r.max.y - r.min.y >= 1 && r.max.x > 0 && r.max.y > 0 &&
+         r.min.x < static_cast<float>(engine::Screen::width()) &&
          r.min.y < static_cast<float>(engine::Screen::height());
 }
 
