@@ -1,0 +1,41 @@
+#include "flow/polygon.hpp"
+
+#include "data/db.hpp"
+#include "engine/core/application.hpp"
+#include "engine/log/log.hpp"
+#include "flow/location.hpp"
+#include "flow/scene_loader.hpp"
+#include "foundation/time_manager.hpp"
+
+namespace Zolt::Polygon {
+
+void Runtime::Start() {
+  TimeManager::Instance()->Reset();
+  RestoreColors(-1, engine::Curve());
+  LocationAsked.Invoke(currentLocationID);
+  if (Zolt::Data::TableLocations* locations = Zolt::Data::DB::Instance()->locations();
+      locations && locations->HasItem(currentLocationID))
+    locationData = locations->GetItem(currentLocationID);
+  if (!graphAsset) {
+    engine::Log::Error("Polygon.Runtime: no arena graph is authored; the arena stays empty");
+    return;
+  }
+  StartBehaviour();
+}
+
+}  // namespace Zolt::Polygon
+
+void PolygonFlow::RegisterPorts() {
+  _end = &AddFlowOutput("End");
+  AddFlowInput("In", [this](engine::Flow) { Runtime::Instance()->StartRoutine(Watch()); });
+}
+
+engine::Routine PolygonFlow::Watch() {
+  Runtime::Instance()->inputEnabled = true;
+  while (engine::Application::isPlaying()) co_await engine::Wait::Seconds(1);
+  _end->Call(engine::Flow::New());
+}
+
+void PolygonRestart::RegisterPorts() {
+  AddFlowInput("In", [](engine::Flow) { SceneLoader::Instance()->ReloadActiveScene(); });
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The test arena's level flow: a runtime that picks no level and starts only the graph authored on it, and the two
+// nodes of the arena's graph (one opens the input gate and keeps waiting, one rebuilds the arena).
+#include "data/tables_world.hpp"
+#include "engine/core/event.hpp"
+#include "engine/flow/node.hpp"
+#include "engine/routine/routine.hpp"
+#include "flow/runtime.hpp"
+
+namespace Zolt::Polygon {
+
+class Runtime : public ::Runtime {
+  ENGINE_TYPE(Runtime, ::Runtime, "Zolt.Polygon.Runtime")
+
+ public:
+  Runtime() { isPolygon = true; }
+  // The arena's chosen location, asked of the control screen above this layer before the graph starts.
+  static inline engine::Event<Zolt::Data::LocationItemID&> LocationAsked;
+
+ protected:
+  // Clears whatever time scales and tint the previous scene left, then starts the authored arena graph.
+  void Start() override;
+};
+
+}  // namespace Zolt::Polygon
+
+class PolygonFlow : public engine::FlowNode {
+  ENGINE_TYPE(PolygonFlow, engine::FlowNode, "PolygonFlow")
+
+ public:
+  void RegisterPorts() override;
+
+ private:
+  engine::Routine Watch();
+  engine::FlowOutput* _end = nullptr;
+};
+
+class PolygonRestart : public engine::FlowNode {
+  ENGINE_TYPE(PolygonRestart, engine::FlowNode, "PolygonRestart")
+
+ public:
+  void RegisterPorts() override;
+};
