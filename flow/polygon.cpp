@@ -6,8 +6,15 @@
 #include "flow/location.hpp"
 #include "flow/scene_loader.hpp"
 #include "foundation/time_manager.hpp"
+#include "save/inventory.hpp"
 
 namespace Zolt::Polygon {
+
+Zolt::Data::SuperpowerItemID Runtime::Superpower() {
+  Zolt::Data::SuperpowerItemID id = ::Inventory::Instance()->selectedSuperpower.Value();
+  if (::Runtime::HasInstance() && ::Runtime::IsPolygon()) SuperpowerAsked.Invoke(id);
+  return id;
+}
 
 void Runtime::Start() {
   TimeManager::Instance()->Reset();

@@ -16,6 +16,9 @@ class Runtime : public ::Runtime {
   Runtime() { isPolygon = true; }
   // The arena's chosen location, asked of the control screen above this layer before the graph starts.
   static inline engine::Event<Zolt::Data::LocationItemID&> LocationAsked;
+  // The superpower the fight uses: in the arena the control screen's pick (asked of it), else the saved one.
+  static Zolt::Data::SuperpowerItemID Superpower();
+  static inline engine::Event<Zolt::Data::SuperpowerItemID&> SuperpowerAsked;
 
  protected:
   // Clears whatever time scales and tint the previous scene left, then starts the authored arena graph.

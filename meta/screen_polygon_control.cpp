@@ -106,6 +106,9 @@ void ScreenPolygonControl::InitializeScreen() {
   if (!locationAsked_.id)
     locationAsked_ = Zolt::Polygon::Runtime::LocationAsked.Add(
         engine::Ref<engine::Object>(this), [this](Zolt::Data::LocationItemID& id) { id = GetLocation(); });
+  if (!superpowerAsked_.id)
+    superpowerAsked_ = Zolt::Polygon::Runtime::SuperpowerAsked.Add(
+        engine::Ref<engine::Object>(this), [this](Zolt::Data::SuperpowerItemID& id) { id = selectedSuperpower; });
 }
 
 void ScreenPolygonControl::OnDestroy() {

@@ -118,7 +118,7 @@ class ScreenPolygonControl : public Screen {
   PolygonControlItem* NewItem();
   static inline engine::Ref<ScreenPolygonControl> instance;
   std::vector<engine::Ref<PolygonControlItem>> items_;
-  engine::Subscription locationAsked_{};
+  engine::Subscription locationAsked_{}, superpowerAsked_{};
   bool initialized_ = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "../kit/shipped_level_fixture.hpp"
 #include "combat/character.hpp"
+#include "combat/super_punch_meter.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/debug/options.hpp"
 #include "engine/prefs/prefs.hpp"
@@ -16,6 +17,8 @@
 #include "foundation/time_manager.hpp"
 #include "meta/debug_options.hpp"
 #include "meta/screen_polygon_control.hpp"
+#include "save/inventory.hpp"
+#include "ui/screen_controls.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace {
@@ -208,6 +211,27 @@ TEST_F(ArenaShipped, TogglesTakeTheirStoredStatesWithoutActing) {
   Tap(panel.IsHardToggle.Get());
   EXPECT_FALSE(ScreenPolygonControl::IsHard);
   EXPECT_EQ(engine::Prefs::GetInt("POLYGON_HARD", 1), 0);
+}
+
+TEST_F(ArenaShipped, TheFightTakesTheArenasSuperpowerOverTheSavedOneWithAFullMeter) {
+  BootToTheMenu();
+  ASSERT_EQ(Inventory::Instance()->selectedSuperpower.Value(), Zolt::Data::SuperpowerItemID::NONE);
+  engine::Prefs::SetString("POLYGON_SUPERPOWER", "LASER_EYES");
+  EnterTheArena();
+  auto* controls = engine::Object::FindObjectOfType<Zolt::UI::ScreenControls>(true);
+  ASSERT_NE(controls, nullptr);
+  EXPECT_EQ(controls->GetSelectedSuperpower(), Zolt::Data::SuperpowerItemID::LASER_EYES);
+  ASSERT_NE(Hero()->_superPunchMeter, nullptr);
+  // The super-punch button hides itself while the fight has no superpower.
+  RunUntil([] { return false; }, 0.5);
+  EXPECT_NE(engine::Object::FindObjectOfType<::ButtonSuperPunch>(), nullptr);
+  EXPECT_EQ(Hero()->_superPunchMeter->fill, 1.0f);
+
+  PolygonControlItem& superpower = Item(kSuperpower);
+  Tap(superpower.right.Get());
+  Tap(superpower.apply.Get());
+  EXPECT_EQ(engine::EnumText(controls->GetSelectedSuperpower()), superpower.names[superpower.current]);
+  EXPECT_EQ(Inventory::Instance()->selectedSuperpower.Value(), Zolt::Data::SuperpowerItemID::NONE);
 }
 
 TEST_F(ArenaShipped, TheLocationApplyRebuildsTheArenaOnTheNewLocation) {
