@@ -1,7 +1,11 @@
 #include "flow/polygon.hpp"
 
+#include <algorithm>
+
 #include "data/db.hpp"
 #include "engine/core/application.hpp"
+#include "engine/core/time.hpp"
+#include "engine/input/input.hpp"
 #include "engine/log/log.hpp"
 #include "flow/location.hpp"
 #include "flow/scene_loader.hpp"
@@ -31,6 +35,17 @@ void Runtime::Start() {
 }
 
 }  // namespace Zolt::Polygon
+
+void TimeController::Update() {
+  if (engine::Input::GetKey(engine::KeyCode::A)) scale_ = std::max(0.0f, scale_ - difference);
+  if (engine::Input::GetKey(engine::KeyCode::S)) scale_ += difference;
+  if (engine::Input::GetKey(engine::KeyCode::D)) scale_ = 1;
+}
+
+void TimeController::LateUpdate() {
+  // At 1 the game's own slow motions act as everywhere else.
+  if (scale_ != 1) engine::Time::timeScale = scale_;
+}
 
 void PolygonFlow::RegisterPorts() {
   _end = &AddFlowOutput("End");

@@ -27,6 +27,26 @@ class Runtime : public ::Runtime {
 
 }  // namespace Zolt::Polygon
 
+// The arena's pace keys: A slows the fight, S speeds it up, D puts it back to normal. The level runtime writes the
+// time manager's scale into the engine every frame, so a pace the tester set is written after it, in LateUpdate.
+class TimeController : public engine::Behaviour {
+  ENGINE_TYPE(TimeController, engine::Behaviour, "TimeController")
+
+ public:
+  float difference = 0.01f;
+  ENGINE_FIELDS(difference)
+
+ public:
+  float Scale() const { return scale_; }
+
+ protected:
+  void Update() override;
+  void LateUpdate() override;
+
+ private:
+  float scale_ = 1;
+};
+
 class PolygonFlow : public engine::FlowNode {
   ENGINE_TYPE(PolygonFlow, engine::FlowNode, "PolygonFlow")
 

@@ -30,6 +30,7 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::Polygon::Runtime>();
   r.Register<PolygonFlow>();
   r.Register<PolygonRestart>();
+  r.Register<TimeController>();
   r.Register<FTUEUtility>();
   r.Register<Location>();
   r.Register<World>();

@@ -9,10 +9,13 @@
 #include "combat/character.hpp"
 #include "combat/super_punch_meter.hpp"
 #include "enemies/enemy.hpp"
+#include "engine/core/time.hpp"
 #include "engine/debug/options.hpp"
+#include "engine/input/input.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "engine/render/shader.hpp"
 #include "flow/location.hpp"
+#include "flow/polygon.hpp"
 #include "flow/runtime.hpp"
 #include "foundation/time_manager.hpp"
 #include "meta/debug_options.hpp"
@@ -250,6 +253,28 @@ TEST_F(ArenaShipped, TheLocationApplyRebuildsTheArenaOnTheNewLocation) {
       << Problems();
   EXPECT_EQ(loads.back(), "Polygon");
   EXPECT_EQ(engine::Object::FindObjectOfType<Runtime>()->currentLocationID, LocationItemID::LOCATION_2);
+}
+
+TEST_F(ArenaShipped, HeldKeysSlowAndSpeedTheFightAndDPutsItBack) {
+  BootToTheMenu();
+  EnterTheArena();
+  Input().AtFrame(engine::Time::frameCount + 1).Hold(engine::KeyCode::A, 20);
+  for (int i = 0; i < 25; ++i) Step();
+  EXPECT_NEAR(engine::Time::timeScale, 0.8f, 0.011f);
+  Input().AtFrame(engine::Time::frameCount + 1).Hold(engine::KeyCode::S, 40);
+  for (int i = 0; i < 45; ++i) Step();
+  EXPECT_NEAR(engine::Time::timeScale, 1.2f, 0.011f);
+  // D wins over S held in the same frame.
+  Input()
+      .AtFrame(engine::Time::frameCount + 1)
+      .Press(engine::KeyCode::S)
+      .Press(engine::KeyCode::D)
+      .Wait(3)
+      .Release(engine::KeyCode::S)
+      .Release(engine::KeyCode::D);
+  for (int i = 0; i < 10; ++i) Step();
+  EXPECT_EQ(engine::Object::FindObjectOfType<TimeController>()->Scale(), 1.0f);
+  EXPECT_EQ(engine::Time::timeScale, TimeManager::Instance()->TimeScale());
 }
 
 TEST_F(ArenaShipped, ThePanelButtonShowsAndHidesTheRows) {
