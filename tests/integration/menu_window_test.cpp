@@ -179,7 +179,8 @@ TEST_F(MenuWindow, TheOpenLaboratoryShowsItsTitleInvestButtonsAndAWayBackClearOf
                 R"("_tokensInvested":0},{"_itemId":1,"level":0,"_tokensInvested":0},{"_itemId":2,"level":0,)"
                 R"("_tokensInvested":0},{"_itemId":3,"level":0,"_tokensInvested":0}]})"}});
   ASSERT_EQ(Shots("lobby", store, {kMenuFrame}).exitCode, 0);
-  const Shown* base = ReadUiListing(ShotFile("lobby", kMenuFrame, ".txt")).Button("MainNavBar/Root/HeroBase");
+  const UiListing lobby = ReadUiListing(ShotFile("lobby", kMenuFrame, ".txt"));
+  const Shown* base = lobby.Button("MainNavBar/Root/HeroBase");
   ASSERT_NE(base, nullptr);
   const int shot = kMenuFrame + 180;
   ASSERT_EQ(Shots("lab", store, {shot}, {{kMenuFrame, base->cx(), base->cy()}}).exitCode, 0);

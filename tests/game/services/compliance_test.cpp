@@ -53,10 +53,10 @@ TEST_F(SensitiveWords, TheShippedListWithWindowsLineEndsMatchesItsWordsInAnyCase
   EXPECT_FALSE(filter->SensitiveWord("一起打怪兽"));
   EXPECT_FALSE(filter->SensitiveWord(""));
 
-  auto* again = Spawn<SensitiveWordInit>("Copy");
+  const engine::Ref<SensitiveWordInit> again(Spawn<SensitiveWordInit>("Copy"));
   Frames(1);
   EXPECT_EQ(SensitiveWordInit::Instance(), filter) << "a later copy destroys itself";
-  EXPECT_FALSE(static_cast<bool>(engine::Ref<SensitiveWordInit>(again)));
+  EXPECT_FALSE(static_cast<bool>(again));
 }
 
 TEST_F(SensitiveWords, AMissingListIsAnErrorNamingTheFile) {
