@@ -5,13 +5,14 @@
 
 #include "data/db.hpp"
 #include "engine/tween/verbs.hpp"
+#include "flow/polygon.hpp"
 #include "flow/runtime.hpp"
 #include "save/inventory.hpp"
 
 bool SuperPunchMeter::TutorialDone() { return Inventory::Instance()->ftueStages.Value().superpowerUse; }
 
 bool SuperPunchMeter::HasSuperpower() const {
-  return Inventory::Instance()->selectedSuperpower.Value() != Zolt::Data::SuperpowerItemID::NONE;
+  return Zolt::Polygon::Runtime::Superpower() != Zolt::Data::SuperpowerItemID::NONE;
 }
 
 void SuperPunchMeter::Start() {

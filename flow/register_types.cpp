@@ -15,6 +15,7 @@
 #include "flow/loading_screen.hpp"
 #include "flow/location.hpp"
 #include "flow/location_announcer.hpp"
+#include "flow/polygon.hpp"
 #include "flow/progression_flow.hpp"
 #include "flow/prop_group.hpp"
 #include "flow/runtime.hpp"
@@ -26,6 +27,10 @@
 
 void RegisterFlowTypes(engine::TypeRegistry& r) {
   r.Register<Runtime>();
+  r.Register<Zolt::Polygon::Runtime>();
+  r.Register<PolygonFlow>();
+  r.Register<PolygonRestart>();
+  r.Register<TimeController>();
   r.Register<FTUEUtility>();
   r.Register<Location>();
   r.Register<World>();

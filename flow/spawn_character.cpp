@@ -144,6 +144,8 @@ float SpawnCharacter::HandleNewLocationCelebration() {
   Runtime* rt = Runtime::Instance();
   Inventory* inv = Inventory::Instance();
   const Zolt::Data::LocationItemID id = rt->currentLocationID;
+  // The test arena plays any location without unlocking it.
+  if (rt->isPolygon) return 0;
   if (id == inv->completion.Value().lastUnlockedLocation || id == Zolt::Data::LocationItemID::BONUS_LOCATION_0)
     return 0;
   inv->completion.Value().lastUnlockedLocation = id;

@@ -11,6 +11,7 @@
 #include "meta/screen_laboratory.hpp"
 #include "meta/screen_location_list.hpp"
 #include "meta/screen_locked_room.hpp"
+#include "meta/screen_polygon_control.hpp"
 #include "meta/screen_quests.hpp"
 #include "meta/screen_skins.hpp"
 #include "meta/screen_superpowers.hpp"
@@ -34,6 +35,9 @@ void RegisterMetaTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::TalentWidget>();
   r.Register<Zolt::UI::Meta::UI::Components::TalentsLayout>();
   r.Register<Zolt::UI::ScreenTalents>();
+  r.Register<Zolt::UI::PolygonControlItem>();
+  r.Register<Zolt::UI::ScreenPolygonControl>();
+  r.Register<Zolt::UI::PolygonControlBtn>();
   r.Register<Zolt::UI::LocationListItem>();
   r.Register<Zolt::UI::LocationList>();
   r.Register<Zolt::UI::ScreenLocationList>();

@@ -15,6 +15,7 @@
 #include "ui/main_nav_bar.hpp"
 #include "ui/notifications.hpp"
 #include "ui/play_widget.hpp"
+#include "ui/polygon_ui_manager.hpp"
 #include "ui/popup_ability.hpp"
 #include "ui/popup_continue.hpp"
 #include "ui/popup_countdown.hpp"
@@ -45,6 +46,7 @@ void RegisterUiTypes(engine::TypeRegistry& r) {
   r.Register<Zolt::UI::AbilitiesPreviewScene>();
   r.Register<PanelBase>();
   r.Register<Zolt::UI::UIManager>();
+  r.Register<Zolt::Polygon::UIManager>();
   r.Register<Zolt::UI::HPOverlay>();
   r.Register<Zolt::UI::HealthBar>();
   r.Register<UpBarCounter>();

@@ -16,6 +16,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_utility.hpp"
 #include "engine/ui/ui_tweens.hpp"
+#include "flow/polygon.hpp"
 #include "foundation/time_manager.hpp"
 #include "powers/ability.hpp"
 #include "save/inventory.hpp"
@@ -109,8 +110,7 @@ void ScreenControls::DirectionChange(engine::Vec2Int d) {
 }
 
 Zolt::Data::SuperpowerItemID ScreenControls::GetSelectedSuperpower() const {
-  // The test arena's own pick is not in this build; the arena uses the saved selection too.
-  return ::Inventory::Instance()->selectedSuperpower.Value();
+  return Zolt::Polygon::Runtime::Superpower();
 }
 
 bool ScreenControls::DoSuperPunch() {
@@ -246,7 +246,7 @@ void ButtonSuperPunch::Awake() {
   Zolt::RuntimeFlow::Hud::SuperPunchEnabled.Add(engine::Ref<engine::Object>(this),
                                                 [this](bool on) { EnableSuperPunch(on); });
   auto* inventory = ::Inventory::Instance();
-  const bool selected = inventory->selectedSuperpower.Value() != Zolt::Data::SuperpowerItemID::NONE;
+  const bool selected = Zolt::Polygon::Runtime::Superpower() != Zolt::Data::SuperpowerItemID::NONE;
   if (auto* group = canvas.Get()) {
     if (inventory->completion.Value().superPunchFill > 0 && selected)
       engine::tw::Fade(*group, 1, fadeinTime)->SetEase(fadeinEase).SetUpdate(true);
@@ -270,7 +270,7 @@ void ButtonSuperPunch::StopHint() {
 
 void ButtonSuperPunch::Update() {
   auto* inventory = ::Inventory::Instance();
-  if (inventory->selectedSuperpower.Value() == Zolt::Data::SuperpowerItemID::NONE) {
+  if (Zolt::Polygon::Runtime::Superpower() == Zolt::Data::SuperpowerItemID::NONE) {
     gameObject().SetActive(false);
     return;
   }

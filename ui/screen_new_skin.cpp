@@ -2,6 +2,7 @@
 
 #include "data/db.hpp"
 #include "engine/log/log.hpp"
+#include "engine/render/texture.hpp"
 #include "engine/text/format.hpp"
 #include "engine/tween/transform_tweens.hpp"
 #include "fx/fx_item.hpp"
@@ -10,6 +11,7 @@
 #include "services/ads_manager.hpp"
 #include "services/ads_manager_new.hpp"
 #include "services/origin_ads_rect.hpp"
+#include "ui/abilities_preview_scene.hpp"
 #include "ui/result_screen_util.hpp"
 #include "ui/screen.hpp"
 #include "ui/screen_win_result.hpp"
@@ -64,6 +66,19 @@ void ScreenNewSkin::Activate(const SkinData& skin, const std::vector<const SkinD
   onContinue = std::move(continuation);
   active_ = true;
   Inventory& inv = *Inventory::Instance();
+
+  // The hero of the preview stage wears the skin; its camera draws while the popup shows.
+  if (Zolt::UI::AbilitiesPreviewScene::HasInstance()) {
+    Zolt::UI::AbilitiesPreviewScene* stage = Zolt::UI::AbilitiesPreviewScene::Instance();
+    stage->SetSkin(&skin);
+    engine::RectTransform* picture = _preview ? &_preview->rectTransform() : nullptr;
+    const engine::Rect r = picture ? picture->rect() : engine::Rect{};
+    engine::RenderTexture* target = stage->EnsureTarget(static_cast<int>(r.width), static_cast<int>(r.height), false);
+    if (_preview) _preview->texture = target;
+    stage->SetCameraOn(true);
+  } else {
+    engine::Log::Info("ScreenNewSkin: no hero preview stage in the scene; the skin is not shown on it");
+  }
 
   ReturnVfx();
   if (skin.rarity != Zolt::Data::SkinRarity::COMMON) {
@@ -123,6 +138,7 @@ void ScreenNewSkin::Tween(float duration, float noThanksDelay) {
 void ScreenNewSkin::Deactivate() {
   active_ = false;
   ReturnVfx();
+  if (Zolt::UI::AbilitiesPreviewScene::HasInstance()) Zolt::UI::AbilitiesPreviewScene::Instance()->SetCameraOn(false);
 }
 
 void ScreenNewSkin::ReopenFeedAd() {

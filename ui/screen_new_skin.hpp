@@ -10,6 +10,7 @@
 #include "data/tables_powers.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/tween/tween.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/text.hpp"
@@ -30,8 +31,9 @@ class ScreenNewSkin : public engine::Behaviour {
   engine::Ref<engine::GameObject> _getItVideoIcon;
   engine::Ref<engine::Button> _loseItButton;
   engine::Ref<engine::Transform> _vfxRoot;
+  engine::Ref<engine::RawImage> _preview;  // shows the hero preview stage's picture
 
-  ENGINE_FIELDS(_captionText, _getItButton, _getItBtnText, _getItVideoIcon, _loseItButton, _vfxRoot)
+  ENGINE_FIELDS(_captionText, _getItButton, _getItBtnText, _getItVideoIcon, _loseItButton, _vfxRoot, _preview)
 
  public:
   static constexpr const char* kRewardKind = "NewSkin";

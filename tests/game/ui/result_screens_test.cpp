@@ -10,6 +10,7 @@
 #include "bootstrap.hpp"
 #include "engine/assets/instantiate.hpp"
 #include "engine/input/scripted_input.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/testing/fixture.hpp"
 #include "engine/ui/ui.hpp"
@@ -17,6 +18,7 @@
 #include "foundation/time_manager.hpp"
 #include "save/inventory.hpp"
 #include "services/ads_manager_new.hpp"
+#include "ui/abilities_preview_scene.hpp"
 #include "ui/counter.hpp"
 #include "ui/screen_defeat_result.hpp"
 #include "ui/screen_new_skin.hpp"
@@ -556,6 +558,31 @@ TEST_F(NewSkinPopup, OfTwoNewSkinsTheFlaggedOneIsOfferedBothAreFoundAndOneVideoT
   EXPECT_EQ(loads, 0);
   Tap(win->_noThanksButton);
   EXPECT_GT(inv().Coins, coins0);
+}
+
+// The popup shows the offered skin on the hero preview stage: the stage's hero wears it, the popup's picture is the
+// stage camera's texture, and the camera draws only while the popup shows.
+TEST_F(NewSkinPopup, TheOfferedSkinIsWornOnThePreviewStageWhoseCameraRunsWhileThePopupShows) {
+  auto* stageObject = SpawnObject("Preview stage");
+  auto* camera = SpawnObject("Preview camera")->AddComponent<engine::Camera>();
+  camera->SetEnabled(false);
+  auto* stage = stageObject->AddComponent<Zolt::UI::AbilitiesPreviewScene>();
+  stage->previewCamera = camera;
+  LongBar();
+  Level(11);
+  HostDouble().OnCall("showRewardVideo", {});
+  auto* win = ShowWin();
+  ScreenNewSkin* popup = win->newSkinRootScript.Get();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->gameObject().activeSelf());
+  EXPECT_TRUE(camera->enabled()) << "the stage draws while the popup shows";
+  ASSERT_NE(popup->_preview.Get(), nullptr);
+  EXPECT_NE(camera->targetTexture.Get(), nullptr);
+  EXPECT_EQ(popup->_preview->texture.Get(), camera->targetTexture.Get()) << "the popup shows the stage's picture";
+  Tap(popup->_loseItButton);
+  RealSeconds(4);
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+  EXPECT_FALSE(camera->enabled()) << "and stops once it is gone";
 }
 
 TEST_F(NewSkinPopup, AFreeSkinCanOnlyBeTakenAndATapUnlocksAndSelectsIt) {
