@@ -79,17 +79,8 @@ void OldSkinScreenItem::Setup(const SkinData& data, OldScreenSkins* parent, OldS
     SetActive(w._frame.Get(), false);
     SetActive(w._hiddenStateCard.Get(), false);
     SetActive(w._selectionGlow.Get(), false);
-    if (engine::Text* text = w._reachLevelText.Get()) {
-      try {
-        text->text = Zolt::StringUtility::Format(_reachLevelTextFormat, [level](std::string_view name) {
-          return name == "level" ? std::optional<std::string>(std::to_string(level)) : std::nullopt;
-        });
-      } catch (const std::exception& e) {
-        engine::Log::Error("OldSkinScreenItem " + gameObject().Name() + ": the reach-level text \"" +
-                           _reachLevelTextFormat + "\" cannot be filled: " + e.what());
-        text->text = std::to_string(level);
-      }
-    }
+    if (engine::Text* text = w._reachLevelText.Get())
+      text->text = Zolt::UI::ReachLevelText(_reachLevelTextFormat, level, "OldSkinScreenItem " + gameObject().Name());
   }
   if (auto it = _rarityWidgets.find(data.rarity); it != _rarityWidgets.end()) SetActive(it->second._frame.Get(), true);
 

@@ -58,6 +58,17 @@ void DressPreviewHero(const SkinData& data, const std::string& who) {
                       " not shown on it");
 }
 
+std::string ReachLevelText(const std::string& format, int level, const std::string& who) {
+  try {
+    return StringUtility::Format(format, [level](std::string_view name) {
+      return name == "level" ? std::optional<std::string>(std::to_string(level)) : std::nullopt;
+    });
+  } catch (const std::exception& e) {
+    engine::Log::Error(who + ": the reach-level text \"" + format + "\" cannot be filled: " + e.what());
+    return std::to_string(level);
+  }
+}
+
 void SetPreviewCamera(engine::RawImage* image, bool on) {
   AbilitiesPreviewScene* stage = PreviewStage();
   if (!stage) return;
@@ -115,19 +126,10 @@ void NewSkinScreenItem::Setup(const SkinData& data, NewScreenSkins* screenSkins,
     SetActive(w._hiddenStateCard.Get(), false);
     SetActive(w._selectionGlow.Get(), false);
     if (engine::Text* text = w._reachLevelText.Get()) {
-      if (data.rarity == SkinRarity::VIP) {
-        text->text = kVipReachText;
-      } else {
-        try {
-          text->text = StringUtility::Format(_reachLevelTextFormat, [level](std::string_view name) {
-            return name == "level" ? std::optional<std::string>(std::to_string(level)) : std::nullopt;
-          });
-        } catch (const std::exception& e) {
-          engine::Log::Error("NewSkinScreenItem " + gameObject().Name() + ": the reach-level text \"" +
-                             _reachLevelTextFormat + "\" cannot be filled: " + e.what());
-          text->text = std::to_string(level);
-        }
-      }
+      text->text =
+          data.rarity == SkinRarity::VIP
+              ? std::string(kVipReachText)
+              : Zolt::UI::ReachLevelText(_reachLevelTextFormat, level, "NewSkinScreenItem " + gameObject().Name());
     }
   }
   if (auto it = _rarityWidgets.find(data.rarity); it != _rarityWidgets.end()) SetActive(it->second._frame.Get(), true);

@@ -38,6 +38,9 @@ AbilitiesPreviewScene* PreviewStage();
 void DressPreviewHero(const Zolt::Data::SkinData& data, const std::string& who);
 // Switches the stage's camera and shows its texture in the image.
 void SetPreviewCamera(engine::RawImage* image, bool on);
+// A card's reach-level label: the format with "{level}" filled; a format that cannot be filled is logged for `who`
+// and the bare number shown.
+std::string ReachLevelText(const std::string& format, int level, const std::string& who);
 
 class NewSkinScreenItem : public engine::Behaviour {
   ENGINE_TYPE(NewSkinScreenItem, engine::Behaviour, "Zolt.UI.NewSkinScreenItem")
