@@ -1,5 +1,7 @@
 #include "bootstrap.hpp"
 
+#include "engine/scene/scene_system.hpp"
+
 // Each game folder registers its types. Included plainly: a build cache cannot tell that a header whose absence
 // was tested has since appeared, so a guarded include could leave a folder unregistered.
 #include "combat/register_types.hpp"
@@ -28,6 +30,12 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
   RegisterEnemiesTypes(registry);
   RegisterUiTypes(registry);
   RegisterMetaTypes(registry);
+}
+
+void StopOnSceneLoadFailure(engine::Engine& eng) {
+  eng.Scenes().loadFailed.Add([&eng](const std::string& name, const std::string& reason) {
+    eng.Fail("loading scene '" + name + "': " + reason);
+  });
 }
 
 }  // namespace zolt::app

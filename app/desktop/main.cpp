@@ -156,6 +156,7 @@ int Run(const Options& opt) {
   };
   eng.AddPhaseHook(engine::Phase::Render, draw);
 
+  zolt::app::StopOnSceneLoadFailure(eng);
   eng.Boot(opt.scene);
   canvas.InstallTextMetrics();
   const Uint32 windowId = SDL_GetWindowID(sdl.window);

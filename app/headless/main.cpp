@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
       times.open(opt.frameTimes);
       if (!times) throw std::runtime_error("cannot write the frame times to " + opt.frameTimes);
     }
+    zolt::app::StopOnSceneLoadFailure(eng);
     eng.Boot(opt.scene);
     long long frames = 0;
     while (!eng.Failed() && !eng.QuitRequested()) {

@@ -148,4 +148,24 @@ TEST_F(CommandLineTest, ASceneWithAReferenceToAMissingAssetExitsWithOne) {
   ExpectLoadError("BrokenAsset", R"({ "sprite": { "$asset": "sprites/none" } })", {"sprite", "sprites/none"});
 }
 
+// The start scene loads, the menu it goes to does not: the run must stop with the menu's error, not wait on the
+// loading screen (a run bounded by levels has no other end).
+TEST_F(CommandLineTest, AMenuThatDoesNotLoadAfterTheLoadingScreenExitsWithOne) {
+  const fs::path dir = *dir_ / "broken_menu";
+  fs::create_directories(dir);
+  fs::copy(*dir_ / "assets", dir / "assets", fs::copy_options::recursive);
+  std::ofstream(dir / "assets" / "scenes" / "Menu.json", std::ios::binary)
+      << R"({ "format": "zolt-scene/1", "objects": [ { "id": 1, "name": "A", "components": [] },)"
+      << R"( { "id": 1, "name": "B", "components": [] } ] })"
+      << "\n";
+  const RunResult r =
+      headlessrun::Run(ZOLT_HEADLESS, {"--scene", "Loading", "--levels", "1", "--autoplay", "--prefs", ":memory:"}, dir,
+                       dir / "run", 120);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("zolt-headless: loading scene 'Menu': "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("assets/scenes/Menu.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("objects[1]"), std::string::npos) << r.err;
+}
+
 }  // namespace

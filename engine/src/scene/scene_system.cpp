@@ -167,17 +167,25 @@ void SceneSystem::ApplyQueued() {
       later.push_back(std::move(op));
       continue;
     }
-    Guarded([&] { return text::Format(op.unload ? "unloading scene '{0}'" : "loading scene '{0}'", op.name); },
-            [&] {
-              if (op.unload) {
-                if (auto* s = ByName(op.name))
-                  UnloadNow(s->handle);
-                else
-                  Log::Error(text::Format("Scene '{0}' is not loaded and cannot be unloaded", op.name));
-              } else {
-                LoadNow(op.name, op.mode);
-              }
-            });
+    std::string reason = "unknown exception";
+    const bool ok =
+        Guarded([&] { return text::Format(op.unload ? "unloading scene '{0}'" : "loading scene '{0}'", op.name); },
+                [&] {
+                  if (op.unload) {
+                    if (auto* s = ByName(op.name))
+                      UnloadNow(s->handle);
+                    else
+                      Log::Error(text::Format("Scene '{0}' is not loaded and cannot be unloaded", op.name));
+                    return;
+                  }
+                  try {
+                    LoadNow(op.name, op.mode);
+                  } catch (const std::exception& e) {
+                    reason = e.what();
+                    throw;
+                  }
+                });
+    if (!ok && !op.unload) Guarded("scene load failure listener", [&] { loadFailed.Invoke(op.name, reason); });
     op.op->done_ = true;
     auto keep = op.op;
     Guarded("scene operation listener", [&] { keep->completed.Invoke(*keep); });

@@ -144,6 +144,9 @@ TEST_F(Scenes, AFailedSingleLoadKeepsTheOldSceneRunning) {
   };
   SceneManager::LoadScene("A");
   Frames(1);
+  std::vector<std::string> failures;
+  engine().Scenes().loadFailed.Add(
+      [&failures](const std::string& name, const std::string& reason) { failures.push_back(name + ": " + reason); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     AddAsset("scenes/Broken",
@@ -166,6 +169,10 @@ TEST_F(Scenes, AFailedSingleLoadKeepsTheOldSceneRunning) {
     EXPECT_TRUE(log().ContainsSubstring("loading scene 'Broken': ")) << ::testing::PrintToString(log().Texts());
     EXPECT_TRUE(log().ContainsSubstring("Broken.json"));
     EXPECT_TRUE(log().ContainsSubstring(c.reason));
+    ASSERT_EQ(failures.size(), 1u) << "the front ends are told of the failed load once";
+    EXPECT_EQ(failures[0].rfind("Broken: ", 0), 0u) << failures[0];
+    EXPECT_NE(failures[0].find(c.reason), std::string::npos) << failures[0];
+    failures.clear();
   }
 }
 

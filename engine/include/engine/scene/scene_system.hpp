@@ -40,6 +40,9 @@ class SceneSystem {
   Event<Scene, LoadSceneMode> loaded;
   Event<Scene> unloaded;
   Event<Scene, Scene> activeChanged;
+  // A queued load that failed (name, reason). The loaded scenes keep running; a front end that has nothing else to
+  // show can stop on it rather than wait on a loading screen for ever.
+  Event<std::string, std::string> loadFailed;
   void Shutdown();  // destroys every object of every scene
 
  private:
