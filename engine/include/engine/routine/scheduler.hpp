@@ -16,6 +16,8 @@ class Scheduler {
   ~Scheduler();
   RoutineHandle Start(Behaviour& host, Routine routine, const void* tag);
   void Stop(const std::shared_ptr<detail::RoutineState>& s);
+  // Queues s on a wait of that kind; an Until / While wait takes its condition from a.
+  void Suspend(const std::shared_ptr<detail::RoutineState>& s, WaitKind kind, double amount);
   void Suspend(const std::shared_ptr<detail::RoutineState>& s, const Awaitable& a);
   void ResumeUpdate();      // F9
   void ResumeFixed();       // F4, after each physics step
