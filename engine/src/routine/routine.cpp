@@ -153,6 +153,16 @@ void Scheduler::Unqueue(detail::RoutineState& s) {
 }
 
 // A routine that waits again at once hands its old entry's count to the new one: most resumes touch no slot.
+// A pass walks thousands of states and frames spread over the heap: ask for the next ones ahead of time.
+void Scheduler::Prefetch(const std::vector<Entry>& list, size_t i) {
+  constexpr size_t kStateAhead = 8, kFrameAhead = 4;
+  if (i + kStateAhead < list.size()) __builtin_prefetch(list[i + kStateAhead].state);
+  if (i + kFrameAhead < list.size()) {
+    const detail::RoutineState& ahead = *list[i + kFrameAhead].state;
+    if (ahead.waitToken == list[i + kFrameAhead].token && ahead.current) __builtin_prefetch(ahead.current.address());
+  }
+}
+
 void Scheduler::ResumeQueued(detail::RoutineState& s) {
   detail::RoutineState* outer = handover_;
   handover_ = &s;
@@ -277,6 +287,7 @@ void Scheduler::ResumeUpdate() {
   std::vector<Entry>& keep = keep_;
   keep.clear();
   for (size_t i = 0; i < scratch_.size(); ++i) {
+    Prefetch(scratch_, i);
     Entry& e = scratch_[i];
     detail::RoutineState& s = *e.state;
     if (!Valid(e)) {
@@ -347,6 +358,7 @@ void Scheduler::ResumeAll(std::vector<Entry>& queue, Scratch& scratch) {
   keep.clear();
   std::swap(list, queue);
   for (size_t i = 0; i < list.size(); ++i) {
+    Prefetch(list, i);
     Entry& e = list[i];
     detail::RoutineState& s = *e.state;
     if (!Valid(e)) {

@@ -53,6 +53,7 @@ class Scheduler {
   Slot& SlotOf(const detail::RoutineState& s) { return slots_[static_cast<uint32_t>(s.id)]; }
   void Unqueue(detail::RoutineState& s);  // may free s
   void ResumeQueued(detail::RoutineState& s);
+  static void Prefetch(const std::vector<Entry>& list, size_t i);
   detail::RoutineState* handover_ = nullptr;  // resumed from a queue entry it may take over
   void FreeSlot(detail::RoutineState& s);
   std::vector<Slot> slots_;
