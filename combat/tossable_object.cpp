@@ -328,7 +328,7 @@ void TossableObject::DropBody() {
   }
   if (auto* c = collid.Get()) {
     c->SetEnabled(true);
-    c->isTrigger = false;
+    c->SetTrigger(false);
   }
   engine::Ref<TossableObject> self(this);
   _onNextCollision.push_back([self] {

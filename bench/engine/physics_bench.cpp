@@ -105,19 +105,19 @@ struct ComponentWorld {
     using namespace engine;
     GameObject* ground = GameObject::Create("Ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {40, 1, 40};
+    ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
     objects.push_back(ground);
     for (const Spawn& s : Layout()) {
       GameObject* go = GameObject::Create("Body");
       go->transform().SetPosition({s.position.x(), s.position.y(), s.position.z()});
       if (s.kind == Kind::Box)
-        go->AddComponent<BoxCollider>()->size = Vec3(0.8f);
+        go->AddComponent<BoxCollider>()->SetSize(Vec3(0.8f));
       else if (s.kind == Kind::Sphere)
-        go->AddComponent<SphereCollider>()->radius = 0.4f;
+        go->AddComponent<SphereCollider>()->SetRadius(0.4f);
       else {
         auto* c = go->AddComponent<CapsuleCollider>();
-        c->radius = 0.3f;
-        c->height = 1.2f;
+        c->SetRadius(0.3f);
+        c->SetHeight(1.2f);
       }
       auto* rb = go->AddComponent<Rigidbody>();
       rb->angularDrag = 0;  // Bullet's bare bodies have none either
@@ -206,23 +206,23 @@ void physics_QueryStill(benchmark::State& state) {
   ComponentWorld w;
   GameObject* ground = GameObject::Create("Ground");
   ground->transform().SetPosition({0, -0.5f, 0});
-  ground->AddComponent<BoxCollider>()->size = {200, 1, 40};
+  ground->AddComponent<BoxCollider>()->SetSize({200, 1, 40});
   for (int e = 0; e < enemies; ++e) {
     GameObject* root = GameObject::Create("Enemy");
     root->transform().SetPosition({static_cast<float>(e) * 1.5f, 0, 0});
     root->AddComponent<Rigidbody>()->SetKinematic(true);
     auto* body = root->AddComponent<CapsuleCollider>();
-    body->radius = 0.3f;
-    body->height = 1.8f;
-    body->center = {0, 0.9f, 0};
+    body->SetRadius(0.3f);
+    body->SetHeight(1.8f);
+    body->SetCenter({0, 0.9f, 0});
     for (int b = 0; b < kBones; ++b) {
       GameObject* bone = GameObject::Create("Bone");
       bone->transform().SetParent(&root->transform(), false);
       bone->transform().SetPosition(BonePosition(e, b));
       bone->AddComponent<Rigidbody>()->SetKinematic(true);
       auto* c = bone->AddComponent<CapsuleCollider>();
-      c->radius = 0.08f;
-      c->height = 0.3f;
+      c->SetRadius(0.08f);
+      c->SetHeight(0.3f);
     }
   }
   Physics::Simulate(kDt);  // everything in the world and placed; nothing moves after this

@@ -39,32 +39,60 @@ void Collider::SetEnabled(bool on) {
   RefreshEnabledState();
 }
 
+void Collider::SetTrigger(bool trigger) {
+  if (isTrigger_ == trigger) return;
+  isTrigger_ = trigger;
+  MarkShapeDirty();
+}
+
+void Collider::MarkShapeDirty() {
+  if (state_) PhysicsWorld::MarkEdited(*this);
+}
+
 Rigidbody* Collider::attachedRigidbody() const { return GetComponentInParent<Rigidbody>(); }
 
 void Collider::WriteFields(json& out, WriteContext& ctx) const {
   Super::WriteFields(out, ctx);
   WriteField(out, "enabled", enabled_, ctx);
-  WriteField(out, "isTrigger", isTrigger, ctx);
+  WriteField(out, "isTrigger", isTrigger_, ctx);
 }
 
 void Collider::ReadFields(const json& in, ReadContext& ctx) {
   Super::ReadFields(in, ctx);
   bool on = enabled_;
   ReadField(in, "enabled", on, ctx);
-  ReadField(in, "isTrigger", isTrigger, ctx);
+  bool trigger = isTrigger_;
+  ReadField(in, "isTrigger", trigger, ctx);
+  SetTrigger(trigger);
   if (IsAwakened())
     SetEnabled(on);
   else
     enabled_ = on;
 }
 
+#define ENGINE_COLLIDER_SETTER_(T, Name, Type, member) \
+  void T::Set##Name(Type v) {                          \
+    if (member == v) return;                           \
+    member = v;                                        \
+    MarkShapeDirty();                                  \
+  }
+ENGINE_COLLIDER_SETTER_(BoxCollider, Center, Vec3, center_)
+ENGINE_COLLIDER_SETTER_(BoxCollider, Size, Vec3, size_)
+ENGINE_COLLIDER_SETTER_(SphereCollider, Center, Vec3, center_)
+ENGINE_COLLIDER_SETTER_(SphereCollider, Radius, float, radius_)
+ENGINE_COLLIDER_SETTER_(CapsuleCollider, Center, Vec3, center_)
+ENGINE_COLLIDER_SETTER_(CapsuleCollider, Radius, float, radius_)
+ENGINE_COLLIDER_SETTER_(CapsuleCollider, Height, float, height_)
+ENGINE_COLLIDER_SETTER_(CapsuleCollider, Axis, int, axis_)
+#undef ENGINE_COLLIDER_SETTER_
+
 Bounds BoxCollider::bounds() const {
   const Transform& t = transform();
-  const Vec3 h = size * 0.5f;
-  Bounds b(t.TransformPoint(center - h), Vec3(0));
+  const Vec3 h = size_ * 0.5f;
+  Bounds b(t.TransformPoint(center_ - h), Vec3(0));
   for (int i = 1; i < 8; ++i) {
     Vec3 corner(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
-    b.Encapsulate(t.TransformPoint(center + corner));
+    b.Encapsulate(t.TransformPoint(center_ + corner));
   }
   return b;
 }
@@ -72,33 +100,33 @@ Bounds BoxCollider::bounds() const {
 ShapeKey BoxCollider::Shape() const {
   ShapeKey k;
   k.kind = kBox;
-  k.center = center;
-  k.size = size;
+  k.center = center_;
+  k.size = size_;
   return k;
 }
 
 Bounds SphereCollider::bounds() const {
   const Transform& t = transform();
   const Vec3 s = glm::abs(t.lossyScale());
-  const float r = std::abs(radius) * std::max({s.x, s.y, s.z});
-  return Bounds(t.TransformPoint(center), Vec3(2 * r));
+  const float r = std::abs(radius_) * std::max({s.x, s.y, s.z});
+  return Bounds(t.TransformPoint(center_), Vec3(2 * r));
 }
 
 ShapeKey SphereCollider::Shape() const {
   ShapeKey k;
   k.kind = kSphere;
-  k.center = center;
-  k.radius = radius;
+  k.center = center_;
+  k.radius = radius_;
   return k;
 }
 
 Bounds CapsuleCollider::bounds() const {
   const Transform& t = transform();
   const Vec3 s = glm::abs(t.lossyScale());
-  const int a = std::clamp(axis, 0, 2);
-  const float r = std::abs(radius) * std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
-  const float half = std::max(0.0f, std::abs(height) * s[a] * 0.5f - r);
-  const Vec3 c = t.TransformPoint(center);
+  const int a = std::clamp(axis_, 0, 2);
+  const float r = std::abs(radius_) * std::max(s[(a + 1) % 3], s[(a + 2) % 3]);
+  const float half = std::max(0.0f, std::abs(height_) * s[a] * 0.5f - r);
+  const Vec3 c = t.TransformPoint(center_);
   const Vec3 d = math::Rotate(t.rotation(), Axis(a)) * half;
   Bounds b;
   b.SetMinMax(glm::min(c - d, c + d) - Vec3(r), glm::max(c - d, c + d) + Vec3(r));
@@ -108,10 +136,10 @@ Bounds CapsuleCollider::bounds() const {
 ShapeKey CapsuleCollider::Shape() const {
   ShapeKey k;
   k.kind = kCapsule;
-  k.center = center;
-  k.radius = radius;
-  k.height = height;
-  k.axis = axis;
+  k.center = center_;
+  k.radius = radius_;
+  k.height = height_;
+  k.axis = axis_;
   return k;
 }
 

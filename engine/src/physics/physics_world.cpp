@@ -142,6 +142,7 @@ void PhysicsWorld::AddBody(Rigidbody& r) {
   s->seenVersion = r.transform().poseVersion();
   r.state_ = std::move(s);
   bodies_.push_back(&r);
+  synced_ = false;
   // Only colliders at or below the new body can change the body they belong to.
   for (Collider* c : r.gameObject().GetComponentsInChildren<Collider>(true))
     if (c->state_) c->state_->needsResolve = true;
@@ -167,6 +168,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& r) {
   }
   EraseValue(bodies_, &r);
   r.state_.reset();
+  synced_ = false;
   ++bodiesChanged_;  // the colliders it held were marked above
 }
 
@@ -174,6 +176,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   if (c.state_) return;
   c.state_ = std::make_unique<ColliderState>();
   colliders_.push_back(&c);
+  synced_ = false;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -185,12 +188,19 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   if (c.state_->shape) Retire(std::move(c.state_->shape));
   EraseValue(colliders_, &c);
   c.state_.reset();
+  synced_ = false;
+}
+
+void PhysicsWorld::MarkEdited(Collider& c) {
+  c.state_->edited = true;
+  if (auto* w = Find()) w->synced_ = false;
 }
 
 void PhysicsWorld::AddJoint(PointJoint& j) {
   if (j.state_) return;
   j.state_ = std::make_unique<JointState>();
   joints_.push_back(&j);
+  synced_ = false;
 }
 
 void PhysicsWorld::RemoveJoint(PointJoint& j) {
@@ -198,6 +208,7 @@ void PhysicsWorld::RemoveJoint(PointJoint& j) {
   Unlink(j);
   EraseValue(joints_, &j);
   j.state_.reset();
+  synced_ = false;
 }
 
 void PhysicsWorld::Retire(std::unique_ptr<btCollisionShape> shape) { retired_.push_back(std::move(shape)); }
@@ -254,6 +265,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   }
   // Objects on these layers re-enter the broadphase so their pairs are found again under the new rule.
   refreshLayers_ |= (1u << a) | (1u << b);
+  synced_ = false;
 }
 
 Rigidbody* PhysicsWorld::BodyOf(const btCollisionObject* obj) {
@@ -302,10 +314,13 @@ void PhysicsWorld::Prepare() {
   SyncJoints();
   refreshLayers_ = 0;
   retired_.clear();  // every body that pointed at these has been rebuilt
+  synced_ = true;
 }
 
 void PhysicsWorld::PrepareQuery() {
-  Prepare();
+  // Queries read shapes, trigger flags, poses and each collider's live layer: with none of them changed since the
+  // last sync, there is nothing to bring up to date. Gravity, body switches and joints wait for the next step.
+  if (!synced_ || detail::poseEpoch != poseEpochSeen_) Prepare();
   if (aabbsStale_) {
     world_->updateAabbs();
     aabbsStale_ = false;
@@ -333,10 +348,10 @@ void PhysicsWorld::ResolveColliders(bool anyMoved) {
     Transform* tp = (anyMoved || fresh) ? &c->transform() : nullptr;
     const bool moved = tp && tp->poseVersion() != s.seenVersion;
     // Unmoved and unchanged, the common case between steps: what the full pass below would find.
-    if (!tp && !topologyDirty_ && c->isTrigger == s.trigger && (s.body || s.object) &&
-        (!s.object || (c->gameObject().layer() == s.layer && !((refreshLayers_ >> s.layer) & 1u))) &&
-        c->Shape() == s.key)
+    if (!tp && !topologyDirty_ && !s.edited && (s.body || s.object) &&
+        (!s.object || (c->gameObject().layer() == s.layer && !((refreshLayers_ >> s.layer) & 1u))))
       continue;
+    s.edited = false;
     if (!tp) tp = &c->transform();
     Transform& t = *tp;
     const bool onBodyObject = s.body && &s.body->gameObject() == &c->gameObject();
@@ -351,7 +366,7 @@ void PhysicsWorld::ResolveColliders(bool anyMoved) {
     const Vec3 scale = (moved || !s.shape) ? t.lossyScale() : s.scale;
     const bool shapeChanged = !s.shape || !(key == s.key) || scale != s.scale;
     const bool homeless = !target && !s.object;  // its body left the world
-    if (target != s.body || c->isTrigger != s.trigger || shapeChanged || homeless) {
+    if (target != s.body || c->isTrigger_ != s.trigger || shapeChanged || homeless) {
       Detach(*c);
       if (shapeChanged) BuildShape(*c, scale);
       Attach(*c, target);
@@ -384,7 +399,7 @@ void PhysicsWorld::ResolveColliders(bool anyMoved) {
 void PhysicsWorld::Attach(Collider& c, Rigidbody* body) {
   ColliderState& s = *c.state_;
   s.body = body;
-  s.trigger = c.isTrigger;
+  s.trigger = c.isTrigger_;
   if (!s.shape) BuildShape(c, c.transform().lossyScale());
   if (!body) {
     MakeObject(c);
@@ -788,6 +803,7 @@ void PhysicsWorld::Step(float dt) {
   }
   world_->stepSimulation(dt, 0, dt);
   aabbsStale_ = true;
+  synced_ = false;
   WriteBack();
   GatherContacts();
   DiffContacts();

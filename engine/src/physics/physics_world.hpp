@@ -40,6 +40,7 @@ struct ColliderState {
   btTransform local = btTransform::getIdentity();  // shape frame in the body transform's frame (attached ones)
   uint64_t seenVersion = 0;
   bool needsResolve = true;
+  bool edited = false;  // a shape field or the trigger flag changed since the last sync
   int layer = 0;
   float volume = 0;
 };
@@ -108,6 +109,9 @@ class PhysicsWorld : public EngineService {
   // The collider behind a Bullet object (child: compound child index, -1 when none).
   static Collider* ColliderOf(const btCollisionObject* obj, int child);
   static Rigidbody* BodyOf(const btCollisionObject* obj);
+  // A collider's shape or trigger flag changed; a kinematic body got a pending move.
+  static void MarkEdited(Collider& c);
+  void MarkBodyEdited() { synced_ = false; }
   static bool BuiltAsTrigger(const Collider& c) { return c.state_ && c.state_->trigger; }
   static Rigidbody* AttachedBody(const Collider& c) { return c.state_ ? c.state_->body : c.attachedRigidbody(); }
   btDiscreteDynamicsWorld& bt() { return *world_; }
@@ -192,6 +196,9 @@ class PhysicsWorld : public EngineService {
   uint32_t refreshLayers_ = 0;  // layers whose pairs must be found again (matrix changed)
   Vec3 gravityApplied_{0};
   bool topologyDirty_ = true;
+  // Nothing a query reads has changed since the last sync, except maybe poses (see the pose epoch): components
+  // added or removed, collider edits and pending moves clear it.
+  bool synced_ = false;
   uint64_t poseEpochSeen_ = ~uint64_t{0};  // the engine's pose epoch when the last sync began
   uint64_t bodiesChanged_ = 0;             // bumped whenever a body is added or removed
   bool aabbsStale_ = false;

@@ -148,6 +148,7 @@ void Rigidbody::MovePosition(Vec3 p) {
   }
   state_->hasMovePosition = true;
   state_->movePosition = p;
+  PhysicsWorld::Get().MarkBodyEdited();
 }
 
 void Rigidbody::MoveRotation(Quat q) {
@@ -157,6 +158,7 @@ void Rigidbody::MoveRotation(Quat q) {
   }
   state_->hasMoveRotation = true;
   state_->moveRotation = glm::normalize(q);
+  PhysicsWorld::Get().MarkBodyEdited();
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {

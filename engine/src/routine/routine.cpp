@@ -14,10 +14,9 @@ Routine RoutinePromise::get_return_object() {
 }
 
 void RoutinePromise::unhandled_exception() {
-  if (state)
-    state->error = std::current_exception();
-  else
-    throw;
+  if (!state) throw;
+  state->error = std::current_exception();
+  state->attention = true;
 }
 
 std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept {
@@ -26,6 +25,7 @@ std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(std::corouti
     p.state->current = p.parent;
     return p.parent;
   }
+  if (p.state) p.state->attention = true;  // the body ended (or failed): the scheduler finishes it
   return std::noop_coroutine();
 }
 
@@ -49,7 +49,10 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
   auto& cp = h_.promise();
   cp.state = pp.state;
   cp.parent = parent;
-  if (pp.state) pp.state->current = h_;
+  if (pp.state) {
+    pp.state->current = h_;
+    if (cp.selfLife && cp.selfLife != pp.state->hostLife) pp.state->foreignLives = true;
+  }
   return h_;
 }
 
@@ -73,15 +76,16 @@ bool Awaitable::await_ready() const {
 void Awaitable::await_suspend(std::coroutine_handle<detail::RoutinePromise> h) {
   auto& s = h.promise().state;
   if (!s) return;
-  Engine::Current().Routines().Suspend(s, *this);
+  s->scheduler->Suspend(s, *this);
+}
+
+void detail::Suspend(std::coroutine_handle<RoutinePromise> h, WaitKind kind, double amount) {
+  auto& s = h.promise().state;
+  if (!s) return;
+  s->scheduler->Suspend(s, kind, amount);
 }
 
 namespace Wait {
-Awaitable Seconds(float s) { return {WaitKind::Seconds, s, nullptr}; }
-Awaitable RealSeconds(float s) { return {WaitKind::RealSeconds, s, nullptr}; }
-Awaitable NextFrame() { return {WaitKind::NextFrame, 0, nullptr}; }
-Awaitable FixedStep() { return {WaitKind::FixedStep, 0, nullptr}; }
-Awaitable EndOfFrame() { return {WaitKind::EndOfFrame, 0, nullptr}; }
 Awaitable Until(std::function<bool()> c) { return {WaitKind::Until, 0, std::move(c)}; }
 Awaitable While(std::function<bool()> c) { return {WaitKind::While, 0, std::move(c)}; }
 }  // namespace Wait
@@ -103,6 +107,9 @@ RoutineHandle Scheduler::Start(Behaviour& host, Routine routine, const void* tag
   s->current = s->top;
   s->host = &host;
   s->hostLife = host.LifeToken();
+  s->scheduler = this;
+  const auto& selfLife = s->top.promise().selfLife;
+  s->foreignLives = selfLife && selfLife != s->hostLife;
   s->tag = tag;
   s->top.promise().state = s;
   s->hostIndex = host.routines_.size();
@@ -146,6 +153,16 @@ void Scheduler::Unqueue(detail::RoutineState& s) {
 }
 
 // A routine that waits again at once hands its old entry's count to the new one: most resumes touch no slot.
+// A pass walks thousands of states and frames spread over the heap: ask for the next ones ahead of time.
+void Scheduler::Prefetch(const std::vector<Entry>& list, size_t i) {
+  constexpr size_t kStateAhead = 8, kFrameAhead = 4;
+  if (i + kStateAhead < list.size()) __builtin_prefetch(list[i + kStateAhead].state);
+  if (i + kFrameAhead < list.size()) {
+    const detail::RoutineState& ahead = *list[i + kFrameAhead].state;
+    if (ahead.waitToken == list[i + kFrameAhead].token && ahead.current) __builtin_prefetch(ahead.current.address());
+  }
+}
+
 void Scheduler::ResumeQueued(detail::RoutineState& s) {
   detail::RoutineState* outer = handover_;
   handover_ = &s;
@@ -165,13 +182,15 @@ void Scheduler::Resume(const std::shared_ptr<detail::RoutineState>& s) { Resume(
 
 void Scheduler::Resume(detail::RoutineState& s) {
   if (s.done) return;
-  if (!s.hostLife->alive || !SelfAlive(s)) {
+  if (!s.hostLife->alive || (s.foreignLives && !SelfAlive(s))) {
     Finish(s, false);
     return;
   }
   s.running = true;
   s.current.resume();
   s.running = false;
+  if (!s.attention) [[likely]]
+    return;
   if (s.error) {
     Guarded([&] { return RoutineLabel("routine", s); }, [&] { std::rethrow_exception(s.error); });
     Finish(s, false);
@@ -185,19 +204,23 @@ void Scheduler::Resume(detail::RoutineState& s) {
 }
 
 void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s, const Awaitable& a) {
-  ++s->waitToken;
   if (a.kind == WaitKind::Until || a.kind == WaitKind::While) s->predicate = a.predicate;
-  double start = a.kind == WaitKind::Seconds       ? Time::timeAsDouble
-                 : a.kind == WaitKind::RealSeconds ? Time::realtimeAsDouble
-                                                   : 0;
+  Suspend(s, a.kind, a.amount);
+}
+
+void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s, WaitKind kind, double amount) {
+  ++s->waitToken;
+  double start = kind == WaitKind::Seconds       ? Time::timeAsDouble
+                 : kind == WaitKind::RealSeconds ? Time::realtimeAsDouble
+                                                 : 0;
   if (s.get() == handover_) {
     handover_ = nullptr;  // takes over the entry it was resumed from
   } else {
     Slot& slot = SlotOf(*s);
     if (slot.queued++ == 0) slot.hold = s;
   }
-  Entry e{s.get(), s->waitToken, start, a.amount, Time::frameCount, a.kind};
-  switch (a.kind) {
+  Entry e{s.get(), s->waitToken, start, amount, Time::frameCount, kind};
+  switch (kind) {
     case WaitKind::FixedStep:
       fixed_.push_back(std::move(e));
       break;
@@ -214,6 +237,7 @@ void Scheduler::Stop(const std::shared_ptr<detail::RoutineState>& s) {
   if (!s || s->done) return;
   if (s->running) {
     s->stopRequested = true;
+    s->attention = true;
     return;
   }
   // An outer routine awaiting inline may be running while this inner one is asked to stop: same state.
@@ -263,6 +287,7 @@ void Scheduler::ResumeUpdate() {
   std::vector<Entry>& keep = keep_;
   keep.clear();
   for (size_t i = 0; i < scratch_.size(); ++i) {
+    Prefetch(scratch_, i);
     Entry& e = scratch_[i];
     detail::RoutineState& s = *e.state;
     if (!Valid(e)) {
@@ -333,6 +358,7 @@ void Scheduler::ResumeAll(std::vector<Entry>& queue, Scratch& scratch) {
   keep.clear();
   std::swap(list, queue);
   for (size_t i = 0; i < list.size(); ++i) {
+    Prefetch(list, i);
     Entry& e = list[i];
     detail::RoutineState& s = *e.state;
     if (!Valid(e)) {

@@ -27,7 +27,7 @@ class ContactsTest : public PhysicsTest {
 
 TEST_F(ContactsTest, ABallThroughATriggerEntersStaysAndExitsOnce) {
   GameObject* zone = Box("Zone", {0, 0, 0}, {2, 2, 2});
-  zone->GetComponent<BoxCollider>()->isTrigger = true;
+  zone->GetComponent<BoxCollider>()->SetTrigger(true);
   Record(zone);
   GameObject* ball = Ball("Ball", {-4, 0, 0}, 0.5f);
   Record(ball);
@@ -98,7 +98,7 @@ TEST_F(ContactsTest, ACollisionReachesTheColliderObjectAndItsBodyObject) {
   GameObject* feet = SpawnObject("Feet");
   feet->transform().SetParent(&hero->transform(), false);
   feet->transform().SetLocalPosition({0, -1, 0});
-  feet->AddComponent<SphereCollider>()->radius = 0.3f;
+  feet->AddComponent<SphereCollider>()->SetRadius(0.3f);
   Recorder* feetRec = Record(feet);
   StepUntil([&] { return !events.empty(); });
   EXPECT_EQ(events, (std::vector<std::string>{"Ground:CollisionEnter:Feet", "Feet:CollisionEnter:Ground",
@@ -123,7 +123,7 @@ TEST_F(ContactsTest, TwoStaticCollidersNeverReportAPair) {
   Record(Ground());
   Record(Box("Wall", {0, 0, 0}, {1, 3, 1}));  // overlaps the ground
   GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4});
-  zone->GetComponent<Collider>()->isTrigger = true;
+  zone->GetComponent<Collider>()->SetTrigger(true);
   Record(zone);
   Simulate(5);
   EXPECT_TRUE(events.empty());
@@ -146,7 +146,7 @@ TEST_F(ContactsTest, OverlappingKinematicBodiesReportNothingUntilOneTurnsDynamic
 
 TEST_F(ContactsTest, AKinematicBodyCountsAsABodyForTriggers) {
   GameObject* zone = Box("Zone", {0, 0, 0}, {2, 2, 2});
-  zone->GetComponent<Collider>()->isTrigger = true;
+  zone->GetComponent<Collider>()->SetTrigger(true);
   Record(zone);
   GameObject* door = Box("Door", {0, 0, 0}, {1, 1, 1}, true);
   Body(door)->SetKinematic(true);
@@ -158,11 +158,11 @@ TEST_F(ContactsTest, TurningATriggerSolidWhileTouchingExitsOneKindAndEntersTheOt
   Record(Ground());
   GameObject* ball = Ball("Ball", {0, 0.45f, 0}, 0.5f);
   Body(ball)->useGravity = false;
-  ball->GetComponent<Collider>()->isTrigger = true;
+  ball->GetComponent<Collider>()->SetTrigger(true);
   Simulate(2);
   ASSERT_EQ(With("TriggerEnter").size(), 1u);
   events.clear();
-  ball->GetComponent<Collider>()->isTrigger = false;
+  ball->GetComponent<Collider>()->SetTrigger(false);
   Simulate(1);
   EXPECT_EQ(events, (std::vector<std::string>{"Ground:TriggerExit:Ball", "Ground:CollisionEnter:Ball"}));
 }

@@ -202,11 +202,11 @@ TEST_F(DynamicsTest, SeveralCollidersPutTheCentreOfMassAtTheirVolumeCentre) {
   GameObject* big = SpawnObject("Big");
   big->transform().SetParent(&root->transform(), false);
   big->transform().SetLocalPosition({1, 0, 0});
-  big->AddComponent<SphereCollider>()->radius = 1;
+  big->AddComponent<SphereCollider>()->SetRadius(1);
   GameObject* small = SpawnObject("Small");
   small->transform().SetParent(&root->transform(), false);
   small->transform().SetLocalPosition({-1, 0, 0});
-  small->AddComponent<SphereCollider>()->radius = 0.5f;
+  small->AddComponent<SphereCollider>()->SetRadius(0.5f);
   Physics::SyncTransforms();
   // Volumes 1 : 1/8, so the centre sits at (1 - 1/8) / (1 + 1/8) = 7/9 to the right.
   EXPECT_NEAR(rb->worldCenterOfMass().x, 7.0f / 9.0f, 1e-4f);

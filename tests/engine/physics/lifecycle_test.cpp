@@ -135,15 +135,15 @@ TEST_F(LifecycleTest, InstantiatedCopiesKeepTheAuthoredPhysicsFields) {
   rb->SetMass(4);
   rb->drag = 0.5f;
   rb->SetKinematic(true);
-  original->GetComponent<SphereCollider>()->isTrigger = true;
+  original->GetComponent<SphereCollider>()->SetTrigger(true);
   GameObject* copy = Object::Instantiate(*original);
   auto* copyBody = Body(copy);
   EXPECT_EQ(copyBody->mass(), 4);
   EXPECT_EQ(copyBody->drag, 0.5f);
   EXPECT_TRUE(copyBody->isKinematic());
   auto* copyCollider = copy->GetComponent<SphereCollider>();
-  EXPECT_EQ(copyCollider->radius, 0.25f);
-  EXPECT_TRUE(copyCollider->isTrigger);
+  EXPECT_EQ(copyCollider->radius(), 0.25f);
+  EXPECT_TRUE(copyCollider->isTrigger());
   copy->transform().SetPosition({3, 10, 0});
   EXPECT_EQ(Physics::OverlapSphere({3, 10, 0}, 0.1f).size(), 1u);
 }

@@ -50,13 +50,13 @@ class PhysicsTest : public engine::testing::EngineFixture {
 
   GameObject* Box(const std::string& name, Vec3 pos, Vec3 size, bool body = false, int layer = 0) {
     GameObject* go = Object(name, pos, layer);
-    go->AddComponent<BoxCollider>()->size = size;
+    go->AddComponent<BoxCollider>()->SetSize(size);
     if (body) go->AddComponent<Rigidbody>();
     return go;
   }
   GameObject* Ball(const std::string& name, Vec3 pos, float radius, bool body = true, int layer = 0) {
     GameObject* go = Object(name, pos, layer);
-    go->AddComponent<SphereCollider>()->radius = radius;
+    go->AddComponent<SphereCollider>()->SetRadius(radius);
     if (body) go->AddComponent<Rigidbody>();
     return go;
   }

@@ -12,7 +12,7 @@ class QueriesTest : public PhysicsTest {
     Ground(kGround);                                       // top at y = 0
     Box("Enemy", {0, 2, 0}, {1, 1, 1}, false, kEnemy);     // top at y = 2.5
     GameObject* zone = Box("Zone", {0, 5, 0}, {2, 2, 2});  // a trigger above both, top at y = 6
-    zone->GetComponent<Collider>()->isTrigger = true;
+    zone->GetComponent<Collider>()->SetTrigger(true);
   }
 };
 
@@ -117,7 +117,7 @@ TEST_F(QueriesTest, QueriesSeeTransformsMovedSinceTheLastStep) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
   EXPECT_EQ(&hit.collider->gameObject(), crate);
-  crate->GetComponent<BoxCollider>()->size = {1, 3, 1};  // shape edits too
+  crate->GetComponent<BoxCollider>()->SetSize({1, 3, 1});  // shape edits too
   ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
   EXPECT_NEAR(hit.distance, 0.5f, 1e-3f);
   crate->transform().SetLocalScale({1, 2, 1});  // and scale: now 6 high
@@ -150,18 +150,40 @@ TEST_P(StillQueryTest, ASecondQueryWithNothingMovedSeesTheEdit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, StillQueryTest,
-    ::testing::Values(StillEdit{"TurnedTrigger", [](GameObject& g) { g.GetComponent<Collider>()->isTrigger = true; },
+    ::testing::Values(StillEdit{"TurnedTrigger", [](GameObject& g) { g.GetComponent<Collider>()->SetTrigger(true); },
                                 Physics::kAllLayers, "Enemy", 7.5f},
                       StillEdit{"MovedToAnUnaskedLayer", [](GameObject& g) { g.SetLayer(8); }, ~(1u << 8), "Enemy",
                                 7.5f},
                       StillEdit{"Resized",
                                 [](GameObject& g) {
-                                  g.GetComponent<BoxCollider>()->size = {1, 3, 1};
+                                  g.GetComponent<BoxCollider>()->SetSize({1, 3, 1});
                                 },
                                 Physics::kAllLayers, "Crate", 0.5f},
+                      StillEdit{"Recentred",
+                                [](GameObject& g) {
+                                  g.GetComponent<BoxCollider>()->SetCenter({0, 1, 0});
+                                },
+                                Physics::kAllLayers, "Crate", 0.5f},
+                      StillEdit{"Disabled", [](GameObject& g) { g.GetComponent<Collider>()->SetEnabled(false); },
+                                Physics::kAllLayers, "Enemy", 7.5f},
                       StillEdit{"ItsBodyAdded", [](GameObject& g) { g.AddComponent<Rigidbody>()->SetKinematic(true); },
                                 Physics::kAllLayers, "Crate", 1.5f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QueriesTest, ASecondQueryWithNothingMovedSeesAPendingKinematicMove) {
+  GameObject* crate = Box("Crate", {0, 8, 0}, {1, 1, 1}, true);
+  Body(crate)->SetKinematic(true);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, QueryTriggers::Ignore));
+  EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+  Body(crate)->MovePosition({0, 9, 0});
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, QueryTriggers::Ignore));
+  EXPECT_EQ(&hit.collider->gameObject(), crate);
+  EXPECT_NEAR(hit.distance, 0.5f, 1e-3f);
+  Body(crate)->MovePosition({0, 7, 0});
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 100, Physics::kAllLayers, QueryTriggers::Ignore));
+  EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+}
 
 TEST_F(QueriesTest, QueriesSeeBodiesWhereTheLastStepLeftThem) {
   GameObject* ball = Ball("Ball", {20, 10, 0}, 0.5f);

@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShapeCase{"BoxWithCentre",
                                 [](GameObject* go) {
                                   auto* b = go->AddComponent<BoxCollider>();
-                                  b->size = {1, 2, 1};
-                                  b->center = {0, 1, 0};
+                                  b->SetSize({1, 2, 1});
+                                  b->SetCenter({0, 1, 0});
                                 },
                                 Down(),
                                 8,
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"ScaledBox",
                                 [](GameObject* go) {
                                   go->transform().SetLocalScale({2, 3, 1});
-                                  go->AddComponent<BoxCollider>()->center = {0, 0.5f, 0};
+                                  go->AddComponent<BoxCollider>()->SetCenter({0, 0.5f, 0});
                                 },
                                 Down(),
                                 10 - 3,
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"SphereTakesTheLargestScale",
                                 [](GameObject* go) {
                                   go->transform().SetLocalScale({1, 3, 1});
-                                  go->AddComponent<SphereCollider>()->center = {0, 0, 1.0f / 3};  // scaled too: z 1/3
+                                  go->AddComponent<SphereCollider>()->SetCenter({0, 0, 1.0f / 3});  // scaled too: z 1/3
                                 },
                                 Down(0, 1.0f / 3),
                                 8.5f,
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {-1.5f, -1.5f, 1.0f / 3 - 1.5f},
                                 {1.5f, 1.5f, 1.0f / 3 + 1.5f}},
                       ShapeCase{"UprightCapsule",
-                                [](GameObject* go) { go->AddComponent<CapsuleCollider>()->height = 3; },
+                                [](GameObject* go) { go->AddComponent<CapsuleCollider>()->SetHeight(3); },
                                 Down(),
                                 8.5f,
                                 Side(),
@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"CapsuleAlongX",
                                 [](GameObject* go) {
                                   auto* c = go->AddComponent<CapsuleCollider>();
-                                  c->height = 3;
-                                  c->axis = 0;
+                                  c->SetHeight(3);
+                                  c->SetAxis(0);
                                 },
                                 Down(),
                                 9.5f,
@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](GameObject* go) {
                                   go->transform().SetRotation(math::Euler(0, 90, 0));
                                   auto* c = go->AddComponent<CapsuleCollider>();
-                                  c->height = 3;
-                                  c->axis = 2;
+                                  c->SetHeight(3);
+                                  c->SetAxis(2);
                                 },
                                 Down(),
                                 9.5f,
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {-1.5f, -0.5f, -0.5f},
                                 {1.5f, 0.5f, 0.5f}},
                       ShapeCase{"ShortCapsuleIsASphere",
-                                [](GameObject* go) { go->AddComponent<CapsuleCollider>()->height = 0.5f; },
+                                [](GameObject* go) { go->AddComponent<CapsuleCollider>()->SetHeight(0.5f); },
                                 Down(),
                                 9.5f,
                                 Side(),

@@ -132,7 +132,7 @@ class Bouncing : public DropKit {
     engine::GameObject* ground = SpawnObject("Ground");
     ground->SetLayer(8);
     ground->transform().SetPosition(Vec3(0, -0.5f, 0));
-    ground->AddComponent<engine::BoxCollider>()->size = Vec3(200, 1, 20);
+    ground->AddComponent<engine::BoxCollider>()->SetSize(Vec3(200, 1, 20));
     AddAsset(
         "test/drops/bouncer",
         Root("Bouncer",

@@ -89,8 +89,8 @@ class Toss : public kit::CombatKit {
   Enemy* Target(float x, float health = 1000, int lane = 0) {
     Enemy* e = SpawnEnemy(x, health, 0, lane);
     auto* c = e->gameObject().AddComponent<engine::BoxCollider>();
-    c->center = Vec3(0, 1, 0);
-    c->size = Vec3(1, 2, 1);
+    c->SetCenter(Vec3(0, 1, 0));
+    c->SetSize(Vec3(1, 2, 1));
     return e;
   }
 

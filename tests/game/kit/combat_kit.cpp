@@ -303,8 +303,8 @@ engine::GameObject* CombatKit::AddGround() {
   engine::GameObject* floor = SpawnObject("Ground");
   floor->SetLayer(engine::LayerMask::NameToLayer("Ground"));
   auto* box = floor->AddComponent<engine::BoxCollider>();
-  box->center = engine::Vec3(0, -0.5f, 0);
-  box->size = engine::Vec3(4000, 1, 40);
+  box->SetCenter(engine::Vec3(0, -0.5f, 0));
+  box->SetSize(engine::Vec3(4000, 1, 40));
   return floor;
 }
 

@@ -411,7 +411,7 @@ TEST_F(LaboratoryMenu, ATapOnARoomObjectOpensItsDescriptionOnlyOnItsLayerAndWith
     auto* go = engine::GameObject::Create("Tappable");
     go->SetLayer(c.layer);
     go->transform().SetPositionAndRotation(ray.GetPoint(c.distance), engine::Quat());
-    go->AddComponent<engine::BoxCollider>()->size = engine::Vec3(3);
+    go->AddComponent<engine::BoxCollider>()->SetSize(engine::Vec3(3));
     go->AddComponent<Zolt::UI::Laboratory3DClickable>()->item = LaboratoryItemID::BERSERK;
     Step();
     LaboratoryItemID described = LaboratoryItemID::NONE;

@@ -68,7 +68,7 @@ class Blink : public activekit::ActiveKit {
     bone->transform().SetLocalPosition(engine::Vec3(0, 1.2f, 0));
     auto* rb = bone->AddComponent<engine::Rigidbody>();
     rb->SetKinematic(true);
-    bone->AddComponent<engine::SphereCollider>()->radius = 0.3f;
+    bone->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
     Ragdoll* body = e->Ragdoll();
     Ragdoll::Bone b;
     b._key = BoneType::Body;

@@ -23,22 +23,29 @@ namespace engine {
 class Routine;
 class RoutineHandle;
 
+class Scheduler;
+
 namespace detail {
 struct RoutinePromise;
 
-struct RoutineState {
-  uint64_t id = 0;
-  std::coroutine_handle<RoutinePromise> top;
-  std::coroutine_handle<RoutinePromise> current;  // innermost frame of the inline chain
-  Behaviour* host = nullptr;
+// The fields a resume reads come first, in the order it reads them, within one cache line.
+struct alignas(64) RoutineState {
+  uint64_t waitToken = 0;  // bumped on every suspension, so stale queue entries are skipped
   std::shared_ptr<Life> hostLife;
+  Behaviour* host = nullptr;
+  std::coroutine_handle<RoutinePromise> current;  // innermost frame of the inline chain
+  Scheduler* scheduler = nullptr;
+  uint64_t id = 0;
+  bool done = false;
+  bool foreignLives = false;  // some frame belongs to an object other than the host: check its life per resume
+  bool running = false;
+  bool attention = false;  // an error, a stop request or the end of the body: the resume's slow path
+  bool stopRequested = false;
+  // read off the resume path
+  std::coroutine_handle<RoutinePromise> top;
   const void* tag = nullptr;
-  uint64_t waitToken = 0;           // bumped on every suspension, so stale queue entries are skipped
   size_t hostIndex = 0;             // position in the host's routine list, for constant-time removal
   std::function<bool()> predicate;  // of the current Until / While wait
-  bool running = false;
-  bool stopRequested = false;
-  bool done = false;
   std::exception_ptr error;
   struct Awaiter {
     std::shared_ptr<RoutineState> state;
@@ -121,21 +128,38 @@ class RoutineHandle {
 
 enum class WaitKind { Seconds, RealSeconds, NextFrame, FixedStep, EndOfFrame, Until, While };
 
+namespace detail {
+// Queues the routine of h on its scheduler (no engine lookup).
+void Suspend(std::coroutine_handle<RoutinePromise> h, WaitKind kind, double amount);
+}  // namespace detail
+
+// A wait on time, frames or steps: a plain value, awaited without an allocation.
+struct TimedWait {
+  WaitKind kind;
+  double amount = 0;
+  constexpr bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<detail::RoutinePromise> h) const { detail::Suspend(h, kind, amount); }
+  void await_resume() const noexcept {}
+};
+
+// Any wait, conditions included.
 struct Awaitable {
   WaitKind kind;
   double amount = 0;
   std::function<bool()> predicate;
+  Awaitable(WaitKind k, double a, std::function<bool()> p) : kind(k), amount(a), predicate(std::move(p)) {}
+  Awaitable(TimedWait w) : kind(w.kind), amount(w.amount) {}  // NOLINT: a timed wait is a wait
   bool await_ready() const;
   void await_suspend(std::coroutine_handle<detail::RoutinePromise> h);
   void await_resume() const noexcept {}
 };
 
 namespace Wait {
-Awaitable Seconds(float scaledSeconds);
-Awaitable RealSeconds(float unscaledSeconds);
-Awaitable NextFrame();
-Awaitable FixedStep();
-Awaitable EndOfFrame();
+constexpr TimedWait Seconds(float scaledSeconds) { return {WaitKind::Seconds, scaledSeconds}; }
+constexpr TimedWait RealSeconds(float unscaledSeconds) { return {WaitKind::RealSeconds, unscaledSeconds}; }
+constexpr TimedWait NextFrame() { return {WaitKind::NextFrame, 0}; }
+constexpr TimedWait FixedStep() { return {WaitKind::FixedStep, 0}; }
+constexpr TimedWait EndOfFrame() { return {WaitKind::EndOfFrame, 0}; }
 Awaitable Until(std::function<bool()> condition);
 Awaitable While(std::function<bool()> condition);
 }  // namespace Wait

@@ -16,6 +16,8 @@ class Scheduler {
   ~Scheduler();
   RoutineHandle Start(Behaviour& host, Routine routine, const void* tag);
   void Stop(const std::shared_ptr<detail::RoutineState>& s);
+  // Queues s on a wait of that kind; an Until / While wait takes its condition from a.
+  void Suspend(const std::shared_ptr<detail::RoutineState>& s, WaitKind kind, double amount);
   void Suspend(const std::shared_ptr<detail::RoutineState>& s, const Awaitable& a);
   void ResumeUpdate();      // F9
   void ResumeFixed();       // F4, after each physics step
@@ -51,6 +53,7 @@ class Scheduler {
   Slot& SlotOf(const detail::RoutineState& s) { return slots_[static_cast<uint32_t>(s.id)]; }
   void Unqueue(detail::RoutineState& s);  // may free s
   void ResumeQueued(detail::RoutineState& s);
+  static void Prefetch(const std::vector<Entry>& list, size_t i);
   detail::RoutineState* handover_ = nullptr;  // resumed from a queue entry it may take over
   void FreeSlot(detail::RoutineState& s);
   std::vector<Slot> slots_;
