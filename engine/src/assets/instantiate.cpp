@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/serial/copy.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/serial/level_copy.hpp"
 #include "scene_builder.hpp"
 
 namespace engine {
@@ -85,6 +86,20 @@ detail::CopyPlan* AssetDatabase::TemplatePlan(const GameObject& root) {
 }
 
 namespace {
+
+// Every enemy bone has a body: what its text round trip would do, mass and type applied through their setters.
+void CopyRigidbody(Serializable& dst, const Serializable& src, CopyContext& ctx) {
+  auto& d = static_cast<Rigidbody&>(dst);
+  const auto& s = static_cast<const Rigidbody&>(src);
+  detail::CopyFieldsOf<Rigidbody::Super>(d, s, ctx);
+  d.drag = s.drag;
+  d.angularDrag = s.angularDrag;
+  d.useGravity = s.useGravity;
+  d.constraints = s.constraints;
+  d.SetMass(s.mass());
+  d.SetKinematic(s.isKinematic());
+}
+[[maybe_unused]] const bool kRigidbodyCopiedByHand = RegisterLevelCopy<Rigidbody>(&CopyRigidbody);
 
 template <class T>
 T* Made(const TypeInfo& type) {

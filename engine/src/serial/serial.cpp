@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../core/engine_internal.hpp"
+#include "engine/serial/level_copy.hpp"
 
 namespace engine {
 
@@ -51,6 +52,15 @@ struct TextOfCopy {
   const detail::PointerMap* objects;
 };
 thread_local std::vector<TextOfCopy> textsOfCopies;
+
+struct HandCopy {
+  LevelTextWriter writer;
+  LevelCopy copy;
+};
+std::vector<HandCopy>& HandCopies() {
+  static std::vector<HandCopy> copies;
+  return copies;
+}
 
 const TextOfCopy* CopyWrittenBy(const WriteContext& w) {
   for (auto it = textsOfCopies.rbegin(); it != textsOfCopies.rend(); ++it)
@@ -319,9 +329,24 @@ CopyContext::Text& CopyContext::TextContexts() {
   return t;
 }
 
+bool RegisterLevelCopy(LevelTextWriter writer, LevelCopy copy) {
+  for (auto& h : HandCopies())
+    if (h.writer == writer) {
+      h.copy = copy;
+      return true;
+    }
+  HandCopies().push_back({writer, copy});
+  return true;
+}
+
 void CopyContext::CopyFieldsThroughText(Serializable& dst, const Serializable& src,
                                         void (*write)(const Serializable&, json&, WriteContext&),
                                         void (*read)(Serializable&, const json&, ReadContext&)) {
+  for (const auto& h : HandCopies())
+    if (h.writer == write) {
+      h.copy(dst, src, *this);
+      return;
+    }
   Text& t = TextContexts();
   json j = json::object();
   write(src, j, t.w);
