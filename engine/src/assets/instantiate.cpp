@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/physics/rigidbody.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/serial/level_copy.hpp"
 #include "scene_builder.hpp"
 
@@ -100,6 +101,21 @@ void CopyRigidbody(Serializable& dst, const Serializable& src, CopyContext& ctx)
   d.SetKinematic(s.isKinematic());
 }
 [[maybe_unused]] const bool kRigidbodyCopiedByHand = RegisterLevelCopy<Rigidbody>(&CopyRigidbody);
+
+// Nothing of a copy is awake yet, so the enabled setter only stores the flag, as the reader does.
+void CopyRenderer(Serializable& dst, const Serializable& src, CopyContext& ctx) {
+  auto& d = static_cast<Renderer&>(dst);
+  const auto& s = static_cast<const Renderer&>(src);
+  detail::CopyFieldsOf<Renderer::Super>(d, s, ctx);
+  d.SetEnabled(s.enabled());
+  std::vector<Material*> materials;
+  CopyValue(materials, s.sharedMaterials(), ctx);
+  d.SetSharedMaterials(std::move(materials));
+  d.sortingOrder = s.sortingOrder;
+  d.shadowCastingMode = s.shadowCastingMode;
+  d.receiveShadows = s.receiveShadows;
+}
+[[maybe_unused]] const bool kRendererCopiedByHand = RegisterLevelCopy<Renderer>(&CopyRenderer);
 
 template <class T>
 T* Made(const TypeInfo& type) {

@@ -13,6 +13,8 @@
 
 #include "../core/probe.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/serial/level_copy.hpp"
 #include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
@@ -366,6 +368,16 @@ TEST_F(Copies, LevelsWithAHandCopySayWhatTheirTextSaysWithoutIt) {
     body->useGravity = false;
     body->constraints = RigidbodyConstraints::FreezeRotationZ;
   }
+  AddAsset("t/material",
+           {{"format", "zolt-asset/1"}, {"type", "engine.Material"}, {"properties", {{"_Color", {1, 1, 1, 1}}}}});
+  auto* material = engine().Assets().Load<Material>("t/material");
+  ASSERT_NE(material, nullptr);
+  auto* drawn = kid->AddComponent<MeshRenderer>();
+  drawn->SetSharedMaterials({material, nullptr, material});
+  drawn->sortingOrder = 3;
+  drawn->shadowCastingMode = ShadowCastingMode::TwoSided;
+  drawn->receiveShadows = false;
+  drawn->SetEnabled(false);
   const int reads = copies::ByHand::Reads();
   GameObject* copy = Object::Instantiate(*src);
   EXPECT_EQ(Describe(*copy).text, Describe(*src).text);
