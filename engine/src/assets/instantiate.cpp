@@ -147,7 +147,7 @@ GameObject* BuildCopy(const detail::CopyPlan& plan, bool isTemplate, CopyContext
       go->SetLayer(src.layer());
       go->SetTag(src.tag());
       auto* transform = static_cast<Transform*>(t.get());
-      SceneBuildAccess::AttachTransform(*go, std::move(t));
+      SceneBuildAccess::AttachTransform(*go, std::move(t), node.componentCount + 1);
       impl.Adopt(std::move(owned));
       if (node.parent < 0)
         root = go;
