@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../core/probe.hpp"
+#include "engine/fx/particle_system.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/renderer.hpp"
@@ -378,11 +379,26 @@ TEST_F(Copies, LevelsWithAHandCopySayWhatTheirTextSaysWithoutIt) {
   drawn->shadowCastingMode = ShadowCastingMode::TwoSided;
   drawn->receiveShadows = false;
   drawn->SetEnabled(false);
+  auto* sparks = kid->AddComponent<ParticleSystem>();
+  sparks->main().loop = false;
+  sparks->main().startSpeed = MinMaxCurve(2, 4);
+  sparks->main().startLifetime = MinMaxCurve(0.5f);
+  sparks->main().startColor = MinMaxGradient(Color(1, 0, 0, 1), Color(0, 0, 1, 1));
+  sparks->main().simulationSpace = ParticleSystemSimulationSpace::Custom;
+  sparks->main().customSimulationSpace = Ref<Transform>(&kid->transform());
+  sparks->emission().bursts.push_back(Burst{0.2f, MinMaxCurve(3, 6), 2, 0.1f, 0.5f});
+  sparks->shape().radius = 0.3f;
+  sparks->colorOverLifetime().enabled = true;
+  sparks->colorOverLifetime().color = MinMaxGradient(Color(0, 1, 0, 1));
+  sparks->useAutoRandomSeed = false;
+  sparks->randomSeed = 7;
   const int reads = copies::ByHand::Reads();
   GameObject* copy = Object::Instantiate(*src);
   EXPECT_EQ(Describe(*copy).text, Describe(*src).text);
   EXPECT_EQ(copy->GetComponent<copies::ByHand>()->extra.Get(), &copy->transform().GetChild(0)->gameObject());
   EXPECT_EQ(copies::ByHand::Reads(), reads) << "copied through its text";
+  GameObject& copiedKid = copy->transform().GetChild(0)->gameObject();
+  EXPECT_EQ(copiedKid.GetComponent<ParticleSystem>()->main().customSimulationSpace.Get(), &copiedKid.transform());
 }
 
 TEST_F(Copies, ACopyThatFailsLeavesNothingBehind) {
