@@ -421,7 +421,7 @@ namespace {
 void CopyField(MinMaxCurve& d, const MinMaxCurve& s, CopyContext&) {
   d = s.mode == MinMaxCurve::Mode::Constant ? MinMaxCurve(s.constant) : MinMaxCurve(s.constantMin, s.constantMax);
 }
-void CopyField(MinMaxGradient& d, const MinMaxGradient& s, CopyContext& ctx) {
+void CopyField(MinMaxGradient& d, const MinMaxGradient& s, CopyContext&) {
   switch (s.mode) {
     case MinMaxGradient::Mode::Color:
       d = MinMaxGradient(s.color);
@@ -431,7 +431,8 @@ void CopyField(MinMaxGradient& d, const MinMaxGradient& s, CopyContext& ctx) {
       return;
     case MinMaxGradient::Mode::Gradient: {
       Gradient g;
-      CopyValue(g, s.gradient, ctx);
+      g.mode = s.gradient.mode;
+      g.SetKeys(s.gradient.colorKeys, s.gradient.alphaKeys);  // the reader sorts them
       d = MinMaxGradient(std::move(g));
       return;
     }

@@ -389,7 +389,8 @@ TEST_F(Copies, LevelsWithAHandCopySayWhatTheirTextSaysWithoutIt) {
   sparks->emission().bursts.push_back(Burst{0.2f, MinMaxCurve(3, 6), 2, 0.1f, 0.5f});
   sparks->shape().radius = 0.3f;
   sparks->colorOverLifetime().enabled = true;
-  sparks->colorOverLifetime().color = MinMaxGradient(Color(0, 1, 0, 1));
+  sparks->colorOverLifetime().color = MinMaxGradient(Gradient::TwoColor(Color(0, 1, 0, 1), Color(1, 1, 1, 0)));
+  sparks->colorOverLifetime().color.gradient.mode = GradientMode::Fixed;
   sparks->useAutoRandomSeed = false;
   sparks->randomSeed = 7;
   const int reads = copies::ByHand::Reads();
