@@ -3,6 +3,7 @@
 #include "data/db.hpp"
 #include "data/tables_world.hpp"
 #include "enemy_kit.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/anim/controller.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -44,7 +45,8 @@ TEST_F(EnemyData, TheShippedMeleeTemplatesLoadWithTheirBrainsAndBodies) {
   }
 }
 
-// The brain's and the bodies' hand-written fields reach a copy without their text: whatever they hold, a copy holds.
+// The brain's, the animator's and the bodies' hand-written fields reach a copy without their text: whatever they hold,
+// a copy holds.
 TEST_F(EnemyData, ACopyHoldsTheBrainsAndBodiesAuthoredFields) {
   for (const enemykit::Kind& kind : {enemykit::kThug, enemykit::kBandit, enemykit::kPunk}) {
     SCOPED_TRACE(kind.path);
@@ -56,6 +58,11 @@ TEST_F(EnemyData, ACopyHoldsTheBrainsAndBodiesAuthoredFields) {
     ASSERT_NE(pelvis->Rigidbody(), nullptr);
     pelvis->Rigidbody()->SetMass(2.5f);  // kinematic or not is the body's to say once awake
     pelvis->Rigidbody()->drag = 0.25f;
+    auto* animator = root->GetComponentInChildren<engine::Animator>(true);
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(animator->controller(), nullptr);
+    animator->speed = 1.5f;
+    animator->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
     engine::GameObject* copy = engine::Object::Instantiate(*root);
     auto fields = [](const engine::GameObject& go) {
       json out = json::array();
@@ -63,6 +70,9 @@ TEST_F(EnemyData, ACopyHoldsTheBrainsAndBodiesAuthoredFields) {
       json brain = json::object();
       go.GetComponent<AI>()->AI::WriteFields(brain, w);
       out.push_back(brain);
+      json animator = json::object();
+      go.GetComponentInChildren<engine::Animator>(true)->WriteFields(animator, w);
+      out.push_back(animator);
       for (auto* body : go.GetComponentsInChildren<engine::Rigidbody>(true)) {
         json b = json::object();
         body->WriteFields(b, w);
