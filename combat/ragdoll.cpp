@@ -137,8 +137,14 @@ void Ragdoll::SetTotalMass(float mass) {
 void Ragdoll::SetLayer(int value) {
   _renderers.clear();
   engine::Transform* root = transform().parent() ? transform().parent() : &transform();
-  for (auto* r : root->GetComponentsInChildren<engine::Renderer>(true)) {
-    _renderers.emplace_back(r);
+  // A walk of our own: the components-in-children list makes a list per object, and every spawn comes here.
+  engine::detail::PreOrder(*root, true, [this](engine::GameObject& go) {
+    for (const auto& c : go.components())
+      if (auto* r = dynamic_cast<engine::Renderer*>(c.get()); r && !r->IsDestroying()) _renderers.emplace_back(r);
+    return true;
+  });
+  for (const auto& ref : _renderers) {
+    engine::Renderer* r = ref.Get();
     _layer = value;
     r->sortingOrder = value;
     engine::Material* shared = r->sharedMaterial();

@@ -11,6 +11,7 @@
 #include "data/settings_assets.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/core/time.hpp"
+#include "engine/serial/level_copy.hpp"
 #include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 #include "flow/location.hpp"
@@ -28,6 +29,19 @@ bool IsOrDerives(const engine::TypeInfo& type, std::string_view shortName) {
     if (t->ShortName() == shortName) return true;
   return false;
 }
+
+// What the text round trip of a copy would do: the same fields, no checks (the original passed them).
+void CopyAuthoredFields(engine::Serializable& dst, const engine::Serializable& src, engine::CopyContext& ctx) {
+  auto& d = static_cast<AI&>(dst);
+  const auto& s = static_cast<const AI&>(src);
+  engine::detail::CopyFieldsOf<AI::Super>(d, s, ctx);
+  d.invulnerabilityTypes = s.invulnerabilityTypes;
+  d.jumpToTallObjectAnimationName = s.jumpToTallObjectAnimationName;
+  d.jumpToTallObjectAnimationPercent = s.jumpToTallObjectAnimationPercent;
+  d.jumpToGroundAnimationName = s.jumpToGroundAnimationName;
+  d.jumpToGroundAnimationPercent = s.jumpToGroundAnimationPercent;
+}
+[[maybe_unused]] const bool kCopiesByHand = engine::RegisterLevelCopy<AI>(&CopyAuthoredFields);
 
 }  // namespace
 

@@ -63,7 +63,14 @@ void AbilityFrostWaveWave::Tint(Enemy& enemy, float v) const {
   for (const auto& ref : body->Renderers()) {
     engine::Renderer* r = ref.Get();
     if (!r) continue;
-    for (engine::Material* m : r->materials()) {
+    // Own copies once; after that the list is read in place, since materials() hands back a new list each call.
+    for (engine::Material* m : r->sharedMaterials())
+      if (m && m->CopyOwner() != r->GetInstanceID()) {
+        r->materials();
+        break;
+      }
+    for (engine::Material* m : r->sharedMaterials()) {
+      if (!m) continue;
       m->SetFloat("_Saturation", 1 + (_frozenSaturation - 1) * v);
       m->SetFloat("_ModR", _frozenModR * v);
       m->SetFloat("_ModG", _frozenModG * v);

@@ -6,6 +6,7 @@
 #include "anim_internal.hpp"
 #include "engine/core/time.hpp"
 #include "engine/log/log.hpp"
+#include "engine/serial/level_copy.hpp"
 #include "engine/serial/serial.hpp"
 #include "engine/text/format.hpp"
 
@@ -37,7 +38,18 @@ struct SteppingScope {
 };
 }  // namespace
 
-Animator::Animator() = default;
+Animator::Animator() {
+  // Registered here, where the controller field is in reach, by the first animator: a copy needs an original.
+  [[maybe_unused]] static const bool copiedByHand =
+      RegisterLevelCopy<Animator>([](Serializable& dst, const Serializable& src, CopyContext& ctx) {
+        auto& d = static_cast<Animator&>(dst);
+        const auto& s = static_cast<const Animator&>(src);
+        detail::CopyFieldsOf<Animator::Super>(d, s, ctx);
+        CopyValue(d.controller_, s.controller_, ctx);
+        d.speed = s.speed;
+        d.updateMode = s.updateMode;
+      });
+}
 Animator::~Animator() = default;
 
 // ---------------------------------------------------------------- fields and lifecycle

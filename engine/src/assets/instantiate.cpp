@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/serial/copy.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/serial/level_copy.hpp"
 #include "scene_builder.hpp"
 
 namespace engine {
@@ -86,6 +88,35 @@ detail::CopyPlan* AssetDatabase::TemplatePlan(const GameObject& root) {
 
 namespace {
 
+// Every enemy bone has a body: what its text round trip would do, mass and type applied through their setters.
+void CopyRigidbody(Serializable& dst, const Serializable& src, CopyContext& ctx) {
+  auto& d = static_cast<Rigidbody&>(dst);
+  const auto& s = static_cast<const Rigidbody&>(src);
+  detail::CopyFieldsOf<Rigidbody::Super>(d, s, ctx);
+  d.drag = s.drag;
+  d.angularDrag = s.angularDrag;
+  d.useGravity = s.useGravity;
+  d.constraints = s.constraints;
+  d.SetMass(s.mass());
+  d.SetKinematic(s.isKinematic());
+}
+[[maybe_unused]] const bool kRigidbodyCopiedByHand = RegisterLevelCopy<Rigidbody>(&CopyRigidbody);
+
+// Nothing of a copy is awake yet, so the enabled setter only stores the flag, as the reader does.
+void CopyRenderer(Serializable& dst, const Serializable& src, CopyContext& ctx) {
+  auto& d = static_cast<Renderer&>(dst);
+  const auto& s = static_cast<const Renderer&>(src);
+  detail::CopyFieldsOf<Renderer::Super>(d, s, ctx);
+  d.SetEnabled(s.enabled());
+  std::vector<Material*> materials;
+  CopyValue(materials, s.sharedMaterials(), ctx);
+  d.SetSharedMaterials(std::move(materials));
+  d.sortingOrder = s.sortingOrder;
+  d.shadowCastingMode = s.shadowCastingMode;
+  d.receiveShadows = s.receiveShadows;
+}
+[[maybe_unused]] const bool kRendererCopiedByHand = RegisterLevelCopy<Renderer>(&CopyRenderer);
+
 template <class T>
 T* Made(const TypeInfo& type) {
   if (!type.factory) throw SerializationError("type " + type.name + " cannot be copied: it has no default constructor");
@@ -116,7 +147,7 @@ GameObject* BuildCopy(const detail::CopyPlan& plan, bool isTemplate, CopyContext
       go->SetLayer(src.layer());
       go->SetTag(src.tag());
       auto* transform = static_cast<Transform*>(t.get());
-      SceneBuildAccess::AttachTransform(*go, std::move(t));
+      SceneBuildAccess::AttachTransform(*go, std::move(t), node.componentCount + 1);
       impl.Adopt(std::move(owned));
       if (node.parent < 0)
         root = go;

@@ -130,8 +130,8 @@ struct SceneBuildAccess {
   static void SetEnabled(Behaviour& b, bool enabled);
   // Links child under parent (appended); no scene or activation change.
   static void SetParent(Transform& child, Transform* parent);
-  // The object's transform, its first component.
-  static void AttachTransform(GameObject& go, std::unique_ptr<Component> transform);
+  // The object's transform, its first component; room for `components` in all, transform included.
+  static void AttachTransform(GameObject& go, std::unique_ptr<Component> transform, size_t components = 1);
   // Appended to the object's components.
   static void AttachComponent(GameObject& go, std::unique_ptr<Component> c);
 };

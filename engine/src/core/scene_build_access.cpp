@@ -18,7 +18,8 @@ void SceneBuildAccess::SetParent(Transform& child, Transform* parent) {
   child.MarkDirty();
 }
 
-void SceneBuildAccess::AttachTransform(GameObject& go, std::unique_ptr<Component> transform) {
+void SceneBuildAccess::AttachTransform(GameObject& go, std::unique_ptr<Component> transform, size_t components) {
+  go.components_.reserve(components);
   transform->gameObject_ = &go;
   go.transform_ = static_cast<Transform*>(transform.get());
   go.components_.push_back(std::move(transform));

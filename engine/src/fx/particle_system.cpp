@@ -4,6 +4,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/fx/effects_world.hpp"
+#include "engine/serial/level_copy.hpp"
 #include "engine/serial/serial.hpp"
 
 namespace engine {
@@ -413,6 +414,73 @@ void ParticleSystem::ReadFields(const json& in, ReadContext& ctx) {
   ReadField(in, "useAutoRandomSeed", useAutoRandomSeed, ctx);
   ReadField(in, "randomSeed", randomSeed, ctx);
 }
+
+namespace {
+
+// A copy of a system (every effect spawn makes one) without the text: each value as its reader would leave it.
+void CopyField(MinMaxCurve& d, const MinMaxCurve& s, CopyContext&) {
+  d = s.mode == MinMaxCurve::Mode::Constant ? MinMaxCurve(s.constant) : MinMaxCurve(s.constantMin, s.constantMax);
+}
+void CopyField(MinMaxGradient& d, const MinMaxGradient& s, CopyContext&) {
+  switch (s.mode) {
+    case MinMaxGradient::Mode::Color:
+      d = MinMaxGradient(s.color);
+      return;
+    case MinMaxGradient::Mode::TwoColors:
+      d = MinMaxGradient(s.colorMin, s.colorMax);
+      return;
+    case MinMaxGradient::Mode::Gradient: {
+      Gradient g;
+      g.mode = s.gradient.mode;
+      g.SetKeys(s.gradient.colorKeys, s.gradient.alphaKeys);  // the reader sorts them
+      d = MinMaxGradient(std::move(g));
+      return;
+    }
+  }
+}
+void CopyField(std::vector<Burst>& d, const std::vector<Burst>& s, CopyContext& ctx);
+template <class T>
+void CopyField(T& d, const T& s, CopyContext& ctx);
+
+template <class S>
+struct ModuleCopier {
+  S& dst;
+  const S& src;
+  CopyContext& ctx;
+  template <class M>
+  void operator()(const char*, M member) {
+    CopyField(dst.*member, src.*member, ctx);
+  }
+};
+template <class S>
+void CopyModule(S& d, const S& s, CopyContext& ctx) {
+  ModuleCopier<S> c{d, s, ctx};
+  s.EngineVisitFields(c);
+}
+void CopyField(std::vector<Burst>& d, const std::vector<Burst>& s, CopyContext& ctx) {
+  d.clear();
+  d.reserve(s.size());
+  for (const Burst& b : s) CopyModule(d.emplace_back(), b, ctx);
+}
+template <class T>
+void CopyField(T& d, const T& s, CopyContext& ctx) {
+  CopyValue(d, s, ctx);
+}
+
+void CopySystem(Serializable& dst, const Serializable& src, CopyContext& ctx) {
+  auto& d = static_cast<ParticleSystem&>(dst);
+  const auto& s = static_cast<const ParticleSystem&>(src);
+  detail::CopyFieldsOf<ParticleSystem::Super>(d, s, ctx);
+  CopyModule(d.main(), s.main(), ctx);
+  CopyModule(d.emission(), s.emission(), ctx);
+  CopyModule(d.shape(), s.shape(), ctx);
+  CopyModule(d.colorOverLifetime(), s.colorOverLifetime(), ctx);
+  d.useAutoRandomSeed = s.useAutoRandomSeed;
+  d.randomSeed = s.randomSeed;
+}
+[[maybe_unused]] const bool kSystemsCopiedByHand = RegisterLevelCopy<ParticleSystem>(&CopySystem);
+
+}  // namespace
 
 // ---------------------------------------------------------------- renderer
 

@@ -4,8 +4,10 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <vector>
 
 #include "../core/engine_internal.hpp"
+#include "engine/serial/level_copy.hpp"
 
 namespace engine {
 
@@ -41,6 +43,32 @@ Object* ReadContext::LoadAsset(std::string_view p) const {
   return nullptr;
 }
 
+namespace {
+// The text contexts of the copies in progress on this thread. A copy's text gives an id only to the objects of the
+// copied set that it refers to, when it first refers to them, rather than to every object of the set up front.
+struct TextOfCopy {
+  const WriteContext* w;
+  ReadContext* r;
+  const detail::PointerMap* objects;
+};
+thread_local std::vector<TextOfCopy> textsOfCopies;
+
+struct HandCopy {
+  LevelTextWriter writer;
+  LevelCopy copy;
+};
+std::vector<HandCopy>& HandCopies() {
+  static std::vector<HandCopy> copies;
+  return copies;
+}
+
+const TextOfCopy* CopyWrittenBy(const WriteContext& w) {
+  for (auto it = textsOfCopies.rbegin(); it != textsOfCopies.rend(); ++it)
+    if (it->w == &w) return &*it;
+  return nullptr;
+}
+}  // namespace
+
 namespace detail {
 
 double FloatToJsonDouble(float f) {
@@ -56,7 +84,16 @@ void WriteObjectRef(json& j, const Object* obj, WriteContext& ctx) {
     j = nullptr;
     return;
   }
-  if (ctx.inside.count(obj)) {
+  if (const TextOfCopy* copy = textsOfCopies.empty() ? nullptr : CopyWrittenBy(ctx)) {
+    if (copy->objects->Get(obj)) {
+      if (auto* t = dynamic_cast<const Transform*>(obj)) obj = &t->gameObject();
+      const bool first = !ctx.HasId(obj);
+      const int64_t id = ctx.IdOf(obj);
+      if (first) copy->r->Register(id, static_cast<Object*>(copy->objects->Get(obj)));
+      j = json{{"$ref", id}};
+      return;
+    }
+  } else if (ctx.inside.count(obj)) {
     // A transform has no id of its own in the written hierarchy; its object's id reads back as the transform.
     if (auto* t = dynamic_cast<const Transform*>(obj)) obj = &t->gameObject();
     j = json{{"$ref", ctx.IdOf(obj)}};
@@ -251,15 +288,16 @@ std::unique_ptr<Serializable> CloneValue(const Serializable& src) {
 }  // namespace detail
 
 CopyContext::CopyContext(Outside outside, std::string label) : outside_(outside), label_(std::move(label)) {}
-CopyContext::~CopyContext() = default;
-
-void CopyContext::MapObject(const Object* src, Object* dst) {
-  objects_.Put(src, dst);
-  if (text_) {
-    text_->w.inside.insert(src);
-    text_->r.Register(text_->w.IdOf(src), dst);
-  }
+CopyContext::~CopyContext() {
+  if (!text_) return;
+  for (auto it = textsOfCopies.begin(); it != textsOfCopies.end(); ++it)
+    if (it->w == &text_->w) {
+      textsOfCopies.erase(it);
+      break;
+    }
 }
+
+void CopyContext::MapObject(const Object* src, Object* dst) { objects_.Put(src, dst); }
 
 void CopyContext::MapValue(const Serializable* src, Serializable* dst) {
   values_.Put(src, dst);
@@ -284,20 +322,31 @@ CopyContext::Text& CopyContext::TextContexts() {
   t.r.file = label_;
   t.r.external = &t.external;  // a copy: ids the text never defines are values outside it
   if (outside_ == Outside::Keep) t.w.external = &t.external;
-  objects_.ForEach([&t](const void* key, void* value) {
-    auto* src = static_cast<const Object*>(key);
-    t.w.inside.insert(src);
-    t.r.Register(t.w.IdOf(src), static_cast<Object*>(value));
-  });
+  textsOfCopies.push_back({&t.w, &t.r, &objects_});
   values_.ForEach([&t](const void* key, void* value) {
     t.r.Register(t.w.IdOf(static_cast<const Serializable*>(key)), static_cast<Serializable*>(value));
   });
   return t;
 }
 
+bool RegisterLevelCopy(LevelTextWriter writer, LevelCopy copy) {
+  for (auto& h : HandCopies())
+    if (h.writer == writer) {
+      h.copy = copy;
+      return true;
+    }
+  HandCopies().push_back({writer, copy});
+  return true;
+}
+
 void CopyContext::CopyFieldsThroughText(Serializable& dst, const Serializable& src,
                                         void (*write)(const Serializable&, json&, WriteContext&),
                                         void (*read)(Serializable&, const json&, ReadContext&)) {
+  for (const auto& h : HandCopies())
+    if (h.writer == write) {
+      h.copy(dst, src, *this);
+      return;
+    }
   Text& t = TextContexts();
   json j = json::object();
   write(src, j, t.w);

@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "../core/probe.hpp"
+#include "engine/fx/particle_system.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/serial/level_copy.hpp"
 #include "engine/serial/serial.hpp"
 #include "engine/testing/fixture.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -109,6 +114,34 @@ class Unlisted : public Behaviour {
   ENGINE_FIELDS(value)
 };
 
+// Hand-written fields with a hand copy registered: a copy must not read its text.
+class ByHand : public Behaviour {
+  ENGINE_TYPE(ByHand, Behaviour, "Test.ByHand")
+ public:
+  Ref<GameObject> extra;
+  int code = 0;
+  static int& Reads() {
+    static int n = 0;
+    return n;
+  }
+  void WriteFields(json& out, WriteContext& ctx) const override {
+    WriteField(out, "extra", extra, ctx);
+    WriteField(out, "code", code, ctx);
+  }
+  void ReadFields(const json& in, ReadContext& ctx) override {
+    ++Reads();
+    ReadField(in, "extra", extra, ctx);
+    ReadField(in, "code", code, ctx);
+  }
+};
+void CopyByHand(Serializable& dst, const Serializable& src, CopyContext& ctx) {
+  auto& d = static_cast<ByHand&>(dst);
+  const auto& s = static_cast<const ByHand&>(src);
+  CopyValue(d.extra, s.extra, ctx);
+  d.code = s.code;
+}
+[[maybe_unused]] const bool kByHandRegistered = RegisterLevelCopy<ByHand>(&CopyByHand);
+
 }  // namespace copies
 
 namespace {
@@ -178,6 +211,7 @@ class Copies : public engine::testing::EngineFixture {
     t.Register<Tagged>();
     t.Register<Leaf>();
     t.Register<copies::Counted>();
+    t.Register<copies::ByHand>();
   }
 
   // root (Rich) > a (Tagged, a RectTransform) > c (Probe); root > b (Leaf, inactive); plus an outside object and a
@@ -313,6 +347,59 @@ TEST_F(Copies, CopiesOfTemplatesFollowTheTemplatesCurrentShape) {
     EXPECT_FALSE(copy->IsTemplate());
     EXPECT_EQ(copy->GetComponent<probe::Probe>()->other.Get(), &copy->transform().Find("Kid")->gameObject());
   }
+}
+
+TEST_F(Copies, LevelsWithAHandCopySayWhatTheirTextSaysWithoutIt) {
+  GameObject* src = SpawnObject("src");
+  GameObject* kid = GameObject::Create("kid", &src->transform());
+  auto* hand = src->AddComponent<copies::ByHand>();
+  hand->extra = kid;
+  hand->code = 4;
+  // the bodies' reader applies mass and type through setters; each setting away from its default
+  struct Body {
+    float mass;
+    bool kinematic;
+  };
+  for (Body b : {Body{3, true}, Body{0.5f, false}}) {
+    auto* body = GameObject::Create("bone", &kid->transform())->AddComponent<Rigidbody>();
+    body->SetMass(b.mass);
+    body->SetKinematic(b.kinematic);
+    body->drag = 0.1f;
+    body->angularDrag = 0.5f;
+    body->useGravity = false;
+    body->constraints = RigidbodyConstraints::FreezeRotationZ;
+  }
+  AddAsset("t/material",
+           {{"format", "zolt-asset/1"}, {"type", "engine.Material"}, {"properties", {{"_Color", {1, 1, 1, 1}}}}});
+  auto* material = engine().Assets().Load<Material>("t/material");
+  ASSERT_NE(material, nullptr);
+  auto* drawn = kid->AddComponent<MeshRenderer>();
+  drawn->SetSharedMaterials({material, nullptr, material});
+  drawn->sortingOrder = 3;
+  drawn->shadowCastingMode = ShadowCastingMode::TwoSided;
+  drawn->receiveShadows = false;
+  drawn->SetEnabled(false);
+  auto* sparks = kid->AddComponent<ParticleSystem>();
+  sparks->main().loop = false;
+  sparks->main().startSpeed = MinMaxCurve(2, 4);
+  sparks->main().startLifetime = MinMaxCurve(0.5f);
+  sparks->main().startColor = MinMaxGradient(Color(1, 0, 0, 1), Color(0, 0, 1, 1));
+  sparks->main().simulationSpace = ParticleSystemSimulationSpace::Custom;
+  sparks->main().customSimulationSpace = Ref<Transform>(&kid->transform());
+  sparks->emission().bursts.push_back(Burst{0.2f, MinMaxCurve(3, 6), 2, 0.1f, 0.5f});
+  sparks->shape().radius = 0.3f;
+  sparks->colorOverLifetime().enabled = true;
+  sparks->colorOverLifetime().color = MinMaxGradient(Gradient::TwoColor(Color(0, 1, 0, 1), Color(1, 1, 1, 0)));
+  sparks->colorOverLifetime().color.gradient.mode = GradientMode::Fixed;
+  sparks->useAutoRandomSeed = false;
+  sparks->randomSeed = 7;
+  const int reads = copies::ByHand::Reads();
+  GameObject* copy = Object::Instantiate(*src);
+  EXPECT_EQ(Describe(*copy).text, Describe(*src).text);
+  EXPECT_EQ(copy->GetComponent<copies::ByHand>()->extra.Get(), &copy->transform().GetChild(0)->gameObject());
+  EXPECT_EQ(copies::ByHand::Reads(), reads) << "copied through its text";
+  GameObject& copiedKid = copy->transform().GetChild(0)->gameObject();
+  EXPECT_EQ(copiedKid.GetComponent<ParticleSystem>()->main().customSimulationSpace.Get(), &copiedKid.transform());
 }
 
 TEST_F(Copies, ACopyThatFailsLeavesNothingBehind) {

@@ -3,8 +3,10 @@
 #include "data/db.hpp"
 #include "data/tables_world.hpp"
 #include "enemy_kit.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/anim/controller.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/renderer.hpp"
@@ -40,6 +42,45 @@ TEST_F(EnemyData, TheShippedMeleeTemplatesLoadWithTheirBrainsAndBodies) {
     for (BoneType b : {BoneType::Pelvis, BoneType::Body, BoneType::Head})
       EXPECT_NE(enemy->Ragdoll()->GetBone(b), nullptr) << kind.path << " " << engine::EnumText(b);
     ASSERT_NE(enemy->Animator(), nullptr);
+  }
+}
+
+// The brain's, the animator's and the bodies' hand-written fields reach a copy without their text: whatever they hold,
+// a copy holds.
+TEST_F(EnemyData, ACopyHoldsTheBrainsAndBodiesAuthoredFields) {
+  for (const enemykit::Kind& kind : {enemykit::kThug, enemykit::kBandit, enemykit::kPunk}) {
+    SCOPED_TRACE(kind.path);
+    auto* root = engine().Assets().Load<engine::GameObject>(kind.path);
+    ASSERT_NE(root, nullptr);
+    root->GetComponent<AI>()->invulnerabilityTypes = {"Zolt.RuntimeFlow.AffectorStun"};
+    auto* pelvis = root->GetComponent<Enemy>()->Ragdoll()->GetBone(BoneType::Pelvis);
+    ASSERT_NE(pelvis, nullptr);
+    ASSERT_NE(pelvis->Rigidbody(), nullptr);
+    pelvis->Rigidbody()->SetMass(2.5f);  // kinematic or not is the body's to say once awake
+    pelvis->Rigidbody()->drag = 0.25f;
+    auto* animator = root->GetComponentInChildren<engine::Animator>(true);
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(animator->controller(), nullptr);
+    animator->speed = 1.5f;
+    animator->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
+    engine::GameObject* copy = engine::Object::Instantiate(*root);
+    auto fields = [](const engine::GameObject& go) {
+      json out = json::array();
+      engine::WriteContext w;
+      json brain = json::object();
+      go.GetComponent<AI>()->AI::WriteFields(brain, w);
+      out.push_back(brain);
+      json animator = json::object();
+      go.GetComponentInChildren<engine::Animator>(true)->WriteFields(animator, w);
+      out.push_back(animator);
+      for (auto* body : go.GetComponentsInChildren<engine::Rigidbody>(true)) {
+        json b = json::object();
+        body->WriteFields(b, w);
+        out.push_back(b);
+      }
+      return out.dump();
+    };
+    EXPECT_EQ(fields(*copy), fields(*root));
   }
 }
 
