@@ -26,6 +26,7 @@
 #include "ui/popup_revive.hpp"
 #include "ui/screen_booster.hpp"
 #include "ui/screen_controls.hpp"
+#include "ui/screen_new_skin.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui_probe.hpp"
 #if __has_include("ui/screen_win_result.hpp")
@@ -92,6 +93,15 @@ std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
   Offers<PopupRevive>(offers, "decline", [](const PopupRevive& p) { return p.decline.Get(); });
   Offers<PopupContinue>(offers, "continue", [](const PopupContinue& p) { return p.continueFromSave.Get(); });
   Offers<PopupPause>(offers, "resume", [](const PopupPause& p) { return p.resume.Get(); });
+  // The new-skin popup: a free skin is taken; a video skin only when videos are taken, else declined.
+  Offers<::ScreenNewSkin>(offers, "new skin free", [](const ::ScreenNewSkin& p) -> const Button* {
+    return p.VideoSkin() ? nullptr : p._getItButton.Get();
+  });
+  if (o.takeVideos)
+    Offers<::ScreenNewSkin>(offers, "new skin video", [](const ::ScreenNewSkin& p) -> const Button* {
+      return p.VideoSkin() ? p._getItButton.Get() : nullptr;
+    });
+  Offers<::ScreenNewSkin>(offers, "new skin decline", [](const ::ScreenNewSkin& p) { return p._loseItButton.Get(); });
 #ifdef ZOLT_AUTOPLAY_WIN_RESULT
   Offers<ScreenWinResult>(offers, "win x2 free", [](const ScreenWinResult& s) { return s.getX2MoneyNoAds.Get(); });
   Offers<ScreenWinResult>(offers, "superpower free",
