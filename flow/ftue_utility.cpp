@@ -162,6 +162,8 @@ void FTUEUtility::BeginHighlight(engine::Transform& target, FTUEType type) {
   if (auto* blackout = _blackout.Get()) {
     // Screens made after the overlay would stand above the blackout and still take taps.
     transform().SetAsLastSibling();
+    // It takes the taps beside the lifted object, which its own canvas sorts above it.
+    blackout->blocksRaycasts = true;
     blackout->gameObject().SetActive(true);
     _blackoutTweener = engine::tw::Fade(*blackout, 1, 0.3f);
     _blackoutTweener->SetUpdate(true);
@@ -184,6 +186,8 @@ void FTUEUtility::EndHighlight(engine::Transform& target) {
   Kill(_blackoutTweener);
   if (auto* blackout = _blackout.Get()) {
     const engine::Ref<engine::CanvasGroup> ref(blackout);
+    // The lesson is over: its fading blackout no longer stands in the way.
+    blackout->blocksRaycasts = false;
     _blackoutTweener = engine::tw::Fade(*blackout, 0, 0.3f);
     _blackoutTweener->SetUpdate(true).OnComplete([ref] {
       if (ref) ref->gameObject().SetActive(false);

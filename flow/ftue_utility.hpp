@@ -94,6 +94,8 @@ class FTUEUtility : public Zolt::Singleton<FTUEUtility> {
   bool TapFlippedLeft() const { return tapFlippedLeft_; }
   bool TapPending() const { return static_cast<bool>(tapRoutine_); }
   bool Highlighted(const engine::Transform& target) const;
+  // The objects lifted above the blackout, in the order they were lifted.
+  const std::vector<engine::Ref<engine::Transform>>& Lifted() const { return highlighted_; }
   bool Bouncing() const { return static_cast<bool>(_bounceTweener); }
   // The blackout colour a kind gets.
   engine::Color BlackoutColor(FTUEType type) const;

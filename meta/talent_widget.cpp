@@ -61,6 +61,18 @@ std::string Shortest(float v) {
   return text;
 }
 
+// A level-up leaves the lobby for the talent cutscene, which brings it back to wait for Play. Once Play is pressed
+// the lobby is on its way into the fight: sent back then, it would wait for a Play no longer on screen.
+bool LobbyLeft() {
+  Location* location = Runtime::HasInstance() ? Runtime::Instance()->CurrentLocation() : nullptr;
+  if (!location) return false;
+  for (const auto* lobby : location->GetAllNodesOfType<Zolt::RuntimeFlow::Cutscene>())
+    if (!lobby->IsWaitStart()) return true;
+  for (const auto* lobby : location->GetAllNodesOfType<Zolt::RuntimeFlow::HardLevelCutscene>())
+    if (!lobby->IsWaitStart()) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- item
@@ -174,6 +186,10 @@ void TalentListItem::ShowPriceArea() {
 }
 
 void TalentListItem::Update() {
+  if (!lobbyLeft_ && LobbyLeft()) {
+    lobbyLeft_ = true;
+    SetInteractable(false);
+  }
   if (maxLvlReached) return;
   curTime += engine::Time::deltaTime;
   if (curTime >= targetTime) {
@@ -194,7 +210,7 @@ void TalentListItem::SetInteractable(bool on) {
 }
 
 void TalentListItem::OnClick() {
-  if (!UIManager::Instance()->inputAllowed) return;
+  if (!UIManager::Instance()->inputAllowed || LobbyLeft()) return;
   CheckUpgrade();
   if (!canBeUpgraded || maxLvlReached || !(adsActive || enoughMoney)) return;
   auto* inventory = ::Inventory::Instance();

@@ -93,6 +93,7 @@ class TalentListItem : public engine::Behaviour {
   const Zolt::Data::TalentData* Row() const;
   int level_ = 0;
   bool subscribed_ = false;
+  bool lobbyLeft_ = false;  // Play was pressed: no more level-ups in this lobby
   engine::Subscription coins_{};
 };
 

@@ -175,6 +175,8 @@ void ScreenControls::HighlightDirection(engine::Vec2Int wanted, bool needUIHighl
                                                        : Q::FTUE_LEFT_TAP;
       QuestRequests::ShowSpecific.Invoke(quest);
       if (root) ftue->BeginHighlight(*root, fTUEType);
+      // The blackout takes every tap beside what it lifts: the side's panel takes the one the lesson waits for.
+      if (auto* panel = (leftSide ? leftPanel : rightPanel).Get()) ftue->BeginHighlight(panel->transform(), fTUEType);
     }
   }
   wantedDirection = wanted;
@@ -188,6 +190,7 @@ void ScreenControls::DisableHighlight(engine::Vec2Int wanted) {
     engine::RectTransform* dark = (leftSide ? darkLeft : darkRight).Get();
     SetActive(dark, false);
     if (engine::Transform* root = dark ? dark->parent() : nullptr) ftue->EndHighlight(*root);
+    if (auto* panel = (leftSide ? leftPanel : rightPanel).Get()) ftue->EndHighlight(panel->transform());
   }
   ftue->HideTap();
   HideQuestBubbles();

@@ -12,6 +12,7 @@
 #include "services/ads_manager_new.hpp"
 #include "services/origin_ads_rect.hpp"
 #include "ui/abilities_preview_scene.hpp"
+#include "ui/buttons.hpp"
 #include "ui/result_screen_util.hpp"
 #include "ui/screen.hpp"
 #include "ui/screen_win_result.hpp"
@@ -115,7 +116,15 @@ void ScreenNewSkin::Activate(const SkinData& skin, const std::vector<const SkinD
   if (auto* icon = _getItVideoIcon.Get()) icon->SetActive(videoSkin_);
   SetLabelX(_getItBtnText.Get(), videoSkin_ ? 56.0f : 6.0f);
   if (auto* lose = _loseItButton.Get()) lose->gameObject().SetActive(videoSkin_);
-  Zolt::UI::Screen::SetVideoBtnPlace(_getItButton.Get(), Zolt::Ads::AdsManager::win_skin);
+  engine::Button* get = _getItButton.Get();
+  if (videoSkin_) {
+    Zolt::UI::Screen::SetVideoBtnPlace(get, Zolt::Ads::AdsManager::win_skin);
+  } else if (auto* state = get ? get->gameObject().GetComponent<Zolt::UI::ButtonAdsAvailable>() : nullptr) {
+    // A free skin needs no video: polling for one would grey out and lock the only way on when none is ready.
+    state->place.clear();
+    state->SetInteractable(true);
+    get->interactable = false;  // inert until Tween brings it in
+  }
 }
 
 void ScreenNewSkin::Tween(float duration, float noThanksDelay) {

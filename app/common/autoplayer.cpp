@@ -16,8 +16,12 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_utility.hpp"
 #include "engine/ui/selectable.hpp"
+#include "flow/ftue_utility.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
+#include "meta/ability_cards.hpp"
+#include "meta/screen_laboratory.hpp"
+#include "meta/screen_locked_room.hpp"
 #include "services/consent_gate.hpp"
 #include "ui/play_widget.hpp"
 #include "ui/popup_ability.hpp"
@@ -26,6 +30,7 @@
 #include "ui/popup_revive.hpp"
 #include "ui/screen_booster.hpp"
 #include "ui/screen_controls.hpp"
+#include "ui/screen_new_skin.hpp"
 #include "ui/ui_manager.hpp"
 #include "ui_probe.hpp"
 #if __has_include("ui/screen_win_result.hpp")
@@ -76,6 +81,16 @@ std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
   std::vector<Offer> offers;
   // The consent gate of a first start: the player agrees.
   Offers<LoadingScene_>(offers, "consent agree", [](const LoadingScene_& g) { return g.ok_privacy.Get(); });
+  // A lesson: the button lifted above the blackout, then the one the finger points at.
+  if (FTUEUtility::HasInstance()) {
+    const FTUEUtility& ftue = *FTUEUtility::Instance();
+    for (const auto& lifted : ftue.Lifted())
+      if (const Button* b = lifted ? lifted->gameObject().GetComponentInChildren<Button>() : nullptr)
+        offers.push_back({"lesson", b});
+    if (const engine::Transform* target = ftue.isTapActive ? ftue.TapTarget() : nullptr)
+      if (const Button* b = target->gameObject().GetComponentInChildren<Button>())
+        offers.push_back({"lesson finger", b});
+  }
   // Videos first when they are taken: they are the better way on.
   if (o.takeVideos) {
     Offers<PopupRevive>(offers, "revive", [](const PopupRevive& p) { return p.revive.Get(); });
@@ -92,6 +107,15 @@ std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
   Offers<PopupRevive>(offers, "decline", [](const PopupRevive& p) { return p.decline.Get(); });
   Offers<PopupContinue>(offers, "continue", [](const PopupContinue& p) { return p.continueFromSave.Get(); });
   Offers<PopupPause>(offers, "resume", [](const PopupPause& p) { return p.resume.Get(); });
+  // The new-skin popup: a free skin is taken; a video skin only when videos are taken, else declined.
+  Offers<::ScreenNewSkin>(offers, "new skin free", [](const ::ScreenNewSkin& p) -> const Button* {
+    return p.VideoSkin() ? nullptr : p._getItButton.Get();
+  });
+  if (o.takeVideos)
+    Offers<::ScreenNewSkin>(offers, "new skin video", [](const ::ScreenNewSkin& p) -> const Button* {
+      return p.VideoSkin() ? p._getItButton.Get() : nullptr;
+    });
+  Offers<::ScreenNewSkin>(offers, "new skin decline", [](const ::ScreenNewSkin& p) { return p._loseItButton.Get(); });
 #ifdef ZOLT_AUTOPLAY_WIN_RESULT
   Offers<ScreenWinResult>(offers, "win x2 free", [](const ScreenWinResult& s) { return s.getX2MoneyNoAds.Get(); });
   Offers<ScreenWinResult>(offers, "superpower free",
@@ -124,6 +148,12 @@ std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
   Offers<PopupAbility>(offers, "secret continue", [](const PopupAbility& p) -> const Button* {
     return p.SelectedCount() != 0 ? p._tapToContinueButton.Get() : nullptr;
   });
+  // A lesson may lead into a menu screen: once it is done, back toward Play.
+  Offers<WidgetLaboratoryItemDescriptionPopup>(
+      offers, "back", [](const WidgetLaboratoryItemDescriptionPopup& p) { return p._backBtn.Get(); });
+  Offers<ScreenLaboratory>(offers, "back", [](const ScreenLaboratory& s) { return s._backBtn.Get(); });
+  Offers<ScreenLockedRoom>(offers, "back", [](const ScreenLockedRoom& s) { return s.backBtn.Get(); });
+  Offers<AbilityPagesScreen>(offers, "back", [](const AbilityPagesScreen& s) { return s.backBtn.Get(); });
   Offers<PlayWidget>(offers, "play", [](const PlayWidget& w) { return w._playButton.Get(); });
   return offers;
 }
@@ -190,8 +220,16 @@ void LookAtTheFight(Sight& sight) {
   const engine::GameObject* right = controls->rightPanel.Get();
   if (!left || !right) return;
   const auto l = PanelPoint(*left), r = PanelPoint(*right);
-  // A popup over the playfield takes the taps: no fight then.
-  if (!l || !r || !ReachesControls(*l, controls->gameObject()) || !ReachesControls(*r, controls->gameObject())) return;
+  if (!l || !r) return;
+  // A popup over the playfield takes the taps: no fight then. A tutorial's blackout may cover one side only: the
+  // side it lifts is the one to tap.
+  const bool leftReached = ReachesControls(*l, controls->gameObject());
+  const bool rightReached = ReachesControls(*r, controls->gameObject());
+  const ButtonSuperPunch* punch = ButtonSuperPunch::Instance();
+  const std::optional<engine::Vec2> punchAt =
+      punch && punch->SuperPunchEnabled() && punch->IsFull() ? Pressable(*punch) : std::nullopt;
+  // The super-punch lesson lifts its button above a blackout over both sides.
+  if (!leftReached && !rightReached && !punchAt) return;
   if (!Runtime::HasInstance()) return;
   const Location* location = Runtime::Instance()->CurrentLocation();
   if (!location) return;
@@ -199,8 +237,8 @@ void LookAtTheFight(Sight& sight) {
   sight.leftPanel = *l;
   sight.rightPanel = *r;
   // A tutorial switches a side off until it wants that side.
-  sight.leftOpen = left->activeInHierarchy();
-  sight.rightOpen = right->activeInHierarchy();
+  sight.leftOpen = leftReached && left->activeInHierarchy();
+  sight.rightOpen = rightReached && right->activeInHierarchy();
   sight.wantedSide = controls->wantedDirection.x < 0 ? -1 : controls->wantedDirection.x > 0 ? 1 : 0;
   if (const Zolt::RuntimeFlow::Character* hero = location->Character(); hero && !hero->IsDead())
     sight.heroX = hero->gameObject().transform().position().x;
@@ -215,9 +253,7 @@ void LookAtTheFight(Sight& sight) {
   // The registry is kept by address: in place order, the same run gives the same taps.
   std::sort(sight.marks.begin(), sight.marks.end(),
             [](const Sight::Mark& a, const Sight::Mark& b) { return a.x != b.x ? a.x < b.x : a.radius < b.radius; });
-  if (const ButtonSuperPunch* punch = ButtonSuperPunch::Instance();
-      punch && punch->SuperPunchEnabled() && punch->IsFull())
-    sight.superPunch = Pressable(*punch);
+  sight.superPunch = punchAt;
 }
 
 }  // namespace

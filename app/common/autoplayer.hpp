@@ -6,8 +6,8 @@
 // does not show.
 //
 // The buttons it presses, best first: the consent gate's agree button, the Play button, a popup's way on without a
-// video (decline the revive, go on from the save, resume), and the result screens' way on. Rewarded-video buttons only
-// when videos are taken (the Android host answers them).
+// video (decline the revive, go on from the save, resume), the result screens' way on, and the new-skin popup's (take a
+// free skin, decline a video one). Rewarded-video buttons only when videos are taken (the Android host answers them).
 #include "autoplay_brain.hpp"
 #include "engine/input/scripted_input.hpp"
 

@@ -248,7 +248,8 @@ TEST_F(DesktopWindow, TheSkinsButtonOpensTheSkinsScreenWithItsTitleAndButtons) {
     auto prefs = engine::OpenSqlitePrefs(store.string());
     prefs->SetString("COMPLETION", R"({"m_Value":{"level":8,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":1}})");
     prefs->SetString("FTUE_STATE", R"({"m_Value":99})");
-    prefs->SetString("FTUE_STAGES", R"({"m_Value":{"firstTutorial":true}})");
+    prefs->SetString("FTUE_STAGES",
+                     R"({"m_Value":{"firstTutorial":true,"talentsUpgrade":true,"laboratoryButton":true}})");
     prefs->SetString("COINS", R"({"m_Value":5000})");
     prefs->Flush();
   }

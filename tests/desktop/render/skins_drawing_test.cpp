@@ -25,7 +25,7 @@ class SkinsDrawing : public Offscreen<shippedlevel::ShippedLevelTest> {
 TEST_F(SkinsDrawing, TheScreenDrawsItsTitleBackButtonAndCardButtons) {
   Seed("COMPLETION", R"({"level":8,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":1})");
   Seed("FTUE_STATE", "99");
-  Seed("FTUE_STAGES", R"({"firstTutorial":true})");
+  Seed("FTUE_STAGES", R"({"firstTutorial":true,"talentsUpgrade":true,"laboratoryButton":true})");
   Seed("COINS", "5000");
   Boot();
   ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10)) << Problems();

@@ -22,7 +22,7 @@ class ShippedBossLevel : public ShippedLevelTest, public ::testing::WithParamInt
     Seed("COMPLETION", "{\"level\":" + std::to_string(GetParam().level) +
                            ",\"wave\":0,\"superPunchFill\":0.0,\"lastUnlockedLocation\":0}");
     Seed("FTUE_STATE", "99");
-    Seed("FTUE_STAGES", R"({"firstTutorial":true})");
+    Seed("FTUE_STAGES", R"({"firstTutorial":true,"laboratoryButton":true})");
     // claimed, so that the first tap on the play button plays instead of collecting a quest reward
     Seed(
         "questRewards",

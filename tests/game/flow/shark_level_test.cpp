@@ -19,7 +19,7 @@ class ShippedSharkLevel : public ShippedLevelTest {
     Seed("COMPLETION", "{\"level\":" + std::to_string(kSharkLevel) +
                            ",\"wave\":0,\"superPunchFill\":0.0,\"lastUnlockedLocation\":1}");
     Seed("FTUE_STATE", "99");
-    Seed("FTUE_STAGES", R"({"firstTutorial":true})");
+    Seed("FTUE_STAGES", R"({"firstTutorial":true,"laboratoryButton":true})");
     Boot();
     ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10));
     RealSeconds(1.5);

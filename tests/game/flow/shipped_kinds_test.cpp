@@ -1,5 +1,5 @@
 // The shipped hard and ability levels as a player meets them: the sparring lobby and the booster box before the
-// fight, and the arcade machine's secret boxes after it, tapped on the real screens.
+// fight, the arcade machine's secret boxes after it, and the new-skin popup after a win, tapped on the real screens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "save/inventory.hpp"
 #include "ui/popup_ability.hpp"
 #include "ui/screen_booster.hpp"
+#include "ui/screen_new_skin.hpp"
 
 namespace shippedlevel {
 namespace {
@@ -28,7 +29,7 @@ class ShippedKinds : public ShippedLevelTest {
     Seed("COMPLETION",
          "{\"level\":" + std::to_string(level) + ",\"wave\":0,\"superPunchFill\":0.0,\"lastUnlockedLocation\":0}");
     Seed("FTUE_STATE", "99");
-    Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true})");
+    Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"laboratoryButton":true})");
     // claimed, so that the first tap on the play button plays instead of collecting a quest reward
     Seed(
         "questRewards",
@@ -114,11 +115,37 @@ TEST_F(ShippedKinds, ABonusLevelOnTheBonusLocationPaysItsWaveCoinsAndItsWinRewar
       << "every wave's coins reach the counter: " << Inventory::Instance()->Coins - coins0 << " of " << waveCoins;
   // The reward is paid by the no-thanks tap, or on reaching the superpower panel when the bar fills.
   for (int i = 0; i < 15 && Inventory::Instance()->Coins - coins0 < waveCoins + row.endLevelReward; ++i) {
+    TapButton("LoseIt");  // the video skin this level makes available is declined
     TapButton("NoThanks");
     RealSeconds(1);
   }
   EXPECT_EQ(Inventory::Instance()->Coins - coins0, waveCoins + row.endLevelReward);
   EXPECT_EQ(CompletionLevel(), 5);
+}
+
+TEST_F(ShippedKinds, AWinThatMakesAFlaggedSkinAvailableOffersItAndATapTakesIt) {
+  // The seventh level makes a free skin available; the shipped table flags it for the popup.
+  const auto skin = static_cast<Zolt::Data::SkinItemID>(30);
+  const auto& row = Zolt::Data::DB::Instance()->skins()->GetItem(skin);
+  ASSERT_EQ(row.levelToUnlock, 7);
+  ASSERT_TRUE(row.showAfterLevelCompletion);
+  ASSERT_EQ(row.adsToUnlock, 0);
+  StartAt(6);
+  ASSERT_TRUE(TapButton("PlayWidget/Button"));
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_WIN_RESULT; }, 240, true))
+      << "taps " << taps << ", enemies alive " << AliveEnemies() << Problems();
+  ::ScreenNewSkin* popup = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return (popup = Find<::ScreenNewSkin>()) != nullptr; }, 20)) << "no popup" << Problems();
+  ASSERT_TRUE(RunUntil([popup] { return popup->_getItButton->IsInteractable(); }, 20)) << Problems();
+  EXPECT_EQ(popup->SkinToShow(), skin);
+  EXPECT_FALSE(popup->_loseItButton->gameObject().activeSelf()) << "a free skin can only be taken";
+  EXPECT_FALSE(Inventory::Instance()->GetSkinStatus(skin)->unlocked);
+  ASSERT_TRUE(TapObject(&popup->_getItButton->gameObject()));
+  Step();
+  EXPECT_TRUE(Inventory::Instance()->GetSkinStatus(skin)->unlocked) << Problems();
+  EXPECT_EQ(Inventory::Instance()->selectedSkin.Value(), skin);
+  EXPECT_TRUE(RunUntil([popup] { return !popup->gameObject().activeInHierarchy(); }, 10)) << "the popup closes";
+  EXPECT_TRUE(RunUntil([this] { return TapButton("NoThanks"); }, 10)) << "the win screen goes on";
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ class NavSettings : public ShippedLevelTest {
   void BootToMenu() {
     Seed("COMPLETION", R"({"level":6,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
     Seed("FTUE_STATE", "99");
+    // the lessons of this level are learnt: their blackout would take the taps
+    Seed("FTUE_STAGES", R"({"firstTutorial":true,"talentsUpgrade":true,"laboratoryButton":true})");
     Boot();
     ASSERT_TRUE(Settle(Composition::META_MAIN)) << Problems();
   }

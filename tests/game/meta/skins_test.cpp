@@ -54,7 +54,7 @@ class SkinsScreen : public ShippedLevelTest {
     Seed("COMPLETION",
          "{\"level\":" + std::to_string(level) + ",\"wave\":0,\"superPunchFill\":0.0,\"lastUnlockedLocation\":1}");
     Seed("FTUE_STATE", "99");
-    Seed("FTUE_STAGES", R"({"firstTutorial":true})");
+    Seed("FTUE_STAGES", R"({"firstTutorial":true,"talentsUpgrade":true,"laboratoryButton":true})");
     Seed("COINS", std::to_string(coins));
     std::string list = "[";
     for (const std::string& s : statuses) list += (list.size() > 1 ? "," : "") + s;

@@ -27,9 +27,11 @@ class TalentsScreen : public ShippedLevelTest {
     Seed("COMPLETION",
          "{\"level\":" + std::to_string(completion) + ",\"wave\":0,\"superPunchFill\":0.0,\"lastUnlockedLocation\":0}");
     Seed("FTUE_STATE", "99");
-    Seed("FTUE_STAGES",
-         std::string(R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true,"talentsUpgrade":)") +
-             (taught ? "true}" : "false}"));
+    Seed(
+        "FTUE_STAGES",
+        std::string(
+            R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true,"laboratoryButton":true,"talentsUpgrade":)") +
+            (taught ? "true}" : "false}"));
     Seed("COINS", std::to_string(coins));
     Seed("TALENTS", talents);
     Seed("abGroupSprint20", std::to_string(abGroup));
@@ -82,9 +84,21 @@ TEST_F(TalentsScreen, TheFirstLevelUpOfTheOtherGroupLeavesForTheLobbysTalentCuts
   EXPECT_EQ(Coins(), 350);
 }
 
+TEST_F(TalentsScreen, OncePlayIsPressedTheLobbyTakesNoLevelUpAndGoesOnIntoTheFight) {
+  // The cutscene group: a level-up there sends the lobby to its talent cutscene and back to wait for Play.
+  BootMenu(R"([{"talent":0,"level":1},{"talent":1,"level":0},{"talent":2,"level":0}])", 500, -1);
+  ASSERT_TRUE(TapButton("PlayWidget/Button"));
+  Step();
+  TapButton("TalentWidget/Talent_0");
+  EXPECT_EQ(Coins(), 500) << "no level-up on the way into the fight";
+  EXPECT_EQ(Level(TalentItemID::HEALTH), 1);
+  EXPECT_FALSE(Item(0).btn->interactable);
+  EXPECT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::GAME_HUD_MAIN; }, 15)) << Problems();
+}
+
 TEST_F(TalentsScreen, TheTutorialPointsAtTheFirstAffordableTalentUntilItsFirstLevelUp) {
   // Before the tutorial the panel opens at the lowest blocking stage (6).
-  BootMenu(R"([{"talent":0,"level":0},{"talent":1,"level":0},{"talent":2,"level":0}])", 1000, 1, 5, false);
+  BootMenu(R"([{"talent":0,"level":0},{"talent":1,"level":0},{"talent":2,"level":0}])", 1000, -1, 5, false);
   auto* quests = Zolt::UI::UIManager::Instance()->GetScreen<Zolt::UI::ScreenQuests>();
   FTUEUtility* ftue = FTUEUtility::Instance();
   EXPECT_TRUE(ftue->Highlighted(Item(0).transform()));

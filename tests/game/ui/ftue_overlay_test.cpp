@@ -1,7 +1,7 @@
 // The tutorial overlay built from its shipped template on a screen canvas: the finger and the tooltip land on the
 // object they point at, a tooltip near a side edge leans toward it, a delayed finger is replaced or cancelled, the
-// blackout takes its colour by kind, and lifts the object above it, the hides fade out before the
-// objects go, and a bounce repeats until it is ended.
+// blackout takes its colour by kind, lifts the object above it and swallows the taps beside it, the hides fade out
+// before the objects go, and a bounce repeats until it is ended.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "engine/assets/instantiate.hpp"
 #include "engine/testing/fixture.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/selectable.hpp"
 #include "engine/ui/ui.hpp"
 #include "flow/ftue_utility.hpp"
 
@@ -141,6 +142,34 @@ TEST_F(FTUEOverlay, TheBlackoutTakesItsKindsColourAndLiftsTheObjectUntilItsHighl
   const engine::Color c = overlay->_blackoutImage->color;
   EXPECT_EQ(c.r + c.g + c.b, 0);
   EXPECT_FLOAT_EQ(c.a, 0.392f);
+}
+
+TEST_F(FTUEOverlay, TheBlackoutSwallowsTapsBesideTheLiftedButtonUntilItsHighlightEnds) {
+  Spawn<engine::EventSystem>("EventSystem");
+  auto* lifted = Button(0.5f, 0.5f);
+  auto* beside = Button(0.85f, 0.85f);  // a corner: the blackout covers the whole screen
+  int liftedClicks = 0, besideClicks = 0;
+  lifted->gameObject().AddComponent<engine::Button>()->onClick.AddListener([&] { ++liftedClicks; });
+  beside->gameObject().AddComponent<engine::Button>()->onClick.AddListener([&] { ++besideClicks; });
+  const auto tap = [&](const engine::Transform& t) {
+    Input().Tap(overlay->ScreenPoint(t));
+    Frames(2);
+  };
+  for (const FTUEType kind : {FTUEType::Default, FTUEType::Attack}) {  // the attack kind's blackout is clear
+    SCOPED_TRACE(static_cast<int>(kind));
+    liftedClicks = besideClicks = 0;
+    overlay->BeginHighlight(*lifted, kind);
+    tap(*beside);
+    RealSeconds(0.35);
+    tap(*beside);
+    EXPECT_EQ(besideClicks, 0) << "the blackout takes the tap beside the lesson, fading in or not";
+    tap(*lifted);
+    EXPECT_EQ(liftedClicks, 1) << "the lifted button still takes its tap";
+    overlay->EndHighlight(*lifted);
+    tap(*beside);
+    EXPECT_EQ(besideClicks, 1) << "a fading blackout no longer stands in the way";
+    RealSeconds(0.35);
+  }
 }
 
 TEST_F(FTUEOverlay, ABounceRepeatsUntilItIsEndedAndLeavesTheScaleAtOne) {
