@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "../kit/shipped_level_fixture.hpp"
+#include "combat/character.hpp"
 #include "data/db.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/prefs/prefs.hpp"
@@ -16,6 +18,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/text.hpp"
 #include "flow/ftue_utility.hpp"
+#include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "fx/eye.hpp"
 #include "meta/screen_laboratory.hpp"
@@ -386,6 +389,10 @@ TEST_F(LaboratoryMenu, BackLeavesTheRoomAndGivesTheLevelBack) {
   EXPECT_EQ(Eye::Instance()->Camera()->fieldOfView, 60);
   for (engine::Transform* child : Runtime::Instance()->transform().children())
     EXPECT_TRUE(child->gameObject().activeSelf()) << child->gameObject().Name() << " stays hidden";
+  Zolt::RuntimeFlow::Character* hero = Runtime::Instance()->CurrentLocation()->Character();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE(hero->animator()->GetCurrentAnimatorStateInfo(0).IsName("MainMenuIdle0")) << "the lobby idle again";
+  EXPECT_FALSE(log().ContainsSubstring("could not be found")) << Problems();
   EXPECT_TRUE(TapButton("PlayWidget/Button")) << "the lobby plays again";
 }
 
