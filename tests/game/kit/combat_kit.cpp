@@ -129,7 +129,9 @@ void CombatKit::AddDatabase() {
   AddAsset(
       "kit/db/enemy_skins",
       Asset("Zolt.Data.TableEnemySkins",
-            {{"items", json::array({json{{"itemID", 0}, {"Settings", json::array({json{{"hpRange", {0, 0}}}})}}})}}));
+            {{"items", json::array({json{{"itemID", 0}, {"Settings", json::array({json{{"hpRange", {0, 0}}}})}},
+                                    json{{"itemID", 2}, {"Settings", json::array({json{{"hpRange", {0, 0}}}})}},
+                                    json{{"itemID", 3}, {"Settings", json::array({json{{"hpRange", {0, 0}}}})}}})}}));
   AddAsset("kit/db/enemies", Asset("Zolt.Data.TableEnemies", {{"items", json::array({json{{"id", 0}}})}}));
   AddAsset("kit/db/locations", Asset("Zolt.Data.TableLocations", {{"items", json::array({json{{"itemId", 0}}})}}));
   json wave = {{"waveIndex", 0}, {"enemiesOnLevel", 3}, {"waveReward", 10}, {"commands", json::array()}};
