@@ -53,7 +53,8 @@ bool ClipRay(PhysicsWorld& w, Vec3 origin, Vec3 dir, float maxDistance, float ma
 class RayCollector final : public btCollisionWorld::RayResultCallback {
  public:
   RayCollector(LayerMask mask, QueryTriggers triggers, bool all) : mask_(mask), triggers_(triggers), all_(all) {}
-  std::vector<Found> found;
+  std::vector<Found> found;  // every accepted hit, when collecting all
+  Found closest{};           // otherwise the nearest, held in place: a single ray allocates nothing
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     Collider* c = PhysicsWorld::ColliderOf(r.m_collisionObject, ChildOf(r.m_localShapeInfo));
@@ -66,7 +67,7 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
     } else if (r.m_hitFraction < m_closestHitFraction) {
       m_closestHitFraction = r.m_hitFraction;
       m_collisionObject = r.m_collisionObject;
-      found.assign(1, f);
+      closest = f;
     }
     return m_closestHitFraction;
   }
@@ -133,16 +134,15 @@ RaycastHit MakeHit(const Found& f, Vec3 point, float distance) {
   return h;
 }
 
-std::vector<Found> CastRay(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, QueryTriggers triggers,
-                           bool all, Vec3& dir, float& length) {
+// False when there is nothing to cast against; the hits are in cb.
+bool CastRay(Vec3 origin, Vec3 direction, float maxDistance, RayCollector& cb, Vec3& dir, float& length) {
   dir = math::Normalized(direction);
-  if (dir == Vec3(0) || !(maxDistance > 0)) return {};
+  if (dir == Vec3(0) || !(maxDistance > 0)) return false;
   PhysicsWorld& w = PhysicsWorld::Get();
   w.PrepareQuery();
-  if (!ClipRay(w, origin, dir, maxDistance, 0, length)) return {};
-  RayCollector cb(mask, triggers, all);
+  if (!ClipRay(w, origin, dir, maxDistance, 0, length)) return false;
   w.bt().rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
-  return std::move(cb.found);
+  return true;
 }
 
 void CheckLayer(int layer) {
@@ -156,10 +156,10 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
                       QueryTriggers triggers) {
   Vec3 dir;
   float length = 0;
-  auto found = CastRay(origin, direction, maxDistance, mask, triggers, false, dir, length);
-  if (found.empty()) return false;
-  float distance = found[0].fraction * length;
-  hit = MakeHit(found[0], origin + dir * distance, distance);
+  RayCollector cb(mask, triggers, false);
+  if (!CastRay(origin, direction, maxDistance, cb, dir, length) || !cb.hasHit()) return false;
+  float distance = cb.closest.fraction * length;
+  hit = MakeHit(cb.closest, origin + dir * distance, distance);
   return true;
 }
 
@@ -176,7 +176,9 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float m
                                             QueryTriggers triggers) {
   Vec3 dir;
   float length = 0;
-  auto found = CastRay(origin, direction, maxDistance, mask, triggers, true, dir, length);
+  RayCollector cb(mask, triggers, true);
+  CastRay(origin, direction, maxDistance, cb, dir, length);
+  std::vector<Found>& found = cb.found;
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     if (a.fraction != b.fraction) return a.fraction < b.fraction;
     return a.collider->GetInstanceID() < b.collider->GetInstanceID();

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "ease_impl.hpp"
 #include "engine/core/time.hpp"
@@ -38,6 +42,7 @@ enum Flag : uint8_t {
   kYoyo = 32,
   kIncremental = 64,
 };
+constexpr Ease kLastEase = Ease::InOutBounce;
 }  // namespace
 
 FlatTweens::Id FlatTweens::To(float& target, float to, float duration, const Settings& settings) {
@@ -59,7 +64,8 @@ FlatTweens::Id FlatTweens::To(float& target, float to, float duration, const Set
   it.elapsed = 0;
   it.loopsLeft = settings.loops == 0 ? 1 : settings.loops;
   it.completed = 0;
-  it.ease = static_cast<uint8_t>(settings.ease);
+  // An ease past the list steps as Linear (as EaseInline does), so every stored ease has its own run loop.
+  it.ease = settings.ease <= kLastEase ? static_cast<uint8_t>(settings.ease) : static_cast<uint8_t>(Ease::Linear);
   uint8_t f = kLive;
   if (settings.update == UpdateType::Late) f |= kLate;
   if (settings.unscaled) f |= kUnscaled;
@@ -97,6 +103,11 @@ void FlatTweens::StepSlow(size_t i, float step) {
     End(static_cast<uint32_t>(i));
     return;
   }
+  // The start value is read here, after the owner check: a dead owner's target may be gone.
+  if (!(it.flags & kStarted)) {
+    it.from = *it.target;
+    it.flags |= kStarted;
+  }
   it.elapsed += step;
   bool done = false;
   while (it.elapsed >= it.duration) {
@@ -126,25 +137,55 @@ void FlatTweens::Update(UpdateType type, float dt, float unscaledDt) {
   const float scaled = dt * global, unscaled = unscaledDt * global;
   const size_t n = items_.size();
   Item* items = items_.data();
-  for (size_t i = 0; i < n; ++i) {
-    Item& it = items[i];
-    const uint8_t f = it.flags;
-    if ((f & (kLive | kLate)) != want) continue;
-    if (!(f & kStarted)) {
-      it.from = *it.target;
-      it.flags = f | kStarted;
+  static_assert(offsetof(Item, flags) == offsetof(Item, ease) + 1);
+  auto key = [](const Item& it) {
+    uint16_t k;
+    std::memcpy(&k, &it.ease, sizeof k);
+    return k;
+  };
+  // A run: neighbours with the same ease and flags, so the ease, the time step and the yoyo test are fixed for
+  // the whole loop, as in a hand-written one. Loop ends go through the slow step.
+  auto run = [&]<Ease E, bool Yoyo>(std::integral_constant<Ease, E>, std::bool_constant<Yoyo>, size_t i, float step) {
+    const uint16_t k = key(items[i]);
+    for (; i < n; ++i) {
+      Item& it = items[i];
+      if (key(it) != k) break;
+      const float p = it.elapsed + step;
+      if (!(p < it.duration)) {
+        StepSlow(i, step);
+        continue;
+      }
+      it.elapsed = p;
+      float u = p / it.duration;
+      if constexpr (Yoyo) u = (it.completed & 1) ? 1 - u : u;
+      *it.target = it.from + (it.to - it.from) * detail::EaseInline(E, u, kEaseDefault, kEaseDefault);
     }
-    const float step = (f & kUnscaled) ? unscaled : scaled;
-    const float p = it.elapsed + step;
-    if ((f & kOwned) || !(p < it.duration)) {
-      StepSlow(i, step);
+    return i;
+  };
+  // Picks the run loop for (ease, yoyo) once per run.
+  auto dispatch = [&]<size_t... K>(std::index_sequence<K...>, size_t which, size_t i, float step) {
+    (void)((which == K && (i = run(std::integral_constant<Ease, static_cast<Ease>(K / 2)>{},
+                                   std::bool_constant<(K % 2) == 1>{}, i, step),
+                           true)) ||
+           ...);
+    return i;
+  };
+  constexpr size_t kEases = static_cast<size_t>(kLastEase) + 1;
+  size_t i = 0;
+  while (i < n) {
+    const Item& it = items[i];
+    const uint8_t f = it.flags;
+    if ((f & (kLive | kLate)) != want) {
+      ++i;
       continue;
     }
-    it.elapsed = p;
-    float u = p / it.duration;
-    if ((f & kYoyo) && (it.completed & 1)) u = 1 - u;
-    *it.target =
-        it.from + (it.to - it.from) * detail::EaseInline(static_cast<Ease>(it.ease), u, kEaseDefault, kEaseDefault);
+    const float step = (f & kUnscaled) ? unscaled : scaled;
+    if ((f & (kStarted | kOwned)) != kStarted) {
+      StepSlow(i, step);
+      ++i;
+      continue;
+    }
+    i = dispatch(std::make_index_sequence<kEases * 2>{}, it.ease * 2u + ((f & kYoyo) ? 1u : 0u), i, step);
   }
 }
 

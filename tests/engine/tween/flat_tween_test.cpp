@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "engine/testing/fixture.hpp"
 #include "engine/tween/flat.hpp"
 
@@ -83,6 +85,54 @@ TEST_F(FlatTweenTest, DeadOwnerEndsItsTweenAndUnscaledTweensRunAtTimeScaleZero) 
   EXPECT_FALSE(flat().IsActive(ownedId));
   EXPECT_LE(scaled, 2 * kFrame + 1e-5);  // no scaled time passes once the scale is 0
   EXPECT_NEAR(unscaled, 7 * kFrame, 1e-4);
+}
+
+// Neighbours in the array that differ in one setting each, with a freed slot among them: each must step with its
+// own ease, time, loop kind and phase, not its neighbour's.
+TEST_F(FlatTweenTest, NeighboursWithDifferentSettingsEachStepByTheirOwn) {
+  struct Case {
+    Ease ease;
+    LoopType type;
+    float duration;
+    bool unscaled, late, owned;
+    float from, to, u;  // expected: from + (to - from) * ease(u)
+  };
+  // 21 frames at time scale 0.5: 0.175 s of scaled time, 0.35 s unscaled.
+  const Case cases[] = {
+      {Ease::OutQuad, LoopType::Restart, 1, false, false, false, 0, 10, 0.175f},
+      {Ease::OutQuad, LoopType::Restart, 1, false, false, false, 0, 10, 0.175f},
+      {Ease::OutQuad, LoopType::Restart, 1, true, false, false, 0, 10, 0.35f},
+      {Ease::OutQuad, LoopType::Yoyo, 0.25f, true, false, false, 0, 10, 0.6f},  // on its way back
+      {Ease::InCubic, LoopType::Restart, 1, false, false, false, 0, 10, 0.175f},
+      {Ease::InCubic, LoopType::Restart, 1, false, true, false, 0, 10, 0.175f},
+      {Ease::InCubic, LoopType::Restart, 1, false, false, true, 0, 10, 0.175f},
+      {Ease::InOutSine, LoopType::Yoyo, 0.25f, false, false, false, 0, 10, 0.7f},
+      {Ease::Linear, LoopType::Incremental, 0.25f, true, false, false, 10, 20, 0.4f},
+      {Ease::OutQuad, LoopType::Restart, 1, false, false, false, 0, 10, 0.175f},
+  };
+  GameObject* owner = SpawnObject("Owner");
+  float values[std::size(cases)] = {};
+  float killed = 3;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    FlatTweens::Settings s;
+    s.ease = c.ease;
+    s.loops = -1;
+    s.loopType = c.type;
+    s.unscaled = c.unscaled;
+    s.update = c.late ? UpdateType::Late : UpdateType::Normal;
+    if (c.owned) s.owner = owner;
+    flat().To(values[i], 10, c.duration, s);
+    if (i == 4) flat().Kill(flat().To(killed, 10, 1, Linear()));  // a free slot between two runs
+  }
+  SetTimeScale(0.5f);
+  Frames(21);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(values[i], c.from + (c.to - c.from) * EaseValue(c.ease, c.u), 2e-3);
+  }
+  EXPECT_EQ(killed, 3);
 }
 
 }  // namespace
