@@ -190,7 +190,7 @@ TEST_F(ShippedBanditsLeader, TheTableNamesItsTemplateAndItsAnnouncer) {
   Enemy* e = SpawnKind(kBoss, 5);
   EXPECT_TRUE(e->IsBoss());
   auto* brain = static_cast<Boss_BanditsLeader_AI*>(e->AI());
-  std::vector<std::string> states{"Idle", "Walk", "Damage"};
+  std::vector<std::string> states{"Idle", "Walk", "Damage", "State"};  // "State": the shared brain reset's
   for (const auto& a : brain->attacks) {
     states.push_back(a.attackStateName);
     states.push_back(a.chargeStateName);

@@ -342,7 +342,7 @@ TEST_F(ShippedShark, TheTableNamesItsTemplateAndAnnouncerAndItsAnimatorHasItsSta
   EXPECT_TRUE(table->bossAnouncers.at(kShark.key));
   Start();
   EXPECT_TRUE(boss->IsBoss());
-  for (const char* s : {"Run", "Idle", "JumpSit", "JumpAttack", "Damage"})
+  for (const char* s : {"Run", "Idle", "JumpSit", "JumpAttack", "Damage", "State"})  // "State": the shared reset's
     EXPECT_TRUE(boss->Animator()->HasState(0, engine::Animator::StringToHash(s))) << s;
   EXPECT_GT(brain->animationLengths.at("SharkHeadJumpAttack"), brain->_timeFlyJumpAnim);
   ASSERT_TRUE(brain->_headTransform);
