@@ -42,14 +42,6 @@ class ArenaShipped : public shippedlevel::ShippedLevelTest {
     engine::debug::Panel::SetOptions(options);
   }
 
-  void BootToTheMenu() {
-    Seed("COMPLETION", R"({"level":2,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
-    Seed("FTUE_STATE", "99");
-    Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true})");
-    Boot();
-    ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10)) << Problems();
-  }
-
   // Opens the arena from the menu and waits for its panel to have built its rows.
   void EnterTheArena() {
     options->GoToPolygon();

@@ -67,6 +67,18 @@ int ShippedLevelTest::CompletionLevel() const { return Inventory::Instance()->co
 
 void ShippedLevelTest::Boot() { BootAt(kLoadingScene); }
 
+void ShippedLevelTest::SeedPastTheFirstLevels() {
+  Seed("COMPLETION", R"({"level":2,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
+  Seed("FTUE_STATE", "99");
+  Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true})");
+}
+
+void ShippedLevelTest::BootToTheMenu() {
+  SeedPastTheFirstLevels();
+  Boot();
+  ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Zolt::UI::Composition::META_MAIN; }, 10)) << Problems();
+}
+
 void ShippedLevelTest::BootAt(const std::string& scene) {
   loaded_ = engine::SceneManager::sceneLoaded().Add(
       [this](engine::Scene loaded, engine::LoadSceneMode) { loads.push_back(loaded.name()); });

@@ -35,6 +35,10 @@ class ShippedLevelTest : public engine::testing::EngineFixture {
   // Loads that scene; "" is the project's first build scene (the consent gate).
   void BootAt(const std::string& scene);
   static constexpr const char* kLoadingScene = "Loading";
+  // A player past the first levels and their lessons (level 3 next), seeded before the boot.
+  static void SeedPastTheFirstLevels();
+  // That player booted and waiting in the lobby (a failed check when the lobby does not come).
+  void BootToTheMenu();
   // One frame, then the records.
   void Step();
   // Steps until done() holds or maxSeconds of real time passed; while fighting, taps toward the nearest living

@@ -33,13 +33,6 @@ class DebugOptionsShipped : public shippedlevel::ShippedLevelTest {
     Panel::SetOptions(options);
   }
 
-  void BootToTheMenu() {
-    Seed("COMPLETION", R"({"level":2,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
-    Seed("FTUE_STATE", "99");
-    Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true})");
-    Boot();
-    ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10)) << Problems();
-  }
   static int GetInt(const char* name) { return std::get<int>(*Panel::Get(name)); }
   // After the reload an option asked for, the menu's main composition again.
   bool BackInTheMenu(size_t loadsBefore) {

@@ -36,15 +36,8 @@ class SignInMenu : public shippedlevel::ShippedLevelTest {
 
   // A player past the first levels, at the loading screen.
   void BootPastTheFirstLevels() {
-    Seed("COMPLETION", R"({"level":2,"wave":0,"superPunchFill":0.0,"lastUnlockedLocation":0})");
-    Seed("FTUE_STATE", "99");
-    Seed("FTUE_STAGES", R"({"firstTutorial":true,"backdash":true,"abilityLevelToolTip":true})");
+    SeedPastTheFirstLevels();
     Boot();
-  }
-  // The same player in the main menu.
-  void BootToTheMenu() {
-    BootPastTheFirstLevels();
-    ASSERT_TRUE(RunUntil([this] { return CurrentComposition() == Composition::META_MAIN; }, 10)) << Problems();
   }
 
   // The wall clock jumps; real time goes on from where it is.
