@@ -69,9 +69,15 @@ void RectTransform::Place() {
   // Keep the world matrix fresh: the core reports changes only of clean transforms, and moves made through the
   // Transform API must reach Pull.
   localToWorldMatrix();
+  // A stretched rect also changes size when it moves to another parent: its children were placed in the old frame.
+  if (rect() != childrenFrame_) {
+    PlaceChildren();
+    MarkLayout(*this);
+  }
 }
 
 void RectTransform::PlaceChildren() {
+  childrenFrame_ = rect();
   for (Transform* c : children()) {
     auto* r = dynamic_cast<RectTransform*>(c);
     if (!r) continue;

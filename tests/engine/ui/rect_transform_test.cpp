@@ -139,6 +139,46 @@ TEST_F(RectTransformTest, ReparentingKeepsTheWorldPoseOrTheAnchoredPosition) {
   ExpectVec(Vec2(copy->transform().position()), {1000 - 400 + 30, -200 + 40}, "copy world");
 }
 
+// A stretched panel laid out before it had a parent (its size was zero then) must re-place its children once it
+// takes its parent's size, whatever its pivot.
+TEST_F(RectTransformTest, AStretchedPanelPlacedWithoutAParentPlacesItsChildrenWhenItGetsOne) {
+  struct Case {
+    const char* name;
+    Vec2 panelPivot;
+    bool byCopy;  // a copy of a template made under the parent, as screens are made
+  };
+  for (Case c : {Case{"bottom-left pivot", {0, 0}, false}, Case{"top-right pivot", {1, 1}, false},
+                 Case{"bottom-left pivot, a copy", {0, 0}, true}}) {
+    SCOPED_TRACE(c.name);
+    RectTransform& parent = MakeParent();
+    RectTransform& panel = RT(ui::NewObject("Panel"));
+    panel.SetAnchors({0, 0}, {1, 1});
+    panel.SetSizeDelta({0, 0});
+    panel.SetPivot(c.panelPivot);
+    RectTransform& cover = RT(ui::NewObject("Cover", &panel));  // stretched over the panel, centre pivot
+    cover.SetAnchors({0, 0}, {1, 1});
+    cover.SetSizeDelta({0, 0});
+    RectTransform& badge = RT(ui::NewObject("Badge", &panel));  // pinned 10 in from the panel's upper-right corner
+    badge.SetAnchors({1, 1}, {1, 1});
+    badge.SetSizeDelta({10, 10});
+    badge.SetAnchoredPosition({-10, -10});
+    GameObject* placed = &panel.gameObject();
+    if (c.byCopy) {
+      placed = Object::Instantiate(panel.gameObject(), &parent, false);
+    } else {
+      panel.SetParent(&parent, false);
+    }
+    auto* coverNow = dynamic_cast<RectTransform*>(&placed->transform().Find("Cover")->gameObject().transform());
+    auto* badgeNow = dynamic_cast<RectTransform*>(&placed->transform().Find("Badge")->gameObject().transform());
+    ASSERT_NE(coverNow, nullptr);
+    ASSERT_NE(badgeNow, nullptr);
+    auto corners = coverNow->GetWorldCorners();
+    ExpectVec(Vec2(corners[0]), {-200, -100}, "cover's bottom-left corner");
+    ExpectVec(Vec2(corners[2]), {200, 100}, "cover's top-right corner");
+    ExpectVec(Vec2(badgeNow->position()), {190, 90}, "badge");
+  }
+}
+
 TEST_F(RectTransformTest, SceneFilesGiveTheLayoutInARectObject) {
   json doc = {{"format", "zolt-scene/1"},
               {"objects", json::array({{{"id", 1}, {"name", "Panel"}, {"rect", {{"sizeDelta", {400, 200}}}}},

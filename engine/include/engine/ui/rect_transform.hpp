@@ -89,6 +89,7 @@ class RectTransform : public Transform {
   // What the local position was when last written or read, and under which parent.
   mutable Vec2 lastLocal_{0, 0};
   mutable const Transform* syncedParent_ = nullptr;
+  Rect childrenFrame_{-50, -50, 100, 100};  // the rect the children were last placed in (the default layout's)
   bool applying_ = false;
   std::vector<const Transform*> laidOutChildren_;  // the children as last seen, to notice adds, removes and reorders
 };
