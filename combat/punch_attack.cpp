@@ -123,17 +123,28 @@ void PunchAttack::Discard(Character& character) {
 }
 
 std::vector<engine::Ref<Enemy>> PunchAttack::BuildTargets(engine::Vec2Int direction, Character& character) const {
-  std::vector<std::pair<float, engine::Ref<Enemy>>> found;
+  // Each lane's front enemy: a handful, kept in a list reused from punch to punch and sorted by insertion (stable,
+  // no buffer), so that a punch makes only the list it returns.
+  struct Found {
+    float distance;
+    Enemy* enemy;
+  };
+  static std::vector<Found> found;
+  found.clear();
   for (const auto& lane : character.Layers()) {
     if (!lane || lane->direction != direction.x || lane->enemies().empty()) continue;
     Enemy* first = lane->enemies().front().Get();
     if (!first) continue;
     const float d = first->DistanceTo(&character);
-    if (d < _dashDistance) found.emplace_back(d, first);
+    if (d >= _dashDistance) continue;
+    size_t at = found.size();
+    found.push_back({d, first});
+    for (; at > 0 && found[at - 1].distance > d; --at) found[at] = found[at - 1];
+    found[at] = {d, first};
   }
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<engine::Ref<Enemy>> out;
-  for (auto& [d, e] : found) out.push_back(e);
+  out.reserve(found.size());
+  for (const Found& f : found) out.emplace_back(f.enemy);
   return out;
 }
 

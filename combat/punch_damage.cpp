@@ -24,8 +24,16 @@ namespace {
 bool Muted() { return Runtime::Instance()->IsMuteRuntimeSound; }
 
 void Influence(Character& hero, Enemy& enemy, float damage) {
-  for (Ability* a : std::vector<Ability*>(hero.Abilities()))
+  // A snapshot, since an influence may add or remove abilities. Its room is kept from hit to hit; a hit made by an
+  // influence finds it taken and makes its own.
+  static std::vector<Ability*> spare;
+  std::vector<Ability*> snapshot = std::move(spare);
+  const auto& abilities = hero.Abilities();
+  snapshot.assign(abilities.begin(), abilities.end());
+  for (Ability* a : snapshot)
     if (auto* role = dynamic_cast<IAbilityInfluenceAttack*>(a)) role->Influnce(hero, enemy, damage);
+  snapshot.clear();
+  if (snapshot.capacity() > spare.capacity()) spare = std::move(snapshot);
 }
 
 void CountHit(Character& hero) {

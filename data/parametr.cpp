@@ -125,7 +125,19 @@ void Parametr::EngineReadFields(const engine::json& in, engine::ReadContext& ctx
   Recalculate();
 }
 
+// The values the original's reader already passed, so no checks; the modifiers and action stay the copy's own.
+void CopyValue(Parametr& dst, const Parametr& src, engine::CopyContext&) {
+  dst._value = src._value;
+  dst.type_ = src.type_;
+  dst.Recalculate();
+}
+
 Health::Health() : Parametr(::ParametrType::Health) {}
+
+void CopyValue(Health& dst, const Health& src, engine::CopyContext& ctx) {
+  CopyValue(static_cast<Parametr&>(dst), static_cast<const Parametr&>(src), ctx);
+  dst._currentValue = src._currentValue;
+}
 
 void Health::SetCurrentValue(float value) {
   RequireNumber(value, "current health");

@@ -20,6 +20,10 @@
 #include "engine/serial/context.hpp"
 #include "engine/text/enum.hpp"
 
+namespace engine {
+class CopyContext;
+}
+
 enum class ModifierType : int32_t { ADDITIVE = 0, MULTIPLICATIVE = 1 };
 
 enum class ModifierSource : int32_t { UNKNOWN = 0, BASE = 1, EQUIPMENT = 2, TALENT = 3, ABILITY = 4, UNIQUE = 5 };
@@ -71,6 +75,8 @@ class Parametr {
 
   void EngineWriteFields(engine::json& out, engine::WriteContext& ctx) const;
   void EngineReadFields(const engine::json& in, engine::ReadContext& ctx);
+  // A copy (Instantiate) does what the text round trip does, without the text: every fighter holds several stats.
+  friend void CopyValue(Parametr& dst, const Parametr& src, engine::CopyContext& ctx);
 
  protected:
   void Recalculate() const;
@@ -103,6 +109,7 @@ class Health : public Parametr {
 
   void EngineWriteFields(engine::json& out, engine::WriteContext& ctx) const;
   void EngineReadFields(const engine::json& in, engine::ReadContext& ctx);
+  friend void CopyValue(Health& dst, const Health& src, engine::CopyContext& ctx);
 
  private:
   float _currentValue = 0;

@@ -1,5 +1,6 @@
 #include "fx/pool.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/assets/instantiate.hpp"
@@ -57,14 +58,16 @@ void Pool::Return(IPoolObject* obj) {
   engine::Transform& t = obj->transform();
   engine::GameObject& go = t.gameObject();
   if (go.IsDestroying()) return;
-  if (_free.count(go.GetInstanceID())) {
+  const int id = go.GetInstanceID();
+  auto at = std::lower_bound(_free.begin(), _free.end(), id);
+  if (at != _free.end() && *at == id) {
     engine::Log::Warning(engine::text::Format("Pool: {0} was returned while already in the pool; ignored", go.Name()));
     return;
   }
   t.SetParent(&transform(), true);
   go.SetActive(false);
   list->items.emplace_back(obj);
-  _free.insert(go.GetInstanceID());
+  _free.insert(std::lower_bound(_free.begin(), _free.end(), id), id);
 }
 
 engine::GameObject* Pool::Get(engine::GameObject* templateObject) {
@@ -78,7 +81,9 @@ engine::GameObject* Pool::Get(engine::GameObject* templateObject) {
     // An instance destroyed by someone else while it was parked is skipped.
     if (!pooled) continue;
     engine::GameObject& go = pooled->transform().gameObject();
-    _free.erase(go.GetInstanceID());
+    if (auto at = std::lower_bound(_free.begin(), _free.end(), go.GetInstanceID());
+        at != _free.end() && *at == go.GetInstanceID())
+      _free.erase(at);
     if (go.IsDestroying()) continue;
     go.SetActive(true);
     return &go;

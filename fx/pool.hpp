@@ -5,7 +5,7 @@
 // belong to their user, and the pool keeps no record of them. Nothing is destroyed by the pool.
 #include <deque>
 #include <map>
-#include <unordered_set>
+#include <vector>
 
 #include "engine/core/gameobject.hpp"
 #include "foundation/singleton.hpp"
@@ -81,5 +81,7 @@ class Pool : public Zolt::Singleton<Pool> {
 
   // Keyed by the template's instance id: ids are never reused, so a destroyed template can never alias a new one.
   std::map<int, FreeList> _pool;
-  std::unordered_set<int> _free;  // instance ids of the objects parked in the lists
+  // Instance ids of the objects parked in the lists, ascending: effects come and go many times a second, and a
+  // sorted list takes them without a node each.
+  std::vector<int> _free;
 };

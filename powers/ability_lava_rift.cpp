@@ -1,6 +1,9 @@
 #include "powers/ability_lava_rift.hpp"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "combat/character.hpp"
 #include "combat/ragdoll.hpp"
@@ -20,6 +23,34 @@ using Zolt::FX::FXItem;
 using Zolt::FX::FXPool;
 using Zolt::RuntimeFlow::AttackType;
 using Zolt::RuntimeFlow::Character;
+
+namespace {
+
+// A list's room kept from tick to tick for the snapshots below. A walk started while one runs (a hit's own code)
+// finds the room taken and makes its own list.
+template <class T>
+class Spare {
+ public:
+  std::vector<T> Take() {
+    std::vector<T> v = std::move(kept_);
+    v.clear();
+    return v;
+  }
+  void Give(std::vector<T>&& v) {
+    v.clear();
+    if (v.capacity() > kept_.capacity()) kept_ = std::move(v);
+  }
+
+ private:
+  std::vector<T> kept_;
+};
+
+// A hit may move or remove enemies, and lanes, while a power walks them: it walks copies.
+using Lanes = std::remove_cvref_t<decltype(std::declval<const Character&>().Layers())>;
+Spare<Lanes::value_type> g_lanes;
+Spare<engine::Ref<Enemy>> g_enemies;
+
+}  // namespace
 
 // ---------------------------------------------------------------- flames
 
@@ -142,8 +173,11 @@ void AbilityLavaRiftRift::Move(engine::Vec3 finalPosition) {
 }
 
 void AbilityLavaRiftRift::Damage(float amount) {
-  for (const engine::Ref<Enemy>& ref : std::vector(damaged))
+  std::vector<engine::Ref<Enemy>> hit = g_enemies.Take();
+  hit.assign(damaged.begin(), damaged.end());
+  for (const engine::Ref<Enemy>& ref : hit)
     if (Enemy* e = ref.Get()) e->AddDamage(amount, this, AttackType::NORMAL, true, true);
+  g_enemies.Give(std::move(hit));
 }
 
 void AbilityLavaRiftRift::Update() {
@@ -156,9 +190,13 @@ void AbilityLavaRiftRift::Update() {
   }
   auto* hero = dynamic_cast<Character*>(character.Get());
   if (hero && fires) {
-    for (const auto& lane : std::vector(hero->Layers())) {
+    Lanes lanes = g_lanes.Take();
+    lanes.assign(hero->Layers().begin(), hero->Layers().end());
+    std::vector<engine::Ref<Enemy>> enemies = g_enemies.Take();
+    for (const auto& lane : lanes) {
       if (!lane) continue;
-      for (const engine::Ref<Enemy>& ref : std::vector(lane->enemies())) {
+      enemies.assign(lane->enemies().begin(), lane->enemies().end());
+      for (const engine::Ref<Enemy>& ref : enemies) {
         Enemy* e = ref.Get();
         if (!e) continue;
         const float x = e->Position().x;
@@ -173,6 +211,8 @@ void AbilityLavaRiftRift::Update() {
         }
       }
     }
+    g_enemies.Give(std::move(enemies));
+    g_lanes.Give(std::move(lanes));
   }
   if (time >= lifetime)
     ReturnToPool();

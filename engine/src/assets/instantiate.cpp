@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/serial/level_copy.hpp"
@@ -101,6 +102,17 @@ void CopyRigidbody(Serializable& dst, const Serializable& src, CopyContext& ctx)
   d.SetKinematic(s.isKinematic());
 }
 [[maybe_unused]] const bool kRigidbodyCopiedByHand = RegisterLevelCopy<Rigidbody>(&CopyRigidbody);
+
+// Every bone has a collider too. Out of the world, the trigger setter marks nothing, and the enabled one only stores
+// the flag of an object not yet awake, as the reader does.
+void CopyCollider(Serializable& dst, const Serializable& src, CopyContext& ctx) {
+  auto& d = static_cast<Collider&>(dst);
+  const auto& s = static_cast<const Collider&>(src);
+  detail::CopyFieldsOf<Collider::Super>(d, s, ctx);
+  d.SetTrigger(s.isTrigger());
+  d.SetEnabled(s.enabled());
+}
+[[maybe_unused]] const bool kColliderCopiedByHand = RegisterLevelCopy<Collider>(&CopyCollider);
 
 // Nothing of a copy is awake yet, so the enabled setter only stores the flag, as the reader does.
 void CopyRenderer(Serializable& dst, const Serializable& src, CopyContext& ctx) {

@@ -94,10 +94,11 @@ void Lifecycle::Dispatch(BehaviourList& list, std::string_view hookName) {
   }
   list.walking = false;
   // Re-enabled during the walk: they take their places now, for the next frame.
-  auto joining = std::move(list.joining);
-  list.joining.clear();
-  for (Behaviour* b : joining)
+  // Inserting runs no game code, so nobody joins meanwhile.
+  std::swap(list.joining, list.joined);
+  for (Behaviour* b : list.joined)
     if (b->slot_[list.which] == kJoining) Engine::Impl::Insert(list, b);
+  list.joined.clear();
 }
 
 template void Lifecycle::Dispatch<&Behaviour::Update>(BehaviourList&, std::string_view);

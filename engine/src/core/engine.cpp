@@ -14,9 +14,69 @@ namespace {
 Engine* g_current = nullptr;
 }  // namespace
 
-void Engine::Impl::Adopt(std::unique_ptr<GameObject> go) {
-  const GameObject* key = go.get();
-  gameObjects.emplace(key, std::move(go));
+void Engine::Impl::Adopt(std::unique_ptr<GameObject> go) { gameObjects.Put(std::move(go)); }
+
+size_t OwnedGameObjects::Home(const GameObject* go) const {
+  auto x = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(go));
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdull;
+  x ^= x >> 33;
+  return static_cast<size_t>(x) & (slots_.size() - 1);
+}
+
+void OwnedGameObjects::Grow() {
+  std::vector<GameObject*> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, nullptr);
+  for (GameObject* go : old)
+    if (go) {
+      size_t i = Home(go);
+      while (slots_[i]) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = go;
+    }
+}
+
+void OwnedGameObjects::Put(std::unique_ptr<GameObject> go) {
+  if (!go) return;
+  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  size_t i = Home(go.get());
+  while (slots_[i]) {
+    if (slots_[i] == go.get()) {
+      go.release();  // held already: one owner is enough
+      return;
+    }
+    i = (i + 1) & mask;
+  }
+  slots_[i] = go.release();
+  ++count_;
+}
+
+void OwnedGameObjects::Erase(const GameObject* go) {
+  if (!go || slots_.empty()) return;
+  const size_t mask = slots_.size() - 1;
+  size_t i = Home(go);
+  while (slots_[i] && slots_[i] != go) i = (i + 1) & mask;
+  if (!slots_[i]) return;
+  GameObject* held = slots_[i];
+  slots_[i] = nullptr;
+  --count_;
+  // Backward shift: each later entry of the run moves into the hole if its home allows, so lookups need no markers.
+  for (size_t j = (i + 1) & mask; slots_[j]; j = (j + 1) & mask) {
+    const size_t home = Home(slots_[j]);
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      slots_[i] = slots_[j];
+      slots_[j] = nullptr;
+      i = j;
+    }
+  }
+  delete held;
+}
+
+void OwnedGameObjects::Clear() {
+  std::vector<GameObject*> all = std::move(slots_);
+  slots_.clear();
+  count_ = 0;
+  for (GameObject* go : all) delete go;
 }
 
 Engine& Engine::Current() {
@@ -58,13 +118,14 @@ Engine::~Engine() {
   impl.scenes.Shutdown();
   // templates and loose objects: no callbacks for templates (never awakened)
   std::vector<GameObject*> rest;
-  for (auto& [k, go] : impl.gameObjects)
-    if (!go->transform().parent()) rest.push_back(go.get());
+  impl.gameObjects.ForEach([&rest](GameObject& go) {
+    if (!go.transform().parent()) rest.push_back(&go);
+  });
   std::sort(rest.begin(), rest.end(),
             [](GameObject* a, GameObject* b) { return a->GetInstanceID() < b->GetInstanceID(); });
   for (auto* go : rest)
     if (go->IsAlive()) Lifecycle::DestroyNow(go);
-  impl.gameObjects.clear();
+  impl.gameObjects.Clear();
   impl.looseObjects.clear();
   impl.scheduler.StopAll();
   impl.assets->Clear();

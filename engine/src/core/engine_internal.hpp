@@ -45,6 +45,7 @@ struct BehaviourList {
   std::vector<Behaviour*> items;  // ascending (execution order, enable sequence); null where one left
   // Enabled while the list is walked: they join after the walk, so the walk's positions never shift.
   std::vector<Behaviour*> joining;
+  std::vector<Behaviour*> joined;  // the last walk's joiners, emptied: its room is the next walk's
   bool holes = false;
   bool walking = false;
   int which = 0;  // index into Behaviour::slot_
@@ -52,12 +53,38 @@ struct BehaviourList {
   explicit BehaviourList(int which) : which(which) {}
 };
 
+// The game objects the engine owns, by address: open addressing, so that adopting one (dozens a spawn) makes no node.
+class OwnedGameObjects {
+ public:
+  OwnedGameObjects() = default;
+  OwnedGameObjects(const OwnedGameObjects&) = delete;
+  OwnedGameObjects& operator=(const OwnedGameObjects&) = delete;
+  ~OwnedGameObjects() { Clear(); }
+  void Put(std::unique_ptr<GameObject> go);
+  // Deletes go if held, after it has left the table (its destruction may adopt or release others).
+  void Erase(const GameObject* go);
+  // Deletes them all.
+  void Clear();
+  template <class F>
+  void ForEach(F&& f) const {
+    for (GameObject* go : slots_)
+      if (go) f(*go);
+  }
+
+ private:
+  size_t Home(const GameObject* go) const;
+  void Grow();
+  std::vector<GameObject*> slots_;  // null where free; a power of two long
+  size_t count_ = 0;
+};
+
 struct Engine::Impl {
-  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> gameObjects;
+  OwnedGameObjects gameObjects;
   std::unordered_map<const Object*, std::unique_ptr<Object>> looseObjects;          // instantiated assets and others
   BehaviourList lists[3] = {BehaviourList(0), BehaviourList(1), BehaviourList(2)};  // Update, FixedUpdate, LateUpdate
   uint64_t enableSeq = 0;
   std::vector<std::pair<Behaviour*, std::shared_ptr<detail::Life>>> startQueue;
+  std::vector<std::pair<Behaviour*, std::shared_ptr<detail::Life>>> startSpare;  // emptied, kept for its room
   std::vector<std::pair<Object*, std::shared_ptr<detail::Life>>> destroyQueue;
   struct Delayed {
     Object* obj;

@@ -120,7 +120,7 @@ void Lifecycle::DestroyNow(Object* obj) {
       GameObject* g = *it;
       for (auto& c : g->components_) c->life_->alive = false;
       g->life_->alive = false;
-      impl.gameObjects.erase(g);
+      impl.gameObjects.Erase(g);
     }
     return;
   }
@@ -211,8 +211,10 @@ void Object::DontDestroyOnLoad(Object* obj) {
 
 void Lifecycle::StartPass(Engine::Impl& impl) {
   while (!impl.startQueue.empty()) {
-    auto q = std::move(impl.startQueue);
-    impl.startQueue.clear();
+    // The queue's room is kept from pass to pass; a Start that starts a nested pass finds the spare taken.
+    auto q = std::move(impl.startSpare);
+    q.clear();
+    q.swap(impl.startQueue);
     for (auto& [b, life] : q) {
       if (!life->alive) continue;
       b->startQueued_ = false;
@@ -221,6 +223,8 @@ void Lifecycle::StartPass(Engine::Impl& impl) {
       GuardedCallback("Start", *b, [b = b] { b->Start(); });
       if (!b->IsDestroying() && b->IsEnabledNotified() && !Engine::Impl::IsListed(*b)) impl.RegisterBehaviour(b);
     }
+    q.clear();
+    if (q.capacity() > impl.startSpare.capacity()) impl.startSpare = std::move(q);
   }
 }
 

@@ -1,6 +1,9 @@
 #include "engine/core/object.hpp"
 
+#include <cstddef>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include "engine/core/messages.hpp"
 #include "engine_internal.hpp"
@@ -56,7 +59,87 @@ const MethodTable& Object::StaticMethods() {
 }
 const MethodTable& Object::Methods() const { return StaticMethods(); }
 
-Object::Object() : life_(std::make_shared<detail::Life>()) {
+namespace {
+
+// Every object makes a liveness token, and a spawn makes dozens: their blocks come from a free list that keeps what
+// it once took, so that spawning and dying in a fight does not go to the heap. Tokens may die on any thread.
+class LifeBlocks {
+ public:
+  static constexpr size_t kBlock = 64;
+  static constexpr size_t kChunk = 256;
+
+  void* Take() {
+    std::lock_guard lock(mutex_);
+    if (!free_) Grow();
+    Free* f = free_;
+    free_ = f->next;
+    return f;
+  }
+  void Give(void* p) {
+    std::lock_guard lock(mutex_);
+    auto* f = static_cast<Free*>(p);
+    f->next = free_;
+    free_ = f;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  void Grow() {
+    auto* chunk = static_cast<unsigned char*>(::operator new(kBlock* kChunk));
+    chunks_.push_back(chunk);
+    for (size_t i = kChunk; i-- > 0;) {
+      auto* f = reinterpret_cast<Free*>(chunk + i * kBlock);
+      f->next = free_;
+      free_ = f;
+    }
+  }
+  std::mutex mutex_;
+  Free* free_ = nullptr;
+  std::vector<unsigned char*> chunks_;  // kept for the program's life: tokens outlive any order of static teardown
+};
+
+LifeBlocks& Blocks() {
+  static auto* blocks = new LifeBlocks;
+  return *blocks;
+}
+
+template <class T>
+struct LifeAllocator {
+  using value_type = T;
+  LifeAllocator() = default;
+  template <class U>
+  LifeAllocator(const LifeAllocator<U>&) {}
+  static constexpr bool kPooled = sizeof(T) <= LifeBlocks::kBlock && alignof(T) <= alignof(std::max_align_t);
+  T* allocate(size_t n) {
+    if (kPooled && n == 1) return static_cast<T*>(Blocks().Take());
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (kPooled && n == 1)
+      Blocks().Give(p);
+    else
+      ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const LifeAllocator<U>&) const {
+    return true;
+  }
+};
+
+std::shared_ptr<detail::Life> NewLife() {
+#if defined(__SANITIZE_ADDRESS__)
+  // the sanitizer sees each token's own block, and a use after its end
+  return std::make_shared<detail::Life>();
+#else
+  return std::allocate_shared<detail::Life>(LifeAllocator<detail::Life>());
+#endif
+}
+
+}  // namespace
+
+Object::Object() : life_(NewLife()) {
   life_->object = this;
   if (auto* e = Engine::CurrentOrNull()) instanceId_ = e->NextInstanceId();
 }

@@ -10,6 +10,24 @@
 
 namespace engine {
 
+namespace {
+
+// Lists reused from step to step, so that a frame with stop actions makes none. A user takes the list and gives it
+// back emptied; a nested user (stop actions run game code) finds it taken and starts an empty one.
+template <class T>
+struct Scratch {
+  std::vector<T> list;
+  std::vector<T> Take() { return std::move(list); }
+  void Give(std::vector<T>&& used) {
+    used.clear();
+    if (used.capacity() > list.capacity()) list = std::move(used);
+  }
+};
+Scratch<Ref<ParticleSystem>> g_due;
+Scratch<Ref<Behaviour>> g_receivers;
+
+}  // namespace
+
 EffectsWorld::EffectsWorld() {
   Engine::Current().AddPhaseHook(Phase::Effects, [this] { Step(); });
 }
@@ -66,7 +84,7 @@ void EffectsWorld::Step() {
       s->state_ = ParticleSystem::State::Stopped;
       s->stopActionDue_ = true;
     }
-  std::vector<Ref<ParticleSystem>> due;
+  std::vector<Ref<ParticleSystem>> due = g_due.Take();
   for (ParticleSystem* s : systems_) {
     if (!s || !s->stopActionDue_) continue;
     s->stopActionDue_ = false;
@@ -83,6 +101,7 @@ void EffectsWorld::Step() {
     if (!s || s->IsDestroying() || !s->isStopped() || !s->gameObject().activeInHierarchy()) continue;
     RunStopAction(*s);
   }
+  g_due.Give(std::move(due));
 }
 
 void EffectsWorld::RunStopAction(ParticleSystem& s) {
@@ -97,12 +116,13 @@ void EffectsWorld::RunStopAction(ParticleSystem& s) {
       Object::Destroy(&go);
       return;
     case ParticleSystemStopAction::Callback: {
-      std::vector<Ref<Behaviour>> receivers;
+      std::vector<Ref<Behaviour>> receivers = g_receivers.Take();
       for (auto& c : go.components())
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers.emplace_back(b);
       for (auto& r : receivers)
         if (Behaviour* b = r.Get(); b && !b->IsDestroying())
           Guarded("OnParticleSystemStopped", [b] { b->OnParticleSystemStopped(); });
+      g_receivers.Give(std::move(receivers));
       return;
     }
   }

@@ -117,26 +117,59 @@ void EngineRead(const json& j, MinMaxGradient& g, ReadContext& ctx) {
 
 ParticleSystem::~ParticleSystem() = default;
 
+namespace {
+
+// The systems GetComponentsInChildren would list, in its order, without making the list: effects are played, stopped
+// and checked many times a frame. Visiting changes no hierarchy. visit returns false to stop the walk.
+template <class F>
+bool EachInTree(const GameObject& go, bool includeInactive, F& visit) {
+  if (!includeInactive && !go.activeInHierarchy()) return true;
+  for (const auto& c : go.components())
+    if (!c->IsDestroying())
+      if (auto* s = dynamic_cast<ParticleSystem*>(c.get()))
+        if (!visit(*s)) return false;
+  const auto& kids = go.transform().children();
+  for (size_t i = 0; i < kids.size(); ++i)
+    if (!EachInTree(kids[i]->gameObject(), includeInactive, visit)) return false;
+  return true;
+}
+
+template <class F>
+void EachInFamily(ParticleSystem& self, bool withChildren, bool includeInactive, F&& visit) {
+  if (!withChildren) {
+    visit(self);
+    return;
+  }
+  auto all = [&visit](ParticleSystem& s) {
+    visit(s);
+    return true;
+  };
+  EachInTree(self.gameObject(), includeInactive, all);
+}
+
+}  // namespace
+
 std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren, bool includeInactive) const {
   if (!withChildren) return {const_cast<ParticleSystem*>(this)};
   return gameObject().GetComponentsInChildren<ParticleSystem>(includeInactive);
 }
 
 void ParticleSystem::Play(bool withChildren) {
-  for (ParticleSystem* s : Family(withChildren)) s->PlaySelf();
+  EachInFamily(*this, withChildren, true, [](ParticleSystem& s) { s.PlaySelf(); });
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
-  for (ParticleSystem* s : Family(withChildren)) s->StopSelf(behavior);
+  EachInFamily(*this, withChildren, true, [behavior](ParticleSystem& s) { s.StopSelf(behavior); });
 }
 
 void ParticleSystem::Pause(bool withChildren) {
-  for (ParticleSystem* s : Family(withChildren))
-    if (s->state_ == State::Playing) s->state_ = State::Paused;
+  EachInFamily(*this, withChildren, true, [](ParticleSystem& s) {
+    if (s.state_ == State::Playing) s.state_ = State::Paused;
+  });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-  for (ParticleSystem* s : Family(withChildren)) s->particles_.clear();
+  EachInFamily(*this, withChildren, true, [](ParticleSystem& s) { s.particles_.clear(); });
 }
 
 void ParticleSystem::PlaySelf() {
@@ -191,16 +224,25 @@ void ParticleSystem::Emit(int count) {
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
-  for (ParticleSystem* s : Family(withChildren, false))
-    if (s->state_ != State::Stopped && (s->emitting_ || !s->particles_.empty())) return true;
-  return false;
+  if (!withChildren) return state_ != State::Stopped && (emitting_ || !particles_.empty());
+  bool alive = false;
+  auto find = [&alive](ParticleSystem& s) {
+    alive = s.state_ != State::Stopped && (s.emitting_ || !s.particles_.empty());
+    return !alive;
+  };
+  EachInTree(gameObject(), false, find);
+  return alive;
 }
 
 bool ParticleSystem::ReadyToStop() const {
   if (state_ != State::Playing || emitting_ || !particles_.empty()) return false;
-  for (ParticleSystem* s : gameObject().GetComponentsInChildren<ParticleSystem>(false))
-    if (s != this && s->RunningOut()) return false;
-  return true;
+  bool ready = true;
+  auto find = [this, &ready](ParticleSystem& s) {
+    ready = &s == this || !s.RunningOut();
+    return ready;
+  };
+  EachInTree(gameObject(), false, find);
+  return ready;
 }
 
 void ParticleSystem::OnEnable() {

@@ -13,6 +13,7 @@
 
 #include "../core/probe.hpp"
 #include "engine/fx/particle_system.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/renderer.hpp"
@@ -369,6 +370,19 @@ TEST_F(Copies, LevelsWithAHandCopySayWhatTheirTextSaysWithoutIt) {
     body->useGravity = false;
     body->constraints = RigidbodyConstraints::FreezeRotationZ;
   }
+  // the colliders' own level is hand-written too: trigger and enabled flags away from their defaults, and each shape
+  auto* box = kid->AddComponent<BoxCollider>();
+  box->SetTrigger(true);
+  box->SetCenter(Vec3(0, 1, 0));
+  box->SetSize(Vec3(2, 3, 4));
+  auto* ball = kid->AddComponent<SphereCollider>();
+  ball->SetEnabled(false);
+  ball->SetRadius(0.25f);
+  auto* pill = kid->AddComponent<CapsuleCollider>();
+  pill->SetTrigger(true);
+  pill->SetEnabled(false);
+  pill->SetHeight(3);
+  pill->SetAxis(2);
   AddAsset("t/material",
            {{"format", "zolt-asset/1"}, {"type", "engine.Material"}, {"properties", {{"_Color", {1, 1, 1, 1}}}}});
   auto* material = engine().Assets().Load<Material>("t/material");
@@ -400,6 +414,10 @@ TEST_F(Copies, LevelsWithAHandCopySayWhatTheirTextSaysWithoutIt) {
   EXPECT_EQ(copies::ByHand::Reads(), reads) << "copied through its text";
   GameObject& copiedKid = copy->transform().GetChild(0)->gameObject();
   EXPECT_EQ(copiedKid.GetComponent<ParticleSystem>()->main().customSimulationSpace.Get(), &copiedKid.transform());
+  ASSERT_NE(copiedKid.GetComponent<BoxCollider>(), nullptr);
+  EXPECT_TRUE(copiedKid.GetComponent<BoxCollider>()->isTrigger());
+  EXPECT_TRUE(copiedKid.GetComponent<BoxCollider>()->enabled());
+  EXPECT_FALSE(copiedKid.GetComponent<SphereCollider>()->enabled());
 }
 
 TEST_F(Copies, ACopyThatFailsLeavesNothingBehind) {

@@ -292,4 +292,44 @@ TEST_F(LifecycleOrder, DontDestroyOnLoadSurvivesSingleLoad) {
   EXPECT_EQ(GameObject::Find("keep"), keep);
 }
 
+// Counts its live instances, so that a test sees each object of a big batch deleted exactly once.
+class Tally : public Component {
+  ENGINE_TYPE(Tally, Component, "Test.Tally")
+ public:
+  Tally() { ++Live(); }
+  ~Tally() override { --Live(); }
+  static int& Live() {
+    static int n = 0;
+    return n;
+  }
+};
+
+// The engine's table of the objects it owns grows past its first size and closes the holes destruction leaves, and
+// liveness tokens are reused: whatever the order, every object goes exactly once, and a reference to one that went
+// stays dead while new objects take the room it left.
+TEST_F(LifecycleOrder, ThousandsOfObjectsMadeAndDestroyedInAnyOrderEachGoOnce) {
+  const int before = Tally::Live();
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 3000; ++i) {
+    GameObject* go = SpawnObject("n");
+    go->AddComponent<Tally>();
+    if (i % 5 == 0) GameObject::Create("kid", &go->transform())->AddComponent<Tally>();
+    made.push_back(go);
+  }
+  EXPECT_EQ(Tally::Live(), before + 3600);
+  std::vector<Ref<GameObject>> gone;
+  for (size_t i = 0; i < made.size(); i += 3) {
+    gone.emplace_back(made[i]);
+    Object::DestroyImmediate(made[i]);
+  }
+  EXPECT_EQ(Tally::Live(), before + 3600 - 1000 - 200);
+  for (int i = 0; i < 1000; ++i) SpawnObject("m")->AddComponent<Tally>();
+  for (const auto& r : gone) EXPECT_FALSE(r);
+  for (size_t i = made.size(); i-- > 0;)
+    if (i % 3) Object::Destroy(made[i]);
+  Frames(1);
+  EXPECT_EQ(Tally::Live(), before + 1000);
+  for (const auto& r : gone) EXPECT_FALSE(r);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // Stats and modifiers: the two-pass algebra, the base value's sources, unique keys, Change clearing, the Health
-// clamp and the refusal of NaN.
+// clamp, the refusal of NaN, and a copy that does what the text round trip does.
 #include "data/parametr.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,9 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
+
+#include "engine/serial/copy.hpp"
 
 namespace {
 
@@ -194,6 +197,53 @@ TEST(Health, NaNIsRefusedEverywhere) {
   EXPECT_THROW(h.AddUniqueModifier(nan, MT::ADDITIVE, 1), std::invalid_argument);
   EXPECT_FLOAT_EQ(h.CurrentValue(), 100);
   EXPECT_FLOAT_EQ(h.Value(), 100);
+}
+
+// Instantiate copies a fighter's stats without their text: the raw value, the type and the hit points left travel,
+// and the modifiers stay with the original, as when the stats are written and read back.
+TEST(StatCopies, ACopyHoldsWhatTheTextRoundTripHolds) {
+  Health hp;
+  hp.Change(250);
+  hp.SetCurrentValue(120);
+  hp.AddModifier(50, MT::ADDITIVE, MS::TALENT);
+  Parametr damage(ParametrType::Damage, 33);  // away from the default type, which a copy must not keep
+  damage.AddModifier(10, MT::MULTIPLICATIVE, MS::ABILITY);
+  const std::vector<Health> hps{hp};
+  const std::vector<Parametr> stats{damage};
+
+  engine::WriteContext w;
+  engine::ReadContext r;
+  engine::json hpText, statText;
+  engine::WriteValue(hpText, hps, w);
+  engine::WriteValue(statText, stats, w);
+  std::vector<Health> hpsRead;
+  std::vector<Parametr> statsRead;
+  engine::ReadValue(hpText, hpsRead, r);
+  engine::ReadValue(statText, statsRead, r);
+
+  engine::CopyContext ctx(engine::CopyContext::Outside::Keep, "stats");
+  std::vector<Health> hpsCopied;
+  std::vector<Parametr> statsCopied;
+  engine::CopyValue(hpsCopied, hps, ctx);
+  engine::CopyValue(statsCopied, stats, ctx);
+  ctx.Finish();
+
+  engine::json hpCopyText, statCopyText;
+  engine::WriteValue(hpCopyText, hpsCopied, w);
+  engine::WriteValue(statCopyText, statsCopied, w);
+  EXPECT_EQ(hpCopyText.dump(), hpText.dump());
+  EXPECT_EQ(statCopyText.dump(), statText.dump());
+  ASSERT_EQ(hpsCopied.size(), 1u);
+  ASSERT_EQ(statsCopied.size(), 1u);
+  EXPECT_FLOAT_EQ(hpsCopied[0].Value(), hpsRead[0].Value());
+  EXPECT_FLOAT_EQ(hpsCopied[0].Value(), 250);
+  EXPECT_FLOAT_EQ(hpsCopied[0].CurrentValue(), hpsRead[0].CurrentValue());
+  EXPECT_FLOAT_EQ(hpsCopied[0].CurrentValue(), 170);
+  EXPECT_TRUE(hpsCopied[0].Modifiers().empty());
+  EXPECT_EQ(statsCopied[0].ParametrType(), statsRead[0].ParametrType());
+  EXPECT_EQ(statsCopied[0].ParametrType(), ParametrType::Damage);
+  EXPECT_FLOAT_EQ(statsCopied[0].Value(), 33);
+  EXPECT_TRUE(statsCopied[0].Modifiers().empty());
 }
 
 }  // namespace
