@@ -33,6 +33,17 @@ bool ClipRay(PhysicsWorld& w, Vec3 origin, Vec3 dir, float maxDistance, float ma
   if (!w.HasObjects()) return false;
   btVector3 mn, mx;
   w.bt().getBroadphase()->getBroadphaseAabb(mn, mx);
+  if (w.HasDormant()) {
+    btVector3 dmn, dmx;
+    w.ghost().getBroadphase()->getBroadphaseAabb(dmn, dmx);
+    if (w.bt().getNumCollisionObjects() > 0) {
+      mn.setMin(dmn);
+      mx.setMax(dmx);
+    } else {
+      mn = dmn;
+      mx = dmx;
+    }
+  }
   float lo = 0, hi = maxDistance;
   for (int i = 0; i < 3; ++i) {
     float a = mn[i] - margin - 1, b = mx[i] + margin + 1;
@@ -142,6 +153,7 @@ bool CastRay(Vec3 origin, Vec3 direction, float maxDistance, RayCollector& cb, V
   w.PrepareQuery();
   if (!ClipRay(w, origin, dir, maxDistance, 0, length)) return false;
   w.bt().rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+  if (w.HasDormant()) w.ghost().rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
   return true;
 }
 
@@ -210,6 +222,7 @@ bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& 
   btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
   SweepCollector cb(mask, triggers);
   w.bt().convexSweepTest(&sphere, from, to, cb);
+  if (w.HasDormant()) w.ghost().convexSweepTest(&sphere, from, to, cb);
   if (cb.found.empty()) return false;
   const Found& f = cb.found[0];
   hit = MakeHit(f, ToVec(f.point), f.fraction * length);
@@ -226,6 +239,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 position, float radius, Layer
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
   OverlapCollector cb(&probe, mask, triggers);
   w.bt().contactTest(&probe, cb);
+  if (w.HasDormant()) w.ghost().contactTest(&probe, cb);
   auto& found = cb.found;
   std::sort(found.begin(), found.end(),
             [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
