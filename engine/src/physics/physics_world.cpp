@@ -151,8 +151,13 @@ void PhysicsWorld::AddBody(Rigidbody& r) {
   bodies_.push_back(&r);
   synced_ = false;
   // Only colliders at or below the new body can change the body they belong to.
-  for (Collider* c : r.gameObject().GetComponentsInChildren<Collider>(true))
-    if (c->state_) c->state_->needsResolve = true;
+  // A walk of our own: the components-in-children list is a vector per call, and every spawn comes here per bone.
+  detail::PreOrder(r.transform(), true, [](GameObject& go) {
+    for (const auto& comp : go.components())
+      if (comp->GetType().IsA(Collider::StaticType()))
+        if (auto* c = static_cast<Collider*>(comp.get()); c->state_) c->state_->needsResolve = true;
+    return true;
+  });
   ++bodiesChanged_;
   ApplyMassAndType(r, false);
   ApplySwitches(r, true);

@@ -92,7 +92,8 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
 class SweepCollector final : public btCollisionWorld::ConvexResultCallback {
  public:
   SweepCollector(LayerMask mask, QueryTriggers triggers) : mask_(mask), triggers_(triggers) {}
-  std::vector<Found> found;
+  bool hit = false;
+  Found closest{};  // held in place: a sweep allocates nothing
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     Collider* c = PhysicsWorld::ColliderOf(r.m_hitCollisionObject, ChildOf(r.m_localShapeInfo));
@@ -102,7 +103,8 @@ class SweepCollector final : public btCollisionWorld::ConvexResultCallback {
       m_closestHitFraction = r.m_hitFraction;
       btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                        : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      found.assign(1, Found{r.m_hitFraction, c, r.m_hitPointLocal, n});  // Bullet's "local" point is in world space
+      closest = Found{r.m_hitFraction, c, r.m_hitPointLocal, n};  // Bullet's "local" point is in world space
+      hit = true;
     }
     return m_closestHitFraction;
   }
@@ -223,8 +225,8 @@ bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& 
   SweepCollector cb(mask, triggers);
   w.bt().convexSweepTest(&sphere, from, to, cb);
   if (w.HasDormant()) w.ghost().convexSweepTest(&sphere, from, to, cb);
-  if (cb.found.empty()) return false;
-  const Found& f = cb.found[0];
+  if (!cb.hit) return false;
+  const Found& f = cb.closest;
   hit = MakeHit(f, ToVec(f.point), f.fraction * length);
   return true;
 }
