@@ -9,6 +9,7 @@
 #include "engine/assets/instantiate.hpp"
 #include "engine/log/log.hpp"
 #include "engine/math/math.hpp"
+#include "engine/physics/dormancy.hpp"
 #include "engine/random/random.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/text/format.hpp"
@@ -83,6 +84,11 @@ void Ragdoll::Awake() {
   SetActiveRagdoll(_activeRagdoll);
   _enemy = GetComponentInParent<Enemy>();
   if (_enemy && bodyMeshRenderer) _bodyBounds = bodyMeshRenderer->bounds();
+  // An animated enemy's bones meet only triggers (a tossed prop, a grenade) and queries: they stay out of the
+  // simulation until the body goes ragdoll.
+  if (_enemy)
+    for (auto& rb : _rigidbodys)
+      if (rb) engine::SetDormantWhileKinematic(*rb, true);
 }
 
 void Ragdoll::SetActiveRagdoll(bool active) {

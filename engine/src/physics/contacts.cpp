@@ -16,7 +16,53 @@ uint64_t PairKey(const Collider& a, const Collider& b) {
          static_cast<uint32_t>(b.GetInstanceID());
 }
 
+// A trigger's overlaps with dormant bodies, as Bullet's pairs would report them.
+class DormantProbe final : public btCollisionWorld::ContactResultCallback {
+ public:
+  DormantProbe(const PhysicsWorld& w, const btCollisionObject* probe, std::vector<PhysicsWorld::Touch>& out)
+      : world_(w), probe_(probe), out_(out) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return world_.ShouldPair(probe_, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (!(cp.getDistance() < 0)) return 0;
+    const bool probeFirst = w0->getCollisionObject() == probe_;
+    Collider* self = PhysicsWorld::ColliderOf(probe_, -1);
+    Collider* other = PhysicsWorld::ColliderOf(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+                                               probeFirst ? index1 : index0);
+    if (self && other && self != other) out_.push_back({self, other});
+    return 0;
+  }
+
+ private:
+  const PhysicsWorld& world_;
+  const btCollisionObject* probe_;
+  std::vector<PhysicsWorld::Touch>& out_;
+};
+
 }  // namespace
+
+void PhysicsWorld::MeetDormant() {
+  dormantTouches_.clear();
+  if (!HasDormant()) return;
+  bool anyTrigger = false;
+  for (const Collider* c : colliders_)
+    if (c->state_->object && c->state_->trigger) {
+      anyTrigger = true;
+      break;
+    }
+  if (!anyTrigger) return;
+  SyncDormant();
+  for (const Collider* c : colliders_) {
+    const ColliderState& s = *c->state_;
+    if (!s.object || !s.trigger) continue;
+    DormantProbe probe(*this, s.object.get(), dormantTouches_);
+    ghost_->contactTest(s.object.get(), probe);
+  }
+}
 
 void PhysicsWorld::GatherContacts() {
   gathered_.clear();
@@ -48,6 +94,11 @@ void PhysicsWorld::GatherContacts() {
       gathered_.push_back({PairKey(*c0, *c1), c0, c1, p});
     }
   }
+  for (Touch t : dormantTouches_) {
+    if (t.a->GetInstanceID() > t.b->GetInstanceID()) std::swap(t.a, t.b);
+    gathered_.push_back({PairKey(*t.a, *t.b), t.a, t.b, PointData{}});  // trigger pairs keep no points
+  }
+  dormantTouches_.clear();
   std::stable_sort(gathered_.begin(), gathered_.end(),
                    [](const Gathered& x, const Gathered& y) { return x.key < y.key; });
   current_.clear();

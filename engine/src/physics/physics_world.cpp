@@ -100,6 +100,12 @@ PhysicsWorld::PhysicsWorld() : engine_(&Engine::Current()) {
   // Static objects only move when we teleport them, and then we update their boxes ourselves.
   world_->setForceUpdateAllAabbs(false);
   emptyShape_ = std::make_unique<btCompoundShape>();
+  ghostDispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  ghostBroadphase_ = std::make_unique<btDbvtBroadphase>();
+  // Only queries and trigger tests read it: a move updates the tree and never searches for pairs.
+  ghostBroadphase_->m_deferedcollide = true;
+  ghost_ = std::make_unique<btCollisionWorld>(ghostDispatcher_.get(), ghostBroadphase_.get(), config_.get());
+  ghost_->setForceUpdateAllAabbs(false);
   gravityApplied_ = Physics::gravity;
   world_->setGravity(ToBt(gravityApplied_));
   ReadProjectSettings();
@@ -115,6 +121,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (auto* c : std::vector<Collider*>(colliders_)) RemoveCollider(*c);
   for (auto* r : std::vector<Rigidbody*>(bodies_)) RemoveBody(*r);
   world_.reset();
+  ghost_.reset();
   retired_.clear();
 }
 
@@ -144,8 +151,13 @@ void PhysicsWorld::AddBody(Rigidbody& r) {
   bodies_.push_back(&r);
   synced_ = false;
   // Only colliders at or below the new body can change the body they belong to.
-  for (Collider* c : r.gameObject().GetComponentsInChildren<Collider>(true))
-    if (c->state_) c->state_->needsResolve = true;
+  // A walk of our own: the components-in-children list is a vector per call, and every spawn comes here per bone.
+  detail::PreOrder(r.transform(), true, [](GameObject& go) {
+    for (const auto& comp : go.components())
+      if (comp->GetType().IsA(Collider::StaticType()))
+        if (auto* c = static_cast<Collider*>(comp.get()); c->state_) c->state_->needsResolve = true;
+    return true;
+  });
   ++bodiesChanged_;
   ApplyMassAndType(r, false);
   ApplySwitches(r, true);
@@ -209,6 +221,95 @@ void PhysicsWorld::RemoveJoint(PointJoint& j) {
   EraseValue(joints_, &j);
   j.state_.reset();
   synced_ = false;
+}
+
+void PhysicsWorld::SetDormantWhileKinematic(const Rigidbody& r, bool dormant) {
+  auto it = std::lower_bound(dormantWanted_.begin(), dormantWanted_.end(), &r);
+  const bool present = it != dormantWanted_.end() && *it == &r;
+  if (dormant && !present)
+    dormantWanted_.insert(it, &r);
+  else if (!dormant && present)
+    dormantWanted_.erase(it);
+  synced_ = false;
+}
+
+bool PhysicsWorld::DormantWhileKinematic(const Rigidbody& r) const {
+  return std::binary_search(dormantWanted_.begin(), dormantWanted_.end(), &r);
+}
+
+bool PhysicsWorld::WantsDormancy(const Rigidbody& r) const {
+  const BodyState& s = *r.state_;
+  return r.kinematic_ && s.triggers.empty() && !s.hasMovePosition && !s.hasMoveRotation && steps_ >= s.wakeUntil &&
+         DormantWhileKinematic(r);
+}
+
+void PhysicsWorld::UpdateAabb(Rigidbody& r) {
+  BodyState& s = *r.state_;
+  if (!s.inWorld) return;
+  if (s.dormant)
+    ghost_->updateSingleAabb(s.body.get());
+  else
+    world_->updateSingleAabb(s.body.get());
+}
+
+void PhysicsWorld::Freshen(Rigidbody& r) {
+  BodyState& s = *r.state_;
+  if (!s.inWorld || !s.dormant) return;
+  Transform& t = r.transform();
+  if (t.poseVersion() == s.seenVersion) return;
+  s.body->setWorldTransform(PoseOf(t) * s.principal);
+  ghost_->updateSingleAabb(s.body.get());
+  s.seenVersion = t.poseVersion();
+}
+
+void PhysicsWorld::SyncDormant() {
+  if (!HasDormant()) return;
+  for (Rigidbody* r : bodies_) Freshen(*r);
+}
+
+namespace {
+// Dormant bodies within reach of a dynamic body.
+class NearDynamic final : public btBroadphaseAabbCallback {
+ public:
+  NearDynamic(const PhysicsWorld& w, const btCollisionObject* dynamic, std::vector<Rigidbody*>& woken)
+      : woken(woken), world_(w), dynamic_(dynamic) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (world_.ShouldPair(dynamic_, obj))
+      if (Rigidbody* r = PhysicsWorld::BodyOf(obj)) woken.push_back(r);
+    return true;
+  }
+  std::vector<Rigidbody*>& woken;
+
+ private:
+  const PhysicsWorld& world_;
+  const btCollisionObject* dynamic_;
+};
+}  // namespace
+
+void PhysicsWorld::WakeNearDynamics(float dt) {
+  if (!HasDormant()) return;
+  bool anyDynamic = false;
+  for (const Rigidbody* r : bodies_)
+    if (r->state_->inWorld && !r->state_->dormant && !r->kinematic_) {
+      anyDynamic = true;
+      break;
+    }
+  if (!anyDynamic) return;
+  SyncDormant();
+  for (Rigidbody* r : bodies_) {
+    BodyState& s = *r->state_;
+    if (!s.inWorld || s.dormant || r->kinematic_) continue;
+    btVector3 mn, mx;
+    s.body->getCollisionShape()->getAabb(s.body->getWorldTransform(), mn, mx);
+    // What the dynamic body and an animated bone can close in a few steps.
+    const btScalar reach = kWakeReach + s.body->getLinearVelocity().length() * dt * 2;
+    const btVector3 grow(reach, reach, reach);
+    woken_.clear();
+    NearDynamic near(*this, s.body.get(), woken_);
+    ghostBroadphase_->aabbTest(mn - grow, mx + grow, near);
+    for (Rigidbody* w : near.woken) w->state_->wakeUntil = steps_ + kWakeSteps;
+  }
 }
 
 void PhysicsWorld::Retire(std::unique_ptr<btCollisionShape> shape) { retired_.push_back(std::move(shape)); }
@@ -321,6 +422,7 @@ void PhysicsWorld::PrepareQuery() {
   // Queries read shapes, trigger flags, poses and each collider's live layer: with none of them changed since the
   // last sync, there is nothing to bring up to date. Gravity, body switches and joints wait for the next step.
   if (!synced_ || detail::poseEpoch != poseEpochSeen_) Prepare();
+  SyncDormant();
   if (aabbsStale_) {
     world_->updateAabbs();
     aabbsStale_ = false;
@@ -525,10 +627,12 @@ void PhysicsWorld::SyncBodies(bool anyMoved) {
     }
     ApplySwitches(*r, false);
     const int layer = r->gameObject().layer();
-    if (layer != s.layer || (refreshLayers_ >> layer) & 1u) {
+    if (layer != s.layer || (refreshLayers_ >> layer) & 1u || (s.inWorld && WantsDormancy(*r) != s.dormant)) {
       RemoveFromWorld(*r, true);
       AddToWorld(*r);
     }
+    // Posed when a query or a trigger test needs it.
+    if (s.dormant) continue;
     if (s.hasMovePosition || s.hasMoveRotation) {
       btTransform current = b.getWorldTransform() * s.principalInv;
       Vec3 p = s.hasMovePosition ? s.movePosition : ToVec(current.getOrigin());
@@ -537,11 +641,11 @@ void PhysicsWorld::SyncBodies(bool anyMoved) {
       if (r->isKinematic()) {
         // Bullet derives the kinematic velocity from the last pose to this one, which pushes what is in the way.
         b.setWorldTransform(target);
-        world_->updateSingleAabb(&b);
+        UpdateAabb(*r);
       } else {
         b.setCenterOfMassTransform(target);
         b.activate(true);
-        world_->updateSingleAabb(&b);
+        UpdateAabb(*r);
         s.hasMovePosition = s.hasMoveRotation = false;
       }
       UpdateTriggers(*r);
@@ -556,7 +660,7 @@ void PhysicsWorld::SyncBodies(bool anyMoved) {
       }
       b.setCenterOfMassTransform(target);
       if (!r->isKinematic()) b.activate(true);
-      world_->updateSingleAabb(&b);
+      UpdateAabb(*r);
       UpdateTriggers(*r);
     }
     if (version != s.seenVersion) {
@@ -686,7 +790,7 @@ void PhysicsWorld::TeleportToTransform(Rigidbody& r) {
   btRigidBody& b = *s.body;
   b.setCenterOfMassTransform(PoseOf(r.transform()) * s.principal);
   if (!r.isKinematic()) b.activate(true);
-  if (s.inWorld) world_->updateSingleAabb(&b);
+  UpdateAabb(r);
   UpdateTriggers(r);
   (void)r.transform().localToWorldMatrix();
   s.seenVersion = r.transform().poseVersion();
@@ -697,9 +801,25 @@ void PhysicsWorld::AddToWorld(Rigidbody& r) {
   if (s.inWorld) return;
   s.layer = r.gameObject().layer();
   s.body->setUserIndex2(s.layer);
+  s.inWorld = true;
+  if (WantsDormancy(r)) {
+    s.dormant = true;
+    s.seenVersion = ~r.transform().poseVersion();  // posed at the next query or trigger test
+    ghost_->addCollisionObject(s.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    return;
+  }
+  if (s.dormant) {
+    // Posed lazily while dormant: enter at the transform's pose, at rest (a kinematic body measures its motion
+    // from here).
+    const btTransform pose = PoseOf(r.transform()) * s.principal;
+    s.body->setCenterOfMassTransform(pose);
+    s.body->setInterpolationWorldTransform(pose);
+    (void)r.transform().localToWorldMatrix();
+    s.seenVersion = r.transform().poseVersion();
+    s.dormant = false;
+  }
   world_->addRigidBody(s.body.get());
   if (!r.isKinematic()) s.body->activate(true);
-  s.inWorld = true;
 }
 
 void PhysicsWorld::RemoveFromWorld(Rigidbody& r, bool keepJoints) {
@@ -707,7 +827,10 @@ void PhysicsWorld::RemoveFromWorld(Rigidbody& r, bool keepJoints) {
   if (!s.inWorld) return;
   // A constraint must never outlive its body in the world; re-insertions keep theirs (nothing steps between).
   if (!keepJoints) UnlinkJoints(r);
-  world_->removeRigidBody(s.body.get());
+  if (s.dormant)
+    ghost_->removeCollisionObject(s.body.get());  // stays marked dormant until it enters the world again
+  else
+    world_->removeRigidBody(s.body.get());
   s.inWorld = false;
 }
 
@@ -736,6 +859,15 @@ void PhysicsWorld::SyncJoints() {
          j->autoConfigureConnectedAnchor != js.autoConfigure || j->enableCollision != js.enableCollision))
       Unlink(*j);
     if (!js.constraint && ready) Link(*j);
+    // A link of a dormant body keeps its pivots and waits outside Bullet until both bodies simulate.
+    if (js.constraint) {
+      const bool simulate = !js.a->state_->dormant && !(js.b && js.b->state_->dormant);
+      if (simulate && !js.simulated)
+        world_->addConstraint(js.constraint.get(), !js.enableCollision);
+      else if (!simulate && js.simulated)
+        world_->removeConstraint(js.constraint.get());
+      js.simulated = simulate;
+    }
   }
 }
 
@@ -743,6 +875,8 @@ void PhysicsWorld::Link(PointJoint& j) {
   JointState& js = *j.state_;
   Rigidbody* a = js.own;
   Rigidbody* b = j.connectedBody.Get();
+  Freshen(*a);
+  if (b) Freshen(*b);
   btRigidBody& ba = *a->state_->body;
   const btVector3 anchorWorld = ToBt(j.transform().TransformPoint(j.anchor));
   const btVector3 pivotA = ba.getCenterOfMassTransform().inverse() * anchorWorld;
@@ -758,7 +892,7 @@ void PhysicsWorld::Link(PointJoint& j) {
   }
   // Bones must not drift apart: correct most of the joint error each step (Bullet's default is a soft 0.2).
   js.constraint->setParam(BT_CONSTRAINT_ERP, 0.8f);
-  world_->addConstraint(js.constraint.get(), !j.enableCollision);
+  js.simulated = false;  // added by SyncJoints once both bodies simulate
   js.a = a;
   js.b = b;
   js.anchor = j.anchor;
@@ -770,7 +904,8 @@ void PhysicsWorld::Link(PointJoint& j) {
 void PhysicsWorld::Unlink(PointJoint& j) {
   JointState& js = *j.state_;
   if (!js.constraint) return;
-  world_->removeConstraint(js.constraint.get());
+  if (js.simulated) world_->removeConstraint(js.constraint.get());
+  js.simulated = false;
   js.constraint.reset();
   js.a = js.b = nullptr;
 }
@@ -790,6 +925,8 @@ void PhysicsWorld::Step(float dt) {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{stepping_};
+  ++steps_;
+  WakeNearDynamics(dt);
   Prepare();
   for (Rigidbody* r : bodies_) {
     BodyState& s = *r->state_;
@@ -801,6 +938,7 @@ void PhysicsWorld::Step(float dt) {
       s.angularAcceleration = Vec3(0);
     }
   }
+  MeetDormant();
   world_->stepSimulation(dt, 0, dt);
   aabbsStale_ = true;
   synced_ = false;
@@ -814,7 +952,7 @@ void PhysicsWorld::WriteBack() {
   writeOrder_.clear();
   for (Rigidbody* r : bodies_) {
     BodyState& s = *r->state_;
-    if (!s.inWorld) continue;
+    if (!s.inWorld || s.dormant) continue;
     const bool write = r->isKinematic() ? (s.hasMovePosition || s.hasMoveRotation) : s.body->isActive();
     if (!write) continue;
     int depth = 0;

@@ -54,6 +54,8 @@ struct BodyState {
   std::vector<Collider*> solids;    // child order of the shape
   std::vector<Collider*> triggers;  // attached trigger colliders
   bool inWorld = false;
+  bool dormant = false;    // while inWorld: in the query world only (see dormancy.hpp)
+  uint64_t wakeUntil = 0;  // simulated until this step, a dynamic body being near
   bool rebuild = true;
   bool built = false;
   uint64_t seenVersion = 0;
@@ -75,6 +77,7 @@ struct JointState {
   bool autoConfigure = true, enableCollision = false;
   Rigidbody* own = nullptr;  // the joint object's body, as of ownSeen
   uint64_t ownSeen = ~uint64_t{0};
+  bool simulated = false;  // the constraint is in Bullet's world (neither body dormant)
 };
 
 }  // namespace physics_detail
@@ -96,6 +99,13 @@ class PhysicsWorld : public EngineService {
   // Brings the world up to date with the components and transforms (before a step and before queries).
   void Prepare();
   void PrepareQuery();
+  // Dormant bodies live in a world of their own that only queries and trigger tests read.
+  void SetDormantWhileKinematic(const Rigidbody& r, bool dormant);
+  bool DormantWhileKinematic(const Rigidbody& r) const;
+  bool HasDormant() const { return ghost_->getNumCollisionObjects() > 0; }
+  btCollisionWorld& ghost() { return *ghost_; }
+  // A dormant body's Bullet pose, brought up to date from its transform.
+  void Freshen(Rigidbody& r);
   void Step(float dt);
 
   // Body changes that Bullet needs at once.
@@ -115,7 +125,13 @@ class PhysicsWorld : public EngineService {
   static bool BuiltAsTrigger(const Collider& c) { return c.state_ && c.state_->trigger; }
   static Rigidbody* AttachedBody(const Collider& c) { return c.state_ ? c.state_->body : c.attachedRigidbody(); }
   btDiscreteDynamicsWorld& bt() { return *world_; }
-  bool HasObjects() const { return world_->getNumCollisionObjects() > 0; }
+  bool HasObjects() const { return world_->getNumCollisionObjects() > 0 || HasDormant(); }
+
+ public:
+  struct Touch {
+    Collider* a;
+    Collider* b;
+  };
 
  private:
   struct PointData {
@@ -162,6 +178,14 @@ class PhysicsWorld : public EngineService {
   void AddToWorld(Rigidbody& r);
   void RemoveFromWorld(Rigidbody& r, bool keepJoints = false);
   void UpdateTriggers(Rigidbody& r);
+  bool WantsDormancy(const Rigidbody& r) const;
+  void UpdateAabb(Rigidbody& r);
+  void SyncDormant();
+  // Dormant bodies a dynamic body may reach simulate for a while, so it still meets them.
+  void WakeNearDynamics(float dt);
+  static constexpr float kWakeReach = 0.3f;
+  static constexpr uint64_t kWakeSteps = 25;
+  void MeetDormant();  // triggers against dormant bodies, before the step as Bullet's own pairs are
   void UnlinkJoints(const Rigidbody& r);
   void Link(PointJoint& j);
   void Unlink(PointJoint& j);
@@ -184,6 +208,13 @@ class PhysicsWorld : public EngineService {
   std::unique_ptr<btOverlapFilterCallback> filter_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<btCompoundShape> emptyShape_;  // bodies without solid colliders
+  // Dormant bodies: a collision world without pair search, posed lazily.
+  std::unique_ptr<btCollisionDispatcher> ghostDispatcher_;
+  std::unique_ptr<btDbvtBroadphase> ghostBroadphase_;
+  std::unique_ptr<btCollisionWorld> ghost_;
+  std::vector<const Rigidbody*> dormantWanted_;  // sorted
+  uint64_t steps_ = 0;
+  std::vector<Rigidbody*> woken_;  // scratch of WakeNearDynamics
 
   // Registered components, in the order they entered (which fixes Bullet's insertion order).
   std::vector<Rigidbody*> bodies_;
@@ -208,6 +239,7 @@ class PhysicsWorld : public EngineService {
 
   // Contacts: this step's touching pairs (sorted by key), the previous step's, and the callbacks to deliver.
   std::vector<Gathered> gathered_;
+  std::vector<Touch> dormantTouches_;  // this step's trigger overlaps with dormant bodies
   std::vector<PointData> points_;
   std::vector<PairRecord> current_, previous_;
   std::vector<Event> events_;

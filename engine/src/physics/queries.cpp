@@ -33,6 +33,17 @@ bool ClipRay(PhysicsWorld& w, Vec3 origin, Vec3 dir, float maxDistance, float ma
   if (!w.HasObjects()) return false;
   btVector3 mn, mx;
   w.bt().getBroadphase()->getBroadphaseAabb(mn, mx);
+  if (w.HasDormant()) {
+    btVector3 dmn, dmx;
+    w.ghost().getBroadphase()->getBroadphaseAabb(dmn, dmx);
+    if (w.bt().getNumCollisionObjects() > 0) {
+      mn.setMin(dmn);
+      mx.setMax(dmx);
+    } else {
+      mn = dmn;
+      mx = dmx;
+    }
+  }
   float lo = 0, hi = maxDistance;
   for (int i = 0; i < 3; ++i) {
     float a = mn[i] - margin - 1, b = mx[i] + margin + 1;
@@ -81,7 +92,8 @@ class RayCollector final : public btCollisionWorld::RayResultCallback {
 class SweepCollector final : public btCollisionWorld::ConvexResultCallback {
  public:
   SweepCollector(LayerMask mask, QueryTriggers triggers) : mask_(mask), triggers_(triggers) {}
-  std::vector<Found> found;
+  bool hit = false;
+  Found closest{};  // held in place: a sweep allocates nothing
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     Collider* c = PhysicsWorld::ColliderOf(r.m_hitCollisionObject, ChildOf(r.m_localShapeInfo));
@@ -91,7 +103,8 @@ class SweepCollector final : public btCollisionWorld::ConvexResultCallback {
       m_closestHitFraction = r.m_hitFraction;
       btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                        : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      found.assign(1, Found{r.m_hitFraction, c, r.m_hitPointLocal, n});  // Bullet's "local" point is in world space
+      closest = Found{r.m_hitFraction, c, r.m_hitPointLocal, n};  // Bullet's "local" point is in world space
+      hit = true;
     }
     return m_closestHitFraction;
   }
@@ -142,6 +155,7 @@ bool CastRay(Vec3 origin, Vec3 direction, float maxDistance, RayCollector& cb, V
   w.PrepareQuery();
   if (!ClipRay(w, origin, dir, maxDistance, 0, length)) return false;
   w.bt().rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+  if (w.HasDormant()) w.ghost().rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
   return true;
 }
 
@@ -210,8 +224,9 @@ bool Physics::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit& 
   btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * length));
   SweepCollector cb(mask, triggers);
   w.bt().convexSweepTest(&sphere, from, to, cb);
-  if (cb.found.empty()) return false;
-  const Found& f = cb.found[0];
+  if (w.HasDormant()) w.ghost().convexSweepTest(&sphere, from, to, cb);
+  if (!cb.hit) return false;
+  const Found& f = cb.closest;
   hit = MakeHit(f, ToVec(f.point), f.fraction * length);
   return true;
 }
@@ -226,6 +241,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vec3 position, float radius, Layer
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
   OverlapCollector cb(&probe, mask, triggers);
   w.bt().contactTest(&probe, cb);
+  if (w.HasDormant()) w.ghost().contactTest(&probe, cb);
   auto& found = cb.found;
   std::sort(found.begin(), found.end(),
             [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });

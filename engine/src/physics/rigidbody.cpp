@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/physics/dormancy.hpp"
 #include "engine/serial/serial.hpp"
 #include "physics_world.hpp"
 
@@ -12,8 +13,19 @@ using namespace physics_detail;
 Rigidbody::Rigidbody() = default;
 
 Rigidbody::~Rigidbody() {
-  if (state_)
-    if (auto* w = PhysicsWorld::Find()) w->RemoveBody(*this);
+  if (auto* w = PhysicsWorld::Find()) {
+    if (state_) w->RemoveBody(*this);
+    w->SetDormantWhileKinematic(*this, false);
+  }
+}
+
+void SetDormantWhileKinematic(Rigidbody& body, bool dormant) {
+  PhysicsWorld::Get().SetDormantWhileKinematic(body, dormant);
+}
+
+bool IsDormantWhileKinematic(const Rigidbody& body) {
+  const PhysicsWorld* w = PhysicsWorld::Find();
+  return w && w->DormantWhileKinematic(body);
 }
 
 void Rigidbody::OnEnable() { PhysicsWorld::Get().AddBody(*this); }
@@ -162,7 +174,9 @@ void Rigidbody::MoveRotation(Quat q) {
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
-  return state_ ? ToVec(state_->body->getCenterOfMassPosition()) : transform().position();
+  if (!state_) return transform().position();
+  PhysicsWorld::Get().Freshen(const_cast<Rigidbody&>(*this));
+  return ToVec(state_->body->getCenterOfMassPosition());
 }
 
 bool Rigidbody::IsSleeping() const { return state_ && state_->body->getActivationState() == ISLAND_SLEEPING; }

@@ -3,11 +3,16 @@
 #include "../kit/combat_kit.hpp"
 #include "combat/character.hpp"
 #include "combat/punch_attack.hpp"
+#include "combat/ragdoll.hpp"
 #include "combat/toss_attack.hpp"
+#include "data/settings_assets.hpp"
+#include "enemies/ai.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/assets/instantiate.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/dormancy.hpp"
 #include "engine/serial/serial.hpp"
+#include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "fx/eye.hpp"
 #include "powers/ability_combo_counter.hpp"
@@ -183,6 +188,30 @@ TEST_F(Toss, TheKickLaunchesThePropIntoTheFirstEnemyItTouches) {
   EXPECT_TRUE(ref);
   Seconds(0.2);
   EXPECT_FALSE(ref);
+}
+
+// A shipped enemy's animated bones are out of the simulation until it goes ragdoll; the prop's trigger meets them.
+TEST_F(Toss, TheKickHitsAShippedEnemyThroughItsAnimatedBones) {
+  TossableObject* prop = Crate(1);
+  auto* tmpl = engine().Assets().Load<engine::GameObject>("templates/enemies/thug");
+  ASSERT_NE(tmpl, nullptr);
+  engine::GameObject* go = engine::Object::Instantiate(*tmpl, &runtime->transform(), false);
+  go->transform().SetPosition(Vec3(4.5f, 0, 0));
+  auto* e = go->GetComponent<Enemy>();
+  location->Enemies().emplace_back(e);
+  e->Setup(location, Zolt::Data::EnemyItemID::Fighter, 0, nullptr);
+  runtime->CurrentEnemies += 1;
+  EnemySpotJumpSettings jumps;
+  if (AI* brain = e->AI()) brain->enemySpotJumpSettings = &jumps;
+  ASSERT_NE(e->Ragdoll(), nullptr);
+  ASSERT_FALSE(e->Ragdoll()->_rigidbodys.empty());
+  for (const auto& rb : e->Ragdoll()->_rigidbodys) EXPECT_TRUE(engine::IsDormantWhileKinematic(*rb));
+  const float before = e->Health().CurrentValue();
+  Frames(2);
+  Tap(1);
+  Seconds(0.75);
+  EXPECT_EQ(prop->CurrentState(), State::Falling) << "it hit the enemy";
+  EXPECT_LT(e->Health().CurrentValue(), before);
 }
 
 TEST_F(Toss, APropThatMissesLandsWhereItsCurvesEnd) {
