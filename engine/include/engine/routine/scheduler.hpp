@@ -67,16 +67,17 @@ class Scheduler {
   friend void detail::Suspend(std::coroutine_handle<detail::RoutinePromise> h, WaitKind kind, double amount);
   friend struct Awaitable;
   // A suspension from frame, of the routine s in slot.
-  void Suspend(const std::shared_ptr<detail::RoutineState>& s, std::coroutine_handle<detail::RoutinePromise> frame,
-               uint32_t slot, WaitKind kind, double amount);
+  // The fast paths: inline, defined and called in the scheduler's own unit only.
+  inline void Suspend(const std::shared_ptr<detail::RoutineState>& s,
+                      std::coroutine_handle<detail::RoutinePromise> frame, uint32_t slot, WaitKind kind, double amount);
   static constexpr uint32_t kNoSlot = ~0u;
   static uint32_t SlotOf(const detail::RoutineState& s) { return static_cast<uint32_t>(s.id); }
   void ResumeAll(std::vector<Entry>& queue, Scratch& scratch);
-  void Resume(uint32_t slot, std::coroutine_handle<detail::RoutinePromise> frame);
+  inline void Resume(uint32_t slot, std::coroutine_handle<detail::RoutinePromise> frame);
   void ResumeSlow(detail::RoutineState& s);
   void Finish(detail::RoutineState& s, bool completed);
   void Unqueue(uint32_t slot);  // may free the slot's state
-  void ResumeQueued(const Entry& e);
+  inline void ResumeQueued(const Entry& e);
   void Prefetch(const std::vector<Entry>& list, size_t i) const;
   uint32_t handover_ = kNoSlot;  // resumed from a queue entry it may take over
   void FreeSlot(uint32_t slot);
