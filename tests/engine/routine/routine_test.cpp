@@ -81,6 +81,29 @@ class Host : public Behaviour {
     co_await h;
     trace.push_back("other finished");
   }
+  // Next frame: starts `count` tickers and stops `victim`, then waits again.
+  Routine Spawner(int count, int* ticks, RoutineHandle* victim, int* rounds) {
+    co_await Wait::NextFrame();
+    for (int i = 0; i < count; ++i) StartRoutine(Ticker(ticks));
+    StopRoutine(*victim);
+    for (;;) {
+      ++*rounds;
+      co_await Wait::NextFrame();
+    }
+  }
+  Routine WaitingChild(int* n) {
+    co_await Wait::FixedStep();
+    ++*n;
+    co_await Wait::EndOfFrame();
+    ++*n;
+    co_await Wait::NextFrame();
+    ++*n;
+  }
+  Routine WaitingParent(int* n) {
+    co_await WaitingChild(n);
+    co_await Wait::NextFrame();
+    ++*n;
+  }
 };
 
 class Routines : public engine::testing::EngineFixture {
@@ -267,6 +290,40 @@ TEST_F(Routines, AStoppedWaitingRoutineIsFreedOnceTheQueuePassesItAndOthersRunOn
   EXPECT_EQ(c, 3);
   EXPECT_TRUE(third.IsRunning());
   EXPECT_EQ(Engine::Current().Routines().WaitingCount(), 1u);
+}
+
+// A body that starts routines grows the scheduler's own records while it runs; one that stops a routine queued
+// behind it in the same pass leaves a stale entry there.
+TEST_F(Routines, ARoutineThatStartsAndStopsOthersFromItsBodyKeepsItsOwnWait) {
+  int victimTicks = 0, ticks = 0, rounds = 0;
+  RoutineHandle victim;
+  auto spawner = host->StartRoutine(host->Spawner(1000, &ticks, &victim, &rounds));
+  victim = host->StartRoutine(host->Ticker(&victimTicks));
+  Frames(1);
+  EXPECT_EQ(ticks, 1000);  // each ran to its first wait inside the spawner's resume
+  EXPECT_EQ(victimTicks, 1);
+  EXPECT_FALSE(victim.IsRunning());
+  EXPECT_EQ(rounds, 1);
+  host->StopRoutine(spawner);  // not running now: it ends at once
+  EXPECT_FALSE(spawner.IsRunning());
+  Frames(2);
+  EXPECT_EQ(ticks, 3000);
+  EXPECT_EQ(victimTicks, 1);
+  EXPECT_EQ(rounds, 1);
+  EXPECT_EQ(Engine::Current().Routines().WaitingCount(), 1000u);
+}
+
+// An inline child's waits belong to its routine, not to whichever routine was started first.
+TEST_F(Routines, AnInlineChildWaitsOnEveryQueueForItsOwnRoutine) {
+  int first = 0, n = 0;
+  const int startFrame = Time::frameCount;
+  auto ticker = host->StartRoutine(host->Ticker(&first));
+  auto parent = host->StartRoutine(host->WaitingParent(&n));
+  Seconds(0.2);
+  EXPECT_EQ(n, 4);
+  EXPECT_FALSE(parent.IsRunning());
+  EXPECT_EQ(first, 1 + Time::frameCount - startFrame);  // the ticker's own wait was never taken
+  EXPECT_TRUE(ticker.IsRunning());
 }
 
 TEST_F(Routines, UntilAndWhileTestAtOnce) {

@@ -8,6 +8,7 @@
 // With g++ 12, write routines as member or free functions (not lambdas), take parameters by value and keep
 // co_await out of larger expressions.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -28,20 +29,15 @@ class Scheduler;
 namespace detail {
 struct RoutinePromise;
 
-// The fields a resume reads come first, in the order it reads them, within one cache line.
-struct alignas(64) RoutineState {
-  uint64_t waitToken = 0;  // bumped on every suspension, so stale queue entries are skipped
+// What a queue pass reads (the wait token, the wait, the flags) is the scheduler's, in a dense array by slot.
+struct RoutineState {
   std::shared_ptr<Life> hostLife;
   Behaviour* host = nullptr;
   std::coroutine_handle<RoutinePromise> current;  // innermost frame of the inline chain
   Scheduler* scheduler = nullptr;
-  uint64_t id = 0;
+  uint64_t id = 0;  // the scheduler's slot, with the slot's generation above it
   bool done = false;
-  bool foreignLives = false;  // some frame belongs to an object other than the host: check its life per resume
-  bool running = false;
-  bool attention = false;  // an error, a stop request or the end of the body: the resume's slow path
   bool stopRequested = false;
-  // read off the resume path
   std::coroutine_handle<RoutinePromise> top;
   const void* tag = nullptr;
   size_t hostIndex = 0;             // position in the host's routine list, for constant-time removal
@@ -49,16 +45,24 @@ struct alignas(64) RoutineState {
   std::exception_ptr error;
   struct Awaiter {
     std::shared_ptr<RoutineState> state;
-    uint64_t token;
+    uint32_t token;
   };
   std::vector<Awaiter> awaiters;  // routines waiting for this one to complete
   ~RoutineState();
 };
 
 struct RoutinePromise {
+  // copied from the state, so a suspension reaches its slot without touching the state; first, in the frame's
+  // first cache line
+  Scheduler* scheduler = nullptr;
+  uint32_t slot = 0;
   std::shared_ptr<RoutineState> state;
   std::coroutine_handle<RoutinePromise> parent;
   std::shared_ptr<Life> selfLife;  // member coroutine of an Object: stop when it dies
+
+  // Frames come from pools by size: a pass walks them densely, and a warm pool starts routines without malloc.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* frame, std::size_t size) noexcept;
 
   RoutinePromise() = default;
   template <class Self, class... A>
