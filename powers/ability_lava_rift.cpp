@@ -16,6 +16,7 @@
 #include "flow/runtime.hpp"
 #include "flow/world.hpp"
 #include "foundation/gameplay_clock.hpp"
+#include "foundation/scratch_copy.hpp"
 #include "fx/fx_item.hpp"
 #include "fx/fx_pool.hpp"
 
@@ -26,29 +27,10 @@ using Zolt::RuntimeFlow::Character;
 
 namespace {
 
-// A list's room kept from tick to tick for the snapshots below. A walk started while one runs (a hit's own code)
-// finds the room taken and makes its own list.
-template <class T>
-class Spare {
- public:
-  std::vector<T> Take() {
-    std::vector<T> v = std::move(kept_);
-    v.clear();
-    return v;
-  }
-  void Give(std::vector<T>&& v) {
-    v.clear();
-    if (v.capacity() > kept_.capacity()) kept_ = std::move(v);
-  }
-
- private:
-  std::vector<T> kept_;
-};
-
 // A hit may move or remove enemies, and lanes, while a power walks them: it walks copies.
 using Lanes = std::remove_cvref_t<decltype(std::declval<const Character&>().Layers())>;
-Spare<Lanes::value_type> g_lanes;
-Spare<engine::Ref<Enemy>> g_enemies;
+struct RiftLanes;
+struct RiftEnemies;
 
 }  // namespace
 
@@ -173,11 +155,8 @@ void AbilityLavaRiftRift::Move(engine::Vec3 finalPosition) {
 }
 
 void AbilityLavaRiftRift::Damage(float amount) {
-  std::vector<engine::Ref<Enemy>> hit = g_enemies.Take();
-  hit.assign(damaged.begin(), damaged.end());
-  for (const engine::Ref<Enemy>& ref : hit)
+  for (const engine::Ref<Enemy>& ref : Zolt::ScratchCopy<RiftEnemies, engine::Ref<Enemy>>(damaged))
     if (Enemy* e = ref.Get()) e->AddDamage(amount, this, AttackType::NORMAL, true, true);
-  g_enemies.Give(std::move(hit));
 }
 
 void AbilityLavaRiftRift::Update() {
@@ -190,13 +169,9 @@ void AbilityLavaRiftRift::Update() {
   }
   auto* hero = dynamic_cast<Character*>(character.Get());
   if (hero && fires) {
-    Lanes lanes = g_lanes.Take();
-    lanes.assign(hero->Layers().begin(), hero->Layers().end());
-    std::vector<engine::Ref<Enemy>> enemies = g_enemies.Take();
-    for (const auto& lane : lanes) {
+    for (const auto& lane : Zolt::ScratchCopy<RiftLanes, Lanes::value_type>(hero->Layers())) {
       if (!lane) continue;
-      enemies.assign(lane->enemies().begin(), lane->enemies().end());
-      for (const engine::Ref<Enemy>& ref : enemies) {
+      for (const engine::Ref<Enemy>& ref : Zolt::ScratchCopy<RiftEnemies, engine::Ref<Enemy>>(lane->enemies())) {
         Enemy* e = ref.Get();
         if (!e) continue;
         const float x = e->Position().x;
@@ -211,8 +186,6 @@ void AbilityLavaRiftRift::Update() {
         }
       }
     }
-    g_enemies.Give(std::move(enemies));
-    g_lanes.Give(std::move(lanes));
   }
   if (time >= lifetime)
     ReturnToPool();

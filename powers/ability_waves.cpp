@@ -14,6 +14,7 @@
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "foundation/gameplay_clock.hpp"
+#include "foundation/scratch_copy.hpp"
 
 using Zolt::RuntimeFlow::AttackType;
 using Zolt::RuntimeFlow::Character;
@@ -24,29 +25,10 @@ float SpecialDamage(Character& hero, Zolt::Data::DamageItemID attack) {
   return Zolt::Data::DB::Instance()->damage()->GetSpecialDamage(attack, hero.Abilities());
 }
 
-// A list's room kept from tick to tick for the snapshots below. A walk started while one runs (a hit's own code)
-// finds the room taken and makes its own list.
-template <class T>
-class Spare {
- public:
-  std::vector<T> Take() {
-    std::vector<T> v = std::move(kept_);
-    v.clear();
-    return v;
-  }
-  void Give(std::vector<T>&& v) {
-    v.clear();
-    if (v.capacity() > kept_.capacity()) kept_ = std::move(v);
-  }
-
- private:
-  std::vector<T> kept_;
-};
-
 // A hit may move or remove enemies, and lanes, while a power walks them: it walks copies.
 using Lanes = std::remove_cvref_t<decltype(std::declval<const Character&>().Layers())>;
-Spare<Lanes::value_type> g_lanes;
-Spare<engine::Ref<Enemy>> g_enemies;
+struct WaveLanes;
+struct WaveEnemies;
 
 engine::Transform* LevelRoot() { return Runtime::HasInstance() ? &Runtime::Instance()->transform() : nullptr; }
 
@@ -80,13 +62,9 @@ Character* MovingWaveHit::LevelHero() {
 
 void MovingWaveHit::Run(Character& hero, int side, int travel, float x, float hitOffset,
                         std::vector<engine::Ref<Enemy>>& affected, const std::function<void(Enemy&)>& onHit) {
-  Lanes lanes = g_lanes.Take();
-  lanes.assign(hero.Layers().begin(), hero.Layers().end());
-  std::vector<engine::Ref<Enemy>> enemies = g_enemies.Take();
-  for (const auto& lane : lanes) {
+  for (const auto& lane : Zolt::ScratchCopy<WaveLanes, Lanes::value_type>(hero.Layers())) {
     if (!lane || lane->direction != side) continue;
-    enemies.assign(lane->enemies().begin(), lane->enemies().end());
-    for (const engine::Ref<Enemy>& ref : enemies) {
+    for (const engine::Ref<Enemy>& ref : Zolt::ScratchCopy<WaveEnemies, engine::Ref<Enemy>>(lane->enemies())) {
       Enemy* enemy = ref.Get();
       if (!enemy) continue;
       bool seen = false;
@@ -98,8 +76,6 @@ void MovingWaveHit::Run(Character& hero, int side, int travel, float x, float hi
       onHit(*enemy);
     }
   }
-  g_enemies.Give(std::move(enemies));
-  g_lanes.Give(std::move(lanes));
 }
 
 // ---------------------------------------------------------------- force wave
@@ -109,20 +85,14 @@ void AbilityWave::Influnce(Character& character, Enemy&, float) {
   const int d = isReverse ? -character.Direction().x : character.Direction().x;
   const float damage = SpecialDamage(character, character.CurrentAttackId()) * CurrentLevelData() / 100;
   const engine::Vec3 at = character.Position();
-  Lanes lanes = g_lanes.Take();
-  lanes.assign(character.Layers().begin(), character.Layers().end());
-  std::vector<engine::Ref<Enemy>> enemies = g_enemies.Take();
-  for (const auto& lane : lanes) {
+  for (const auto& lane : Zolt::ScratchCopy<WaveLanes, Lanes::value_type>(character.Layers())) {
     if (!lane || lane->direction != d) continue;
-    enemies.assign(lane->enemies().begin(), lane->enemies().end());
-    for (const engine::Ref<Enemy>& ref : enemies) {
+    for (const engine::Ref<Enemy>& ref : Zolt::ScratchCopy<WaveEnemies, engine::Ref<Enemy>>(lane->enemies())) {
       Enemy* enemy = ref.Get();
       if (enemy && engine::math::Distance(enemy->Position(), at) <= _distance)
         enemy->AddDamage(damage, this, AttackType::NORMAL, true, true);
     }
   }
-  g_enemies.Give(std::move(enemies));
-  g_lanes.Give(std::move(lanes));
   if (engine::GameObject* tmpl = _fxTemplate.Get())
     engine::Object::Instantiate(*tmpl, at, WaveFacing(d >= 0 ? 1 : -1), nullptr);
   if (engine::AudioSystem::SoundGroupExists(SoundName)) engine::AudioSystem::PlaySound(SoundName);
