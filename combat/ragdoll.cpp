@@ -162,8 +162,12 @@ void Ragdoll::SetLayer(int value) {
 void Ragdoll::Blink() {
   auto* shared = Zolt::Data::DB::Instance()->sharedGameData();
   if (!shared) return;
+  // One flash a body, kept and restarted by every hit: a new one per hit cost a tween, a curve and a callable.
+  if (_damageTweener && _damageTweener->IsActive()) {
+    _damageTweener->Restart();
+    return;
+  }
   const engine::Color colour = shared->damageColor;
-  if (_damageTweener) _damageTweener->Kill();
   engine::Ref<Ragdoll> self(this);
   _damageTweener = engine::tw::Float(colour.a, 0, shared->damageColorDuration, [self, colour](float alpha) {
     Ragdoll* body = self.Get();
@@ -175,7 +179,7 @@ void Ragdoll::Blink() {
         own->SetColor(body->_damageColorProperty, engine::Color(colour.r, colour.g, colour.b, alpha));
     }
   });
-  _damageTweener->SetEase(shared->damageColorCurve).SetTarget(engine::Ref<engine::Object>(this));
+  _damageTweener->SetEase(shared->damageColorCurve).SetTarget(engine::Ref<engine::Object>(this)).SetAutoKill(false);
 }
 
 void Ragdoll::SetVisualActive(bool active) {

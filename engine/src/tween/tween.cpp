@@ -269,11 +269,13 @@ void Tween::Advance(float dt) {
 }
 
 void Tween::AdvanceUnguarded(float dt) {
-  if (killed_ || !playing_ || (complete_ && !backwards_)) return;
+  if (killed_) return;
+  // Before the completion check: a completed tween kept for a restart must not outlive its target in the runner.
   if (life_ && !life_->alive) {
     KillSilently();
     return;
   }
+  if (!playing_ || (complete_ && !backwards_)) return;
   if (!delayDone_) {
     Cold& c = *cold_;
     c.elapsedDelay += dt;

@@ -240,8 +240,13 @@ TEST_F(TweenTest, TweensOfADestroyedTargetDieSilently) {
   float held = 0;
   auto other = tw::Value([&] { return held; }, [&](float v) { held = v; }, 1, 1);
   other->SetTarget(go);
+  // Kept after completing, to be restarted later: it must not outlive its target in the runner either.
+  float kept = 0;
+  auto done = tw::Value([&] { return kept; }, [&](float v) { kept = v; }, 1, 0.05f);
+  done->SetTarget(go).SetAutoKill(false);
   Frames(10);
   EXPECT_TRUE(tw::IsTweening(&tr));
+  EXPECT_TRUE(done->IsComplete() && done->IsActive());
   Object::Destroy(go);
   Frames(1);  // destroyed at the end of this frame; it still tests present until then
   int seen = updates;
@@ -250,6 +255,7 @@ TEST_F(TweenTest, TweensOfADestroyedTargetDieSilently) {
   EXPECT_EQ(ends, 0) << "no callback runs for a dead target";
   EXPECT_FALSE(move->IsActive());
   EXPECT_FALSE(other->IsActive());
+  EXPECT_FALSE(done->IsActive());
   EXPECT_EQ(log().Count(LogLevel::Exception) + log().Count(LogLevel::Error) + log().Count(LogLevel::Warning), 0);
 }
 
