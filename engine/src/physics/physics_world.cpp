@@ -263,7 +263,10 @@ void PhysicsWorld::Freshen(Rigidbody& r) {
 }
 
 void PhysicsWorld::SyncDormant() {
-  if (!HasDormant()) return;
+  // Every query and each step come here: with no pose changed anywhere and no body newly dormant, all are current.
+  if (!HasDormant() || (!dormantStale_ && detail::poseEpoch == dormantEpochSeen_)) return;
+  dormantEpochSeen_ = detail::poseEpoch;
+  dormantStale_ = false;
   for (Rigidbody* r : bodies_) Freshen(*r);
 }
 
@@ -805,6 +808,7 @@ void PhysicsWorld::AddToWorld(Rigidbody& r) {
   if (WantsDormancy(r)) {
     s.dormant = true;
     s.seenVersion = ~r.transform().poseVersion();  // posed at the next query or trigger test
+    dormantStale_ = true;
     ghost_->addCollisionObject(s.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     return;
   }

@@ -213,6 +213,8 @@ class PhysicsWorld : public EngineService {
   std::unique_ptr<btDbvtBroadphase> ghostBroadphase_;
   std::unique_ptr<btCollisionWorld> ghost_;
   std::vector<const Rigidbody*> dormantWanted_;  // sorted
+  uint64_t dormantEpochSeen_ = ~uint64_t{0};     // the pose epoch when dormant poses were last brought up to date
+  bool dormantStale_ = false;                    // a body turned dormant since, its pose not yet set
   uint64_t steps_ = 0;
   std::vector<Rigidbody*> woken_;  // scratch of WakeNearDynamics
 
