@@ -1,10 +1,14 @@
 // The fight: 4, 8, 16 and 24 melee enemies from the shipped templates against a hero who taps every few frames.
 // "steady": nobody dies (the enemies cannot be hurt, the hero is healed every frame); "deaths": every enemy that
-// dies is replaced by a new spawn at once. Each case runs on a fresh engine several times; it prints the median over
+// dies is replaced by a new spawn at once. In "deaths" the enemies cannot be hurt either until, every
+// --death-every frames, the one nearest the hero can: the hero's hits then kill it through the game's own damage
+// path (ragdoll, drops, death effects), so every count dies at the same pace, about one enemy in 2.7 s as in a
+// level. --death-every 0 makes every enemy mortal, and the hero kills as fast as it can. Each case runs on a fresh engine several times; it prints the median over
 // the runs of the frame's p50 and p99, the multiple of real time, and the heap allocations per frame, with the runs'
 // spread, beside bare Bullet stepping the same bodies in the same run.
 //
-// Usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,...] [--trace-frames N] [--trace-spawn]
+// Usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,...] [--every-ability] [--only steady|deaths]
+//                    [--death-every F] [--trace-frames N] [--trace-spawn]
 //   --kit-fx plays the kit's one-shot effects instead of the shipped effect pool.
 //   --trace-frames N runs N frames of each case with bench_traced_allocation called per allocation (for gdb).
 //   --trace-spawn traces the allocations of the first measured spawn of each case the same way.
@@ -54,6 +58,8 @@ struct Options {
   int traceFrames = 0;        // steady frames after the warm-up with allocation tracing on, then stop
   bool traceSpawn = false;    // tracing on during the first measured spawn
   bool everyAbility = false;  // the hero holds every power of the shipped abilities table
+  int only = -1;              // -1 both cases, 0 steady only, 1 deaths only
+  int deathEvery = 160;       // frames between two enemies made mortal; 0: all are
   std::vector<int> counts{4, 8, 16, 24};
 };
 
@@ -167,11 +173,15 @@ class Fight : public kit::CombatKit {
     location->SetIsWaveActive(true);
   }
 
-  // Enemies stand on both sides of the hero, in three lanes.
+  // Enemies stand on both sides of the hero, in three lanes. A replacement takes a place of the first line-up
+  // around where the hero stands now, so it is in reach at once (a place in the line-up's order past the count
+  // would be out of reach for the rest of the run, and the case would have no deaths).
   void Spawn(int i) {
     const Kind& kind = kKinds[i % 3];
     const float side = (i % 2) ? 1.0f : -1.0f;
-    const float x = side * (2.5f + 0.6f * static_cast<float>(i / 2));
+    const int place = i % count_;
+    const float centre = i < count_ ? 0.0f : hero->Position().x;
+    const float x = centre + side * (2.5f + 0.6f * static_cast<float>(place / 2));
     const bool trace = opt_.traceSpawn && spawnAllocs_ && spawnAllocs_->empty();
     if (trace) bench::TraceAllocations(true);
     const uint64_t a0 = bench::Allocations();
@@ -180,18 +190,28 @@ class Fight : public kit::CombatKit {
     go->transform().SetPosition(Vec3(x, 0, 0));
     auto* enemy = go->GetComponent<Enemy>();
     location->Enemies().emplace_back(enemy);
-    enemy->Setup(location, kind.key, (i / 2) % 3, nullptr);
-    enemy->IsGod = !deaths_;
+    enemy->Setup(location, kind.key, (place / 2) % 3, nullptr);
+    enemy->IsGod = !deaths_ || opt_.deathEvery > 0;
     runtime->CurrentEnemies += 1;
     if (AI* brain = enemy->AI()) brain->enemySpotJumpSettings = &jumps_;
     if (spawnAllocs_) spawnAllocs_->push_back(static_cast<double>(bench::Allocations() - a0));
     if (trace) bench::TraceAllocations(false);
   }
 
+  void MakeNearestMortal() {
+    Enemy* nearest = nullptr;
+    const float x = hero->Position().x;
+    for (const auto& ref : location->Enemies())
+      if (Enemy* e = ref.Get(); e && !e->IsDead() && e->IsGod)
+        if (!nearest || std::fabs(e->Position().x - x) < std::fabs(nearest->Position().x - x)) nearest = e;
+    if (nearest) nearest->IsGod = false;
+  }
+
   void Frame() {
     hero->Health().SetToMaximum();
     if (frame_ % 7 == 0) Tap((frame_ / 7) % 2 ? 1 : -1);
     ++frame_;
+    if (deaths_ && opt_.deathEvery > 0 && frame_ % opt_.deathEvery == 0) MakeNearestMortal();
     if (deaths_) {
       int alive = 0;
       for (const auto& ref : location->Enemies())
@@ -324,6 +344,11 @@ int main(int argc, char** argv) {
     } else if (a == "--trace-spawn") {
       o.traceSpawn = true;
       o.runs = 1;
+    } else if (a == "--only" && i + 1 < argc && (std::string(argv[i + 1]) == "steady" ||
+                                                 std::string(argv[i + 1]) == "deaths")) {
+      o.only = std::string(argv[++i]) == "deaths" ? 1 : 0;
+    } else if (a == "--death-every" && i + 1 < argc) {
+      o.deathEvery = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--every-ability") {
       o.everyAbility = true;
     } else if (a == "--kit-fx") {
@@ -338,7 +363,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,16,24] [--every-ability] "
-                   "[--trace-frames N] [--trace-spawn]\n");
+                   "[--only steady|deaths] [--death-every F] [--trace-frames N] [--trace-spawn]\n");
       return 2;
     }
   }
@@ -346,6 +371,7 @@ int main(int argc, char** argv) {
               o.warmup, o.kitFx ? "kit one-shot" : "shipped", o.everyAbility ? "; the hero holds every ability" : "");
   for (bool deaths : {false, true})
     for (int count : o.counts) {
+      if (o.only >= 0 && deaths != (o.only == 1)) continue;
       if (o.traceFrames > 0) {
         if (!deaths) Fight(count, false, o).Run();
         continue;
