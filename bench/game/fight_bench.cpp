@@ -3,9 +3,9 @@
 // dies is replaced by a new spawn at once. In "deaths" the enemies cannot be hurt either until, every
 // --death-every frames, the one nearest the hero can: the hero's hits then kill it through the game's own damage
 // path (ragdoll, drops, death effects), so every count dies at the same pace, about one enemy in 2.7 s as in a
-// level. --death-every 0 makes every enemy mortal, and the hero kills as fast as it can. Each case runs on a fresh engine several times; it prints the median over
-// the runs of the frame's p50 and p99, the multiple of real time, and the heap allocations per frame, with the runs'
-// spread, beside bare Bullet stepping the same bodies in the same run.
+// level. --death-every 0 makes every enemy mortal, and the hero kills as fast as it can. Each case runs on a fresh
+// engine several times; it prints the median over the runs of the frame's p50 and p99, the multiple of real time, and
+// the heap allocations per frame, with the runs' spread, beside bare Bullet stepping the same bodies in the same run.
 //
 // Usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,...] [--every-ability] [--only steady|deaths]
 //                    [--death-every F] [--trace-frames N] [--trace-spawn]
@@ -68,6 +68,7 @@ struct Sample {
   double p50 = 0, p99 = 0, mean = 0;  // microseconds per frame
   double allocMedian = 0, allocMean = 0, allocMax = 0;
   double allocPerSpawn = 0;  // mean over the run's spawns
+  double spawnUs = 0;        // the median time of the run's spawns (instantiate and setup), microseconds
   int spawns = 0;
   int poolWarnings = 0;
 };
@@ -114,11 +115,13 @@ class Fight : public kit::CombatKit {
       return {};
     }
 
-    std::vector<double> times, allocs, spawnAllocs;
+    std::vector<double> times, allocs, spawnAllocs, spawnTimes;
     times.reserve(static_cast<size_t>(opt_.frames));
     allocs.reserve(static_cast<size_t>(opt_.frames));
     spawnAllocs.reserve(static_cast<size_t>(opt_.frames) * 4);
+    spawnTimes.reserve(static_cast<size_t>(opt_.frames) * 4);
     spawnAllocs_ = &spawnAllocs;
+    spawnTimes_ = &spawnTimes;
     const size_t warningsBefore = PoolWarnings();
     for (int i = 0; i < opt_.frames; ++i) {
       const uint64_t a0 = bench::Allocations();
@@ -129,7 +132,9 @@ class Fight : public kit::CombatKit {
       times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     spawnAllocs_ = nullptr;
+    spawnTimes_ = nullptr;
     Sample s;
+    s.spawnUs = Percentile(spawnTimes, 0.5);
     s.p50 = Percentile(times, 0.5);
     s.p99 = Percentile(times, 0.99);
     for (double t : times) s.mean += t / static_cast<double>(times.size());
@@ -185,6 +190,7 @@ class Fight : public kit::CombatKit {
     const bool trace = opt_.traceSpawn && spawnAllocs_ && spawnAllocs_->empty();
     if (trace) bench::TraceAllocations(true);
     const uint64_t a0 = bench::Allocations();
+    const auto t0 = Clock::now();
     auto* tmpl = engine().Assets().Load<engine::GameObject>(kind.path);
     engine::GameObject* go = engine::Object::Instantiate(*tmpl, &runtime->transform(), false);
     go->transform().SetPosition(Vec3(x, 0, 0));
@@ -195,6 +201,7 @@ class Fight : public kit::CombatKit {
     runtime->CurrentEnemies += 1;
     if (AI* brain = enemy->AI()) brain->enemySpotJumpSettings = &jumps_;
     if (spawnAllocs_) spawnAllocs_->push_back(static_cast<double>(bench::Allocations() - a0));
+    if (spawnTimes_) spawnTimes_->push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     if (trace) bench::TraceAllocations(false);
   }
 
@@ -228,6 +235,7 @@ class Fight : public kit::CombatKit {
   int next_ = 1000;
   EnemySpotJumpSettings jumps_;
   std::vector<double>* spawnAllocs_ = nullptr;
+  std::vector<double>* spawnTimes_ = nullptr;
   int sink_ = 0;
   size_t poolWarnings_ = 0;
 };
@@ -320,8 +328,9 @@ void Print(const char* name, int count, const std::vector<Sample>& runs, const s
   if (deaths) {
     const Spread perSpawn = Over(runs, [](const Sample& s) { return s.allocPerSpawn; });
     const Spread spawns = Over(runs, [](const Sample& s) { return static_cast<double>(s.spawns); });
-    std::printf("  spawns %.0f, allocs/spawn %.0f [%.0f..%.0f]", spawns.median, perSpawn.median, perSpawn.lo,
-                perSpawn.hi);
+    const Spread spawnUs = Over(runs, [](const Sample& s) { return s.spawnUs; });
+    std::printf("  spawns %.0f, allocs/spawn %.0f [%.0f..%.0f], spawn %.0f us [%.0f..%.0f]", spawns.median,
+                perSpawn.median, perSpawn.lo, perSpawn.hi, spawnUs.median, spawnUs.lo, spawnUs.hi);
   }
   const Spread warnings = Over(runs, [](const Sample& s) { return static_cast<double>(s.poolWarnings); });
   std::printf("  pool double returns %.0f\n", warnings.median);
@@ -344,8 +353,8 @@ int main(int argc, char** argv) {
     } else if (a == "--trace-spawn") {
       o.traceSpawn = true;
       o.runs = 1;
-    } else if (a == "--only" && i + 1 < argc && (std::string(argv[i + 1]) == "steady" ||
-                                                 std::string(argv[i + 1]) == "deaths")) {
+    } else if (a == "--only" && i + 1 < argc &&
+               (std::string(argv[i + 1]) == "steady" || std::string(argv[i + 1]) == "deaths")) {
       o.only = std::string(argv[++i]) == "deaths" ? 1 : 0;
     } else if (a == "--death-every" && i + 1 < argc) {
       o.deathEvery = std::max(0, std::atoi(argv[++i]));
