@@ -147,6 +147,7 @@ void PhysicsWorld::AddBody(Rigidbody& r) {
   s->body->setUserIndex(kBodyObject);
   s->body->setCenterOfMassTransform(PoseOf(r.transform()));
   s->seenVersion = r.transform().poseVersion();
+  s->wantsDormant = DormantWhileKinematic(r);
   r.state_ = std::move(s);
   bodies_.push_back(&r);
   synced_ = false;
@@ -230,6 +231,7 @@ void PhysicsWorld::SetDormantWhileKinematic(const Rigidbody& r, bool dormant) {
     dormantWanted_.insert(it, &r);
   else if (!dormant && present)
     dormantWanted_.erase(it);
+  if (r.state_) r.state_->wantsDormant = dormant;
   synced_ = false;
 }
 
@@ -240,7 +242,7 @@ bool PhysicsWorld::DormantWhileKinematic(const Rigidbody& r) const {
 bool PhysicsWorld::WantsDormancy(const Rigidbody& r) const {
   const BodyState& s = *r.state_;
   return r.kinematic_ && s.triggers.empty() && !s.hasMovePosition && !s.hasMoveRotation && steps_ >= s.wakeUntil &&
-         DormantWhileKinematic(r);
+         s.wantsDormant;
 }
 
 void PhysicsWorld::UpdateAabb(Rigidbody& r) {

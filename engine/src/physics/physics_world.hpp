@@ -54,8 +54,9 @@ struct BodyState {
   std::vector<Collider*> solids;    // child order of the shape
   std::vector<Collider*> triggers;  // attached trigger colliders
   bool inWorld = false;
-  bool dormant = false;    // while inWorld: in the query world only (see dormancy.hpp)
-  uint64_t wakeUntil = 0;  // simulated until this step, a dynamic body being near
+  bool dormant = false;       // while inWorld: in the query world only (see dormancy.hpp)
+  bool wantsDormant = false;  // the sorted list's answer, kept here: every sync asks it of every body
+  uint64_t wakeUntil = 0;     // simulated until this step, a dynamic body being near
   bool rebuild = true;
   bool built = false;
   uint64_t seenVersion = 0;

@@ -125,6 +125,38 @@ TEST_P(DormancyTest, ABodyLetGoFallsWithTheLinksOfItsSpawnPose) {
   EXPECT_TRUE(joint->IsLinked());
 }
 
+// A kinematic bone lying in the floor: simulated, it reports the touch; dormant, it has no callbacks with solids.
+class DormancyWish : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    Physics::autoSimulation = false;
+  }
+};
+
+TEST_F(DormancyWish, IsHeldFromBeforeTheBodyEntersAndDroppedWhileItIsIn) {
+  Ground();
+  GameObject* bone = GameObject::Create("Bone");
+  bone->SetActive(false);
+  bone->transform().SetPosition({0, 0.1f, 0});
+  bone->AddComponent<SphereCollider>()->SetRadius(0.25f);
+  auto* body = bone->AddComponent<Rigidbody>();
+  body->SetKinematic(true);
+  SetDormantWhileKinematic(*body, true);  // as a ragdoll asks in its Awake, before its bones are enabled
+  Record(bone);
+  bone->SetActive(true);
+  Simulate(5);
+  EXPECT_TRUE(With("CollisionEnter").empty()) << "dormant from its first step";
+  SetDormantWhileKinematic(*body, false);
+  Simulate(5);
+  EXPECT_EQ(With("CollisionEnter"), std::vector<std::string>{"Bone:CollisionEnter:Ground"});
+  SetDormantWhileKinematic(*body, true);
+  events.clear();
+  Simulate(5);
+  EXPECT_EQ(With("CollisionExit"), std::vector<std::string>{"Bone:CollisionExit:Ground"}) << "out again";
+  EXPECT_TRUE(With("CollisionStay").size() <= 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dormancy, DormancyTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Dormant" : "Simulated"; });
 
