@@ -140,15 +140,22 @@ void Ragdoll::SetTotalMass(float mass) {
     if (rb) rb->SetMass(total / static_cast<float>(_rigidbodys.size()));
 }
 
+namespace {
+// A walk of our own, in pre-order and through inactive objects as the components-in-children list goes, which
+// makes a list per object. The parent is the level's root, so every spawn walks every object of the level: the type
+// test is the registry's, a dynamic cast per component cost most of a spawn.
+void GatherRenderers(const engine::Transform& t, std::vector<engine::Ref<engine::Renderer>>& out) {
+  const engine::TypeInfo& renderer = engine::Renderer::StaticType();
+  for (const auto& c : t.gameObject().components())
+    if (c->GetType().IsA(renderer) && !c->IsDestroying()) out.emplace_back(static_cast<engine::Renderer*>(c.get()));
+  for (const engine::Transform* child : t.children()) GatherRenderers(*child, out);
+}
+}  // namespace
+
 void Ragdoll::SetLayer(int value) {
   _renderers.clear();
   engine::Transform* root = transform().parent() ? transform().parent() : &transform();
-  // A walk of our own: the components-in-children list makes a list per object, and every spawn comes here.
-  engine::detail::PreOrder(*root, true, [this](engine::GameObject& go) {
-    for (const auto& c : go.components())
-      if (auto* r = dynamic_cast<engine::Renderer*>(c.get()); r && !r->IsDestroying()) _renderers.emplace_back(r);
-    return true;
-  });
+  GatherRenderers(*root, _renderers);
   for (const auto& ref : _renderers) {
     engine::Renderer* r = ref.Get();
     _layer = value;

@@ -167,6 +167,27 @@ TEST_F(Ragdolls, TheLayerSetsSortingAndTheStencilWhereTheShaderHasOne) {
   EXPECT_EQ(body->GetInt("_Stencil"), 0);  // the shared asset is left alone
 }
 
+// The layer walks the whole of the ragdoll's parent: inactive and deep objects, every kind of renderer, in order,
+// and none that is on its way out.
+TEST_F(Ragdolls, TheLayerGathersEveryLiveRendererBelowTheParent) {
+  Ragdoll* r = Body(true, false, 0);
+  engine::Transform& root = *r->transform().parent();
+  engine::GameObject* asleep = engine::GameObject::Create("Asleep", &root);
+  asleep->SetActive(false);
+  auto* deep = engine::GameObject::Create("Deep", &asleep->transform())->AddComponent<engine::SkinnedMeshRenderer>();
+  auto* sprite = engine::GameObject::Create("Sprite", &r->transform())->AddComponent<engine::SpriteRenderer>();
+  engine::GameObject* going = engine::GameObject::Create("Going", &root);
+  auto* dying = going->AddComponent<engine::MeshRenderer>();
+  engine::Object::Destroy(going);  // destroyed at the end of the frame: still present, never gathered
+  r->SetLayer(4);
+  EXPECT_EQ(deep->sortingOrder, 4);
+  EXPECT_EQ(sprite->sortingOrder, 4);
+  EXPECT_EQ(dying->sortingOrder, 0);
+  std::vector<engine::Renderer*> gathered;
+  for (const auto& ref : r->Renderers()) gathered.push_back(ref.Get());
+  EXPECT_EQ(gathered, (std::vector<engine::Renderer*>{sprite, deep})) << "pre-order below the parent";
+}
+
 TEST_F(Ragdolls, TheDamageFlashFadesTheSharedColourOut) {
   Ragdoll* r = Body(true, false, 0);
   auto* skin = engine::GameObject::Create("Skin", r->transform().parent())->AddComponent<engine::MeshRenderer>();
