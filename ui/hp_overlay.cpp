@@ -82,11 +82,14 @@ void HPOverlay::LateUpdate() {
   for (const auto& e : Zolt::ScratchCopy<PlaceWalk, engine::Ref<engine::GameObject>>(_elements)) {
     engine::GameObject* go = e.Get();
     if (!go || !go->activeInHierarchy()) continue;
-    // By index over the live list: placing never adds components, and this walk runs per bar per frame.
+    // By index over the live list: placing never adds components, and this walk runs per bar per frame. The
+    // registry's type test passes over the transform and the other plain components without a cast.
     const auto& components = go->components();
-    for (size_t i = 0; i < components.size(); ++i)
-      if (auto* b = dynamic_cast<engine::Behaviour*>(components[i].get()); b && !b->IsDestroying())
-        if (auto* element = dynamic_cast<IWorldUI*>(b)) element->Process(camera, *this);
+    for (size_t i = 0; i < components.size(); ++i) {
+      engine::Component* c = components[i].get();
+      if (!c->GetType().IsA(engine::Behaviour::StaticType()) || c->IsDestroying()) continue;
+      if (auto* element = dynamic_cast<IWorldUI*>(c)) element->Process(camera, *this);
+    }
   }
 }
 
