@@ -24,7 +24,11 @@
 
 namespace {
 
-bool Missing(const ITarget* target) { return !engine::Ref<ITarget>(const_cast<ITarget*>(target)); }
+// What a reference to the target would say, without taking its liveness token: every distance asks.
+bool Missing(const ITarget* target) {
+  const auto* o = dynamic_cast<const engine::Object*>(target);
+  return !o || !o->IsAlive();
+}
 
 // What the original engine printed for a null target: the exception line first, then the message.
 void LogMissingTarget(const char* where) {
