@@ -2,10 +2,12 @@
 // "steady": nobody dies (the enemies cannot be hurt, the hero is healed every frame); "deaths": every enemy that
 // dies is replaced by a new spawn at once. In "deaths" the enemies cannot be hurt either until, every
 // --death-every frames, the one nearest the hero can: the hero's hits then kill it through the game's own damage
-// path (ragdoll, drops, death effects), so every count dies at the same pace, about one enemy in 2.7 s as in a
-// level. --death-every 0 makes every enemy mortal, and the hero kills as fast as it can. Each case runs on a fresh
-// engine several times; it prints the median over the runs of the frame's p50 and p99, the multiple of real time, and
-// the heap allocations per frame, with the runs' spread, beside bare Bullet stepping the same bodies in the same run.
+// path (ragdoll, drops, death effects), so every count dies at the same pace, about one enemy in 2.7 s (the pace
+// the 24-enemy case had before its replacements stood in reach). --death-every 0 makes every enemy mortal, and the
+// hero kills as fast as it can.
+// Each case runs on a fresh engine several times; it prints the median over the runs of the frame's p50 and p99,
+// the multiple of real time, and the heap allocations per frame, with the runs' spread, beside bare Bullet stepping
+// the same bodies in the same run.
 //
 // Usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,...] [--every-ability] [--only steady|deaths]
 //                    [--death-every F] [--trace-frames N] [--trace-spawn]
