@@ -66,6 +66,11 @@ void Pool::Return(IPoolObject* obj) {
   }
   t.SetParent(&transform(), true);
   go.SetActive(false);
+  // Full room with taken entries at the front: drop those rather than grow the list.
+  if (list->head > 0 && list->items.size() == list->items.capacity()) {
+    list->items.erase(list->items.begin(), list->items.begin() + static_cast<std::ptrdiff_t>(list->head));
+    list->head = 0;
+  }
   list->items.emplace_back(obj);
   _free.insert(std::lower_bound(_free.begin(), _free.end(), id), id);
 }
