@@ -168,7 +168,7 @@ void Character::Update() {
   if (!_actions.empty() && current && !current->InProcess()) {
     if (CanTossObject(_actions.front())) current = dynamic_cast<Attack*>(tossAttack.Get());
     _direction = _actions.front();
-    _actions.pop_front();
+    _actions.erase(_actions.begin());
     _comboEnd = false;
     ::Location* loc = _location;
     if (auto* punch = dynamic_cast<PunchAttack*>(current)) {
@@ -251,40 +251,47 @@ void Character::ClearActions() {
 
 void Character::SetAnimatorSpeed(const std::string& key, float speed, int priority) {
   if (!speedMapsReady_) return;
-  auto s = std::find_if(animatorSpeed.begin(), animatorSpeed.end(), [&](const auto& e) { return e.first == key; });
-  if (s != animatorSpeed.end()) {
-    s->second = speed;
-  } else {
-    animatorSpeed.emplace_back(key, speed);
+  const auto live = animatorSpeeds.begin() + static_cast<std::ptrdiff_t>(animatorSpeedCount);
+  if (auto s = std::find_if(animatorSpeeds.begin(), live, [&](const auto& e) { return e.key == key; }); s != live) {
+    s->speed = speed;
+    s->priority = priority;
+    return;
   }
-  auto p = std::find_if(animatorSpeedPriorities.begin(), animatorSpeedPriorities.end(),
-                        [&](const auto& e) { return e.first == key; });
-  if (p != animatorSpeedPriorities.end()) {
-    p->second = priority;
+  if (animatorSpeedCount == animatorSpeeds.size()) {
+    animatorSpeeds.push_back({key, speed, priority});
   } else {
-    animatorSpeedPriorities.emplace_back(key, priority);
+    // A removed entry of the same key first: its text is already there.
+    auto spare = std::find_if(live, animatorSpeeds.end(), [&](const auto& e) { return e.key == key; });
+    if (spare == animatorSpeeds.end()) spare = live;
+    if (spare != live) std::swap(*spare, *live);
+    live->key = key;
+    live->speed = speed;
+    live->priority = priority;
   }
+  ++animatorSpeedCount;
 }
 
 void Character::RemoveAnimatorSpeedKey(const std::string& key) {
-  std::erase_if(animatorSpeed, [&](const auto& e) { return e.first == key; });
-  std::erase_if(animatorSpeedPriorities, [&](const auto& e) { return e.first == key; });
+  const auto live = animatorSpeeds.begin() + static_cast<std::ptrdiff_t>(animatorSpeedCount);
+  auto s = std::find_if(animatorSpeeds.begin(), live, [&](const auto& e) { return e.key == key; });
+  if (s == live) return;
+  std::rotate(s, s + 1, live);  // the others keep their order
+  --animatorSpeedCount;
 }
 
 void Character::ResetAnimatorSpeed() {
   speedMapsReady_ = true;
-  animatorSpeed.clear();
-  animatorSpeedPriorities.clear();
+  animatorSpeedCount = 0;
   SetAnimatorSpeed("standard", 1, 1);
 }
 
 float Character::ArbitratedAnimatorSpeed() const {
   float speed = 1;
   int priority = 0;
-  for (size_t i = 0; i < animatorSpeed.size() && i < animatorSpeedPriorities.size(); ++i) {
-    if (animatorSpeedPriorities[i].second > priority) {
-      priority = animatorSpeedPriorities[i].second;
-      speed = animatorSpeed[i].second;
+  for (size_t i = 0; i < animatorSpeedCount; ++i) {
+    if (animatorSpeeds[i].priority > priority) {
+      priority = animatorSpeeds[i].priority;
+      speed = animatorSpeeds[i].speed;
     }
   }
   return speed;
@@ -369,9 +376,18 @@ void Character::RemoveTossable(TossableObject* prop) {
 void Character::SetTossForbidden(const engine::GameObject& owner, float min, float max) {
   SetTossForbidden(owner.GetInstanceID(), min, max);
 }
-void Character::SetTossForbidden(int key, float min, float max) { tossAttackForbidden[key] = engine::Vec2(min, max); }
+void Character::SetTossForbidden(int key, float min, float max) {
+  auto it = std::lower_bound(tossAttackForbidden.begin(), tossAttackForbidden.end(), key,
+                             [](const std::pair<int, engine::Vec2>& e, int k) { return e.first < k; });
+  if (it != tossAttackForbidden.end() && it->first == key)
+    it->second = engine::Vec2(min, max);
+  else
+    tossAttackForbidden.emplace(it, key, engine::Vec2(min, max));
+}
 void Character::RemoveTossForbidden(const engine::GameObject& owner) { RemoveTossForbidden(owner.GetInstanceID()); }
-void Character::RemoveTossForbidden(int key) { tossAttackForbidden.erase(key); }
+void Character::RemoveTossForbidden(int key) {
+  std::erase_if(tossAttackForbidden, [key](const std::pair<int, engine::Vec2>& e) { return e.first == key; });
+}
 
 bool Character::CanTossObject(engine::Vec2Int direction) {
   if (tossableObjects.empty()) return false;
@@ -381,7 +397,8 @@ bool Character::CanTossObject(engine::Vec2Int direction) {
   for (const auto& [key, range] : tossAttackForbidden)
     if (x > range.x && x < range.y) return false;
   const auto& lanes = Layers();
-  for (const auto& ref : std::vector<engine::Ref<TossableObject>>(tossableObjects)) {
+  struct TossWalk;
+  for (const auto& ref : Zolt::ScratchCopy<TossWalk, engine::Ref<TossableObject>>(tossableObjects)) {
     TossableObject* prop = ref.Get();
     if (!prop || prop->attackDirectionPossible != direction.x) continue;
     const CharacterLayer* side = nullptr;

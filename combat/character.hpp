@@ -174,7 +174,7 @@ class Character : public engine::Behaviour, public IAttacker, public IDamageable
   engine::Vec2Int Direction() const { return _direction; }
   engine::Vec2Int DirectionLook() const { return _directionLook; }
   float TapPerSecond() const { return _tapPerSecond; }
-  const std::deque<engine::Vec2Int>& QueuedActions() const { return _actions; }
+  const std::vector<engine::Vec2Int>& QueuedActions() const { return _actions; }
   float ComboTimer() const { return _timerCombo; }
   // The runtime's step times the hero's own time factor; punches and kicks step with it.
   float DeltaTime() const;
@@ -351,21 +351,29 @@ class Character : public engine::Behaviour, public IAttacker, public IDamageable
   float _timerCombo = 0;
   bool _comboEnd = false;
   float _inputCache = 0.1f;
-  std::deque<engine::Vec2Int> _actions;
+  std::vector<engine::Vec2Int> _actions;  // oldest first; a handful at most, so its room is kept
   engine::Vec2Int _direction{0, 0};
   double _lastTimeAction = 0;
   double _firstTapTime = 0;
   float _countTaps = 0;
   float _tapPerSecond = 0;
-  // Requests in the order they were first made.
-  std::vector<std::pair<std::string, float>> animatorSpeed;
-  std::vector<std::pair<std::string, int>> animatorSpeedPriorities;
+  // Animator speed requests by key; the highest priority wins, the earliest of equals.
+  struct AnimatorSpeedKey {
+    std::string key;
+    float speed;
+    int priority;
+  };
+  // The first animatorSpeedCount entries are the live keys in the order they were set; the rest are removed ones
+  // kept for their room, since attacks set and remove their keys every blow.
+  std::vector<AnimatorSpeedKey> animatorSpeeds;
+  size_t animatorSpeedCount = 0;
   bool speedMapsReady_ = false;
   float timeScale = 1;
   std::vector<Ability*> _abilities;
   std::vector<engine::Ref<TossableObject>> tossableObjects;
   engine::Ref<TossableObject> currentTossable;
-  std::map<int, engine::Vec2> tossAttackForbidden;
+  // By key; a flat list, since enemies set and lift their ranges all fight long.
+  std::vector<std::pair<int, engine::Vec2>> tossAttackForbidden;
   ::Location* _location = nullptr;
   // damage
   engine::Ref<engine::Behaviour> _healthBar;

@@ -16,6 +16,7 @@
 #include "engine/random/random.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
+#include "foundation/scratch_copy.hpp"
 #include "fx/damage_numbers.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_combo_counter.hpp"
@@ -90,7 +91,8 @@ void Character::AddDamageImpl(float damage, IAttacker* attacker, bool withChance
                       : nullptr;
   currentDamage.Change(damage);
   float amount = damage;
-  for (Ability* a : std::vector<Ability*>(_abilities)) {
+  struct DefenceWalk;
+  for (Ability* a : Zolt::ScratchCopy<DefenceWalk, Ability*>(_abilities)) {
     if (auto* def = dynamic_cast<IAbilityDefence*>(a)) {
       def->ModifyDamage(currentDamage, attacker);
       amount = currentDamage.Value();

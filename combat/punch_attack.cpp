@@ -122,9 +122,9 @@ void PunchAttack::Discard(Character& character) {
   character.RemoveAnimatorSpeedKey(Name());
 }
 
-std::vector<engine::Ref<Enemy>> PunchAttack::BuildTargets(engine::Vec2Int direction, Character& character) const {
+void PunchAttack::BuildTargets(engine::Vec2Int direction, Character& character) {
   // Each lane's front enemy: a handful, kept in a list reused from punch to punch and sorted by insertion (stable,
-  // no buffer), so that a punch makes only the list it returns.
+  // no buffer).
   struct Found {
     float distance;
     Enemy* enemy;
@@ -142,15 +142,13 @@ std::vector<engine::Ref<Enemy>> PunchAttack::BuildTargets(engine::Vec2Int direct
     for (; at > 0 && found[at - 1].distance > d; --at) found[at] = found[at - 1];
     found[at] = {d, first};
   }
-  std::vector<engine::Ref<Enemy>> out;
-  out.reserve(found.size());
-  for (const Found& f : found) out.emplace_back(f.enemy);
-  return out;
+  _targets.clear();
+  for (const Found& f : found) _targets.emplace_back(f.enemy);
 }
 
 void PunchAttack::Do(engine::Vec2Int direction, Character& character, Location* location) {
   _character = &character;
-  _targets = BuildTargets(direction, character);
+  BuildTargets(direction, character);
   _targetsBuilt = true;
   _isDamaged = false;
   _fromPosition = character.Position();
@@ -187,8 +185,7 @@ void PunchAttack::Do(engine::Vec2Int direction, Character& character, Location* 
   }
   const float x = character.Position().x;
   bool danger = false;
-  const auto& areas = RedAreaController::Areas();
-  for (WarningCircleTracker* circle : std::vector<WarningCircleTracker*>(areas.begin(), areas.end()))
+  for (const WarningCircleTracker* circle : RedAreaController::Areas())
     if (circle && circle->Contains(x)) danger = true;
   Enemy* targetEnemy = dynamic_cast<Enemy*>(character.Target.Get());
   const bool awayFromLiving = targetEnemy && !targetEnemy->IsDead() &&

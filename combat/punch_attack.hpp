@@ -136,7 +136,8 @@ class PunchAttack : public Attack {
 
  private:
   Character* Hero() const;
-  std::vector<engine::Ref<Enemy>> BuildTargets(engine::Vec2Int direction, Character& character) const;
+  // Fills _targets, keeping its room from blow to blow.
+  void BuildTargets(engine::Vec2Int direction, Character& character);
   void CrossFade(Character& character, const std::string& state, float duration, float normalizedTime);
   void HoldBone(Ragdoll* body);
   void BoneEmission(bool on);

@@ -11,6 +11,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/random/random.hpp"
 #include "flow/runtime.hpp"
+#include "foundation/scratch_copy.hpp"
 #include "fx/fx_pool.hpp"
 #include "powers/ability_combo_counter.hpp"
 #include "powers/ability_roles.hpp"
@@ -74,7 +75,7 @@ void PunchAttack::AfterKill(Character& character, Enemy& enemy, bool lastOfWave)
 
 void PunchAttack::DoDamage(engine::Vec2Int direction, Character& character, Location* location) {
   if (!_targetsBuilt) {
-    _targets = BuildTargets(direction, character);
+    BuildTargets(direction, character);
     _targetsBuilt = true;
   }
   bool crit = false;
@@ -86,7 +87,9 @@ void PunchAttack::DoDamage(engine::Vec2Int direction, Character& character, Loca
   bool lastDamaged = false;
   const float reach = character.FightDistance() + character.DamageDistance();
   const float weapon = WeaponFactor(character);
-  for (const auto& ref : std::vector<engine::Ref<Enemy>>(_targets)) {
+  // A hit may rebuild the targets (a kill's effects punch on); walk a copy.
+  struct HitWalk;
+  for (const auto& ref : Zolt::ScratchCopy<HitWalk, engine::Ref<Enemy>>(_targets)) {
     Enemy* target = ref.Get();
     if (!target || target->IsDead() || target->DistanceTo(&character) > reach) continue;
     const float h = d * ArmorFactor(character, *target);

@@ -70,7 +70,32 @@ class TableDamage : public TableDamageRows {
                 resetTapSpeed)
 
  private:
-  Parametr cachedAttack_{ParametrType::Damage, 0};
+  // Every hit rolls, with a modifier or more from each power: the handles are reused, not made per roll.
+  class RollStat : public Parametr {
+   public:
+    using Parametr::Parametr;
+    void AddPooled(float value, ModifierType type, ModifierSource source) {
+      // A handle held by no one but the pool is free: Change dropped it from the list.
+      ModifierHandle* free = nullptr;
+      for (auto& h : pool_)
+        if (h.use_count() == 1) {
+          free = &h;
+          break;
+        }
+      if (!free) free = &pool_.emplace_back(std::make_shared<Modifier>());
+      Modifier& m = **free;
+      m.value = value;
+      m.type = type;
+      m.source = source;
+      m.key = -1;
+      _modifiers.push_back(*free);
+      Recalculate();
+    }
+
+   private:
+    std::vector<ModifierHandle> pool_;
+  };
+  RollStat cachedAttack_{ParametrType::Damage, 0};
 };
 
 }  // namespace Zolt::Data

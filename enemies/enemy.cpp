@@ -202,7 +202,12 @@ void Enemy::OnDestroy() {
 void Enemy::AddToCharacterLayer() { AddToCharacterLayer(engine::Vec3(0), false); }
 
 void Enemy::AddToCharacterLayer(engine::Vec3 direction, bool saveActiveDomain) {
-  engine::Log::Debug(engine::text::Format("{0}: {1}", gameObject().Name(), Position().x));
+  // Composed in kept room (enemies join lanes all fight long), the same text as Format("{0}: {1}", name, x).
+  static std::string line;
+  line.assign(gameObject().Name());
+  line += ": ";
+  line += engine::text::ToText(Position().x);
+  engine::Log::Debug(line);
   // A body that dies in the air still lands; in a lane it would stand in front of the living as the punch's target.
   if (isDead) return;
   engine::Vec3 facing = direction;

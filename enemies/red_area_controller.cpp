@@ -13,11 +13,22 @@ void WarningCircleTracker::OnEnable() { RedAreaController::Register(*this); }
 void WarningCircleTracker::OnDisable() { RedAreaController::Unregister(*this); }
 void WarningCircleTracker::OnDestroy() { RedAreaController::Unregister(*this); }
 
-void RedAreaController::Register(WarningCircleTracker& tracker) { Instance()->_areas.insert(&tracker); }
+void RedAreaController::Register(WarningCircleTracker& tracker) {
+  RedAreaController* c = Instance();
+  if (c->_spareNodes.empty() || c->_areas.contains(&tracker)) {
+    c->_areas.insert(&tracker);
+    return;
+  }
+  auto node = std::move(c->_spareNodes.back());
+  c->_spareNodes.pop_back();
+  node.value() = &tracker;
+  c->_areas.insert(std::move(node));
+}
 
 void RedAreaController::Unregister(WarningCircleTracker& tracker) {
   if (!HasInstance()) return;
-  Instance()->_areas.erase(&tracker);
+  RedAreaController* c = Instance();
+  if (auto node = c->_areas.extract(&tracker)) c->_spareNodes.push_back(std::move(node));
 }
 
 bool RedAreaController::AnyContains(float x) const {

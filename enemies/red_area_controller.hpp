@@ -3,6 +3,7 @@
 // RedAreaController exactly while that object is enabled (a pooled projectile that goes back to its pool leaves at
 // once). The hero's punch reads the set: a tap that finds no enemy backs off while the hero stands inside a circle.
 #include <set>
+#include <vector>
 
 #include "engine/core/gameobject.hpp"
 #include "foundation/singleton.hpp"
@@ -43,4 +44,6 @@ class RedAreaController : public Zolt::Singleton<RedAreaController> {
 
  private:
   std::set<WarningCircleTracker*> _areas;
+  // Nodes of trackers that left, reused by the next ones: circles come and go all fight long.
+  std::vector<std::set<WarningCircleTracker*>::node_type> _spareNodes;
 };

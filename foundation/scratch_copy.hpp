@@ -2,6 +2,7 @@
 // A copy of a list for a walk that may change the list, made into storage kept between calls, so a walk that runs
 // every frame allocates nothing once the storage has grown. Each call site owns its storage (one per Site type); a
 // walk started while another of the same site is running copies into a list of its own.
+#include <type_traits>
 #include <vector>
 
 namespace Zolt {
@@ -13,6 +14,13 @@ class ScratchCopy {
   explicit ScratchCopy(const Range& source) : list_(busy_ ? own_ : shared_), outer_(!busy_) {
     busy_ = true;
     list_.assign(source.begin(), source.end());
+  }
+  // A list gathered from several: fill(std::vector<T>&) appends to the empty storage.
+  template <class Fill, class = std::enable_if_t<std::is_invocable_v<Fill&, std::vector<T>&>>>
+  explicit ScratchCopy(Fill&& fill) : list_(busy_ ? own_ : shared_), outer_(!busy_) {
+    busy_ = true;
+    list_.clear();
+    fill(list_);
   }
   ~ScratchCopy() {
     list_.clear();

@@ -31,7 +31,7 @@ int Pool::FreeCount(const engine::GameObject* templateObject) const {
   const FreeList* list = Find(templateObject);
   if (!list) return 0;
   int n = 0;
-  for (const auto& item : list->items) n += item ? 1 : 0;
+  for (size_t i = list->head; i < list->items.size(); ++i) n += list->items[i] ? 1 : 0;
   return n;
 }
 
@@ -66,6 +66,11 @@ void Pool::Return(IPoolObject* obj) {
   }
   t.SetParent(&transform(), true);
   go.SetActive(false);
+  // Full room with taken entries at the front: drop those rather than grow the list.
+  if (list->head > 0 && list->items.size() == list->items.capacity()) {
+    list->items.erase(list->items.begin(), list->items.begin() + static_cast<std::ptrdiff_t>(list->head));
+    list->head = 0;
+  }
   list->items.emplace_back(obj);
   _free.insert(std::lower_bound(_free.begin(), _free.end(), id), id);
 }
@@ -74,10 +79,16 @@ engine::GameObject* Pool::Get(engine::GameObject* templateObject) {
   if (!templateObject) throw std::invalid_argument("Pool.Get: no template given");
   FreeList& list = Register(*templateObject);
   for (;;) {
-    if (list.items.empty()) Create(list);
-    engine::Ref<IPoolObject> item = list.items.front();
-    list.items.pop_front();
-    IPoolObject* pooled = item.Get();
+    if (list.head == list.items.size()) {
+      list.items.clear();
+      list.head = 0;
+      Create(list);
+      if (list.items.empty()) throw std::runtime_error("Pool: a new instance did not reach its free list");
+    } else if (list.head >= 32 && list.head * 2 >= list.items.size()) {
+      list.items.erase(list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(list.head));
+      list.head = 0;
+    }
+    IPoolObject* pooled = list.items[list.head++].Get();
     // An instance destroyed by someone else while it was parked is skipped.
     if (!pooled) continue;
     engine::GameObject& go = pooled->transform().gameObject();

@@ -72,7 +72,9 @@ class Pool : public Zolt::Singleton<Pool> {
  private:
   struct FreeList {
     engine::Ref<engine::GameObject> templateObject;
-    std::deque<engine::Ref<IPoolObject>> items;  // oldest first
+    // Oldest first from head on; the taken ones before head are dropped now and then, so the list keeps its room.
+    std::vector<engine::Ref<IPoolObject>> items;
+    size_t head = 0;
   };
   FreeList& Register(engine::GameObject& templateObject);
   FreeList* Find(const engine::GameObject* templateObject);

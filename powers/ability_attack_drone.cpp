@@ -39,13 +39,13 @@ Zolt::RuntimeFlow::Character* LevelHero() {
   return loc ? loc->Character() : nullptr;
 }
 
-std::vector<engine::Ref<Enemy>> LaneEnemies(const Zolt::RuntimeFlow::Character* hero) {
-  std::vector<engine::Ref<Enemy>> all;
-  if (!hero) return all;
+// Every enemy of the hero's lanes, in lane order, walked in place: the walks here only read them.
+template <class F>
+void EachLaneEnemy(const Zolt::RuntimeFlow::Character* hero, F&& f) {
+  if (!hero) return;
   for (const auto& layer : hero->Layers())
     if (layer)
-      for (const auto& e : layer->enemies()) all.push_back(e);
-  return all;
+      for (const auto& e : layer->enemies()) f(e);
 }
 
 // Ours while it has not gone back to the pool (or out to someone else) since it was taken.
@@ -144,16 +144,16 @@ void AbilityAttackDroneRay::Update() {
     p.y = rayHeight;
     impact->transform().SetPosition(p);
   }
-  for (const auto& ref : LaneEnemies(LevelHero())) {
+  EachLaneEnemy(LevelHero(), [this](const engine::Ref<Enemy>& ref) {
     Enemy* e = ref.Get();
-    if (!e) continue;
+    if (!e) return;
     auto it = std::find_if(attacks.begin(), attacks.end(), [e](const RayAttack& a) { return a.target.Get() == e; });
     if (e->IsDead() || std::fabs(e->Position().x - targetPosition.x) > damageRadius) {
       if (it != attacks.end()) attacks.erase(it);
     } else if (it == attacks.end()) {
       attacks.push_back(RayAttack{e, attackTime});
     }
-  }
+  });
   std::erase_if(attacks, [](const RayAttack& a) { return !a.target || a.target->IsDead(); });
   for (size_t i = 0; i < attacks.size(); ++i) {
     RayAttack& a = attacks[i];
@@ -237,7 +237,7 @@ engine::Vec2 AbilityAttackDroneDrone::CharDirectionLook() const {
 Enemy* AbilityAttackDroneDrone::FindNearestEnemy() const {
   Enemy* best = nullptr;
   float bestDistance = 0;
-  for (const auto& ref : LaneEnemies(_character.Get()))
+  EachLaneEnemy(_character.Get(), [&](const engine::Ref<Enemy>& ref) {
     if (Enemy* e = ref.Get()) {
       const float d = e->DistanceTo(&transform());
       if (!best || d < bestDistance) {
@@ -245,6 +245,7 @@ Enemy* AbilityAttackDroneDrone::FindNearestEnemy() const {
         bestDistance = d;
       }
     }
+  });
   return best;
 }
 

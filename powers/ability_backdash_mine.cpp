@@ -10,6 +10,7 @@
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
 #include "flow/screen_space.hpp"
+#include "foundation/scratch_copy.hpp"
 #include "fx/fx_item.hpp"
 #include "fx/fx_pool.hpp"
 
@@ -19,14 +20,13 @@ using Zolt::RuntimeFlow::AttackType;
 using Zolt::RuntimeFlow::ScreenSpaceAnchor;
 
 namespace {
-// Every enemy of the hero's lanes, taken before any of them can die and leave its lane.
-std::vector<engine::Ref<Enemy>> LaneEnemies(const Zolt::RuntimeFlow::Character& hero) {
-  std::vector<engine::Ref<Enemy>> all;
+// Every enemy of the hero's lanes, in lane order.
+void AddLaneEnemies(const Zolt::RuntimeFlow::Character& hero, std::vector<engine::Ref<Enemy>>& all) {
   for (const auto& layer : hero.Layers())
     if (layer)
       for (const auto& e : layer->enemies()) all.push_back(e);
-  return all;
 }
+struct ExplodeWalk;
 }  // namespace
 
 void AbilityBackdashMineMine::Setup(Zolt::RuntimeFlow::Character& hero) { _character = &hero; }
@@ -40,11 +40,14 @@ void AbilityBackdashMineMine::Update() {
   timer -= Runtime::Instance()->DeltaTime();
   Zolt::RuntimeFlow::Character* hero = _character.Get();
   if (!hero) return;
-  for (const auto& ref : LaneEnemies(*hero))
-    if (Enemy* e = ref.Get(); e && e->DistanceTo(&transform()) < radiusTrigger) {
-      Explode();
-      return;
-    }
+  // In place: the walk ends as soon as it explodes.
+  for (const auto& layer : hero->Layers())
+    if (layer)
+      for (const auto& ref : layer->enemies())
+        if (Enemy* e = ref.Get(); e && e->DistanceTo(&transform()) < radiusTrigger) {
+          Explode();
+          return;
+        }
 }
 
 void AbilityBackdashMineMine::Explode() {
@@ -77,7 +80,10 @@ void AbilityBackdashMineMine::Explode() {
     fx->SetUpdate(place);
   }
   if (Zolt::RuntimeFlow::Character* hero = _character.Get()) {
-    for (const auto& ref : LaneEnemies(*hero)) {
+    // Taken before any of them can die and leave its lane.
+    const Zolt::ScratchCopy<ExplodeWalk, engine::Ref<Enemy>> all(
+        [&](std::vector<engine::Ref<Enemy>>& out) { AddLaneEnemies(*hero, out); });
+    for (const auto& ref : all) {
       Enemy* e = ref.Get();
       if (!e || !(e->DistanceTo(&transform()) < radiusDamage)) continue;
       const bool wasDead = e->IsDead();

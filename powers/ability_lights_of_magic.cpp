@@ -193,7 +193,9 @@ void Light::Update() {
 }
 
 void Light::Fire(Character& character) {
-  std::vector<std::pair<float, Enemy*>> near;
+  // Kept from shot to shot and sorted by insertion (stable, and no buffer as stable_sort takes).
+  static std::vector<std::pair<float, Enemy*>> near;
+  near.clear();
   for (const auto& lane : character.Layers()) {
     if (!lane) continue;
     for (const auto& ref : lane->enemies()) {
@@ -203,7 +205,12 @@ void Light::Fire(Character& character) {
       if (d < _maxEffectDistance) near.emplace_back(d, e);
     }
   }
-  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 1; i < near.size(); ++i) {
+    const std::pair<float, Enemy*> moved = near[i];
+    size_t at = i;
+    for (; at > 0 && moved.first < near[at - 1].first; --at) near[at] = near[at - 1];
+    near[at] = moved;
+  }
   if (near.size() > kCandidates) near.resize(kCandidates);
   // A flight slower than this would never arrive.
   const float speed = std::max(_speedToEnemy, 0.01f);

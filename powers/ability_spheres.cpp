@@ -11,6 +11,7 @@
 #include "engine/log/log.hpp"
 #include "flow/runtime.hpp"
 #include "foundation/gameplay_clock.hpp"
+#include "foundation/scratch_copy.hpp"
 #include "powers/ability_waves.hpp"
 
 using Zolt::RuntimeFlow::AttackType;
@@ -144,9 +145,12 @@ void AbilitySpheresSphere::Update() {
 void AbilitySpheresSphere::Strike(float endX) {
   Character* hero = MovingWaveHit::LevelHero();
   if (!hero) return;
-  for (const auto& lane : std::vector(hero->Layers())) {
+  struct StrikeLanes;
+  struct StrikeEnemies;
+  using Lane = std::remove_cvref_t<decltype(hero->Layers())>::value_type;
+  for (const auto& lane : Zolt::ScratchCopy<StrikeLanes, Lane>(hero->Layers())) {
     if (!lane) continue;
-    for (const engine::Ref<Enemy>& ref : std::vector(lane->enemies())) {
+    for (const engine::Ref<Enemy>& ref : Zolt::ScratchCopy<StrikeEnemies, engine::Ref<Enemy>>(lane->enemies())) {
       Enemy* e = ref.Get();
       if (!e || std::abs(e->Position().x - endX) > hitOffset) continue;
       if (std::any_of(_affectedEnemies.begin(), _affectedEnemies.end(),

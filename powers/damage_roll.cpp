@@ -23,7 +23,7 @@ void TableDamage::AddMods(DamageItemID attack, const Abilities& abilities) {
             a->Name(), engine::EnumText(a->abilityID), engine::EnumText(type), engine::EnumText(attack)));
         return;
       }
-      if (!engine::math::Approximately(value, 0.0f)) cachedAttack_.AddModifier(value, type, source);
+      if (!engine::math::Approximately(value, 0.0f)) cachedAttack_.AddPooled(value, type, source);
     };
     if (auto* d = dynamic_cast<const IAbilityDamage*>(a)) {
       add(d->DamageMult(), ModifierType::MULTIPLICATIVE);

@@ -38,13 +38,21 @@ class AudioService : public EngineService {
   void SetHistoryLimit(size_t limit);
 
  private:
+  // The names are made once, at load, and shared by every voice and history entry from then on.
   struct Group {
     SoundGroupInfo info;
     size_t nextClip = 0;
+    AudioName name, bus;
+    std::vector<AudioName> clips;
+  };
+  struct Playlist {
+    PlaylistInfo info;
+    AudioName name;
+    std::vector<AudioName> songs;
   };
   struct Playing {
     uint64_t id;
-    std::string group, clip, bus;
+    AudioName group, clip, bus;
     double endsAt;
   };
   void EnsureLoaded();
@@ -52,11 +60,11 @@ class AudioService : public EngineService {
   void Advance();
   void StartSong(double at);
   void Record(AudioEvent e);
-  void RecordStop(std::string_view group, std::string clip, std::string bus);
+  void RecordStop(AudioName group, AudioName clip, AudioName bus);
 
   bool loaded_ = false;
   std::map<std::string, Group, std::less<>> groups_;
-  std::map<std::string, PlaylistInfo, std::less<>> playlists_;
+  std::map<std::string, Playlist, std::less<>> playlists_;
   std::set<std::string, std::less<>> buses_;
   std::set<std::string, std::less<>> mutedBuses_;
   std::vector<Playing> voices_;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "audio_service.hpp"
 #include "engine/core/time.hpp"
@@ -15,7 +16,15 @@ constexpr double kEpsilon = 1e-7;
 
 double Now() { return Time::realtimeAsDouble; }
 AudioService& Service() { return Engine::Current().Service<AudioService>(); }
+AudioName Name(const std::string& text) { return AudioName(std::make_shared<const std::string>(text)); }
 }  // namespace
+
+const std::string& AudioName::Empty() {
+  static const std::string empty;
+  return empty;
+}
+
+std::ostream& operator<<(std::ostream& out, const AudioName& n) { return out << n.str(); }
 
 AudioService::AudioService() {
   hook_ = Engine::Current().AddPhaseHook(Phase::EndOfFrame, [this] { Advance(); });
@@ -55,14 +64,16 @@ void AudioService::AddBank(const AudioBank& bank, const std::string& path) {
       Log::Error(text::Format("audio: {0} repeats the sound group {1}; the first one is kept", path, g.name));
       continue;
     }
-    groups_.emplace(g.name, Group{g, 0});
+    Group& added = groups_.emplace(g.name, Group{g, 0, Name(g.name), Name(g.bus), {}}).first->second;
+    for (const auto& clip : g.clips) added.clips.push_back(Name(clip.name));
   }
   for (const auto& p : bank.playlists) {
     if (playlists_.count(p.name)) {
       Log::Error(text::Format("audio: {0} repeats the playlist {1}; the first one is kept", path, p.name));
       continue;
     }
-    playlists_.emplace(p.name, p);
+    Playlist& added = playlists_.emplace(p.name, Playlist{p, Name(p.name), {}}).first->second;
+    for (const auto& song : p.songs) added.songs.push_back(Name(song.name));
   }
 }
 
@@ -84,21 +95,22 @@ Voice AudioService::Play(std::string_view group, float volume, float pitch, floa
   }
   if (!(delay > 0) || !std::isfinite(delay)) delay = 0;
   Group& g = it->second;
-  const AudioClipInfo& clip = g.info.clips[g.nextClip];
+  const size_t picked = g.nextClip;
+  const AudioClipInfo& clip = g.info.clips[picked];
   g.nextClip = (g.nextClip + 1) % g.info.clips.size();
   uint64_t id = ++g_nextVoiceId;
-  voices_.push_back({id, g.info.name, clip.name, g.info.bus, Now() + delay + clip.length / pitch});
+  voices_.push_back({id, g.name, g.clips[picked], g.bus, Now() + delay + clip.length / pitch});
   AudioEvent e;
   e.kind = AudioEventKind::Sound;
-  e.name = g.info.name;
-  e.clip = clip.name;
-  e.bus = g.info.bus;
+  e.name = g.name;
+  e.clip = g.clips[picked];
+  e.bus = g.bus;
   e.volume = volume;
   e.pitch = pitch;
   e.delay = delay;
   e.muted = !g.info.bus.empty() && BusMuted(g.info.bus);
   Record(std::move(e));
-  return Voice(id, g.info.name, clip.name);
+  return Voice(id, g.name, g.clips[picked]);
 }
 
 bool AudioService::GroupPlaying(std::string_view group) {
@@ -113,16 +125,16 @@ void AudioService::StopGroup(std::string_view group) {
     return;
   }
   std::erase_if(voices_, [&](const Playing& v) { return v.group == group; });
-  RecordStop(group, {}, it->second.info.bus);
+  RecordStop(it->second.name, {}, it->second.bus);
 }
 
-void AudioService::RecordStop(std::string_view group, std::string clip, std::string bus) {
+void AudioService::RecordStop(AudioName group, AudioName clip, AudioName bus) {
   AudioEvent e;
   e.kind = AudioEventKind::Stop;
-  e.name = std::string(group);
+  e.name = std::move(group);
   e.clip = std::move(clip);
   e.bus = std::move(bus);
-  e.muted = !e.bus.empty() && BusMuted(e.bus);
+  e.muted = !e.bus.empty() && BusMuted(e.bus.str());
   Record(std::move(e));
 }
 
@@ -152,16 +164,16 @@ void AudioService::ChangePlaylist(std::string_view name) {
 
 std::string AudioService::CurrentSong() const {
   auto it = playlists_.find(playlist_);
-  return it == playlists_.end() ? std::string() : it->second.songs[song_].name;
+  return it == playlists_.end() ? std::string() : it->second.info.songs[song_].name;
 }
 
 void AudioService::StartSong(double at) {
-  const auto& songs = playlists_.at(playlist_).songs;
-  songEndsAt_ = at + songs[song_].length;
+  const Playlist& list = playlists_.at(playlist_);
+  songEndsAt_ = at + list.info.songs[song_].length;
   AudioEvent e;
   e.kind = AudioEventKind::Song;
-  e.name = playlist_;
-  e.clip = songs[song_].name;
+  e.name = list.name;
+  e.clip = list.songs[song_];
   e.muted = playlistsMuted_;
   Record(std::move(e));
 }
@@ -180,6 +192,8 @@ void AudioService::SetHistoryLimit(size_t limit) { historyLimit_ = std::max<size
 void AudioService::Record(AudioEvent e) {
   e.frame = Time::frameCount;
   e.realTime = Now();
+  // Room for the whole batch at once, so recording a play never grows the list mid-fight.
+  if (history_.capacity() < 2 * historyLimit_) history_.reserve(2 * historyLimit_);
   history_.push_back(std::move(e));
   if (history_.size() >= 2 * historyLimit_)
     history_.erase(history_.begin(), history_.begin() + static_cast<long>(history_.size() - historyLimit_));
@@ -189,7 +203,7 @@ void AudioService::Advance() {
   double now = Now();
   std::erase_if(voices_, [&](const Playing& v) { return now + kEpsilon >= v.endsAt; });
   if (playlist_.empty()) return;
-  const auto& songs = playlists_.at(playlist_).songs;
+  const auto& songs = playlists_.at(playlist_).info.songs;
   // A long frame may pass several songs; each gets its entry, starting where the previous one ended.
   for (size_t guard = 0; now + kEpsilon >= songEndsAt_ && guard < songs.size(); ++guard) {
     song_ = (song_ + 1) % songs.size();

@@ -1,5 +1,6 @@
 #include "engine/fx/particle_system.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/assets.hpp"
@@ -296,6 +297,10 @@ Color ParticleSystem::CurrentColor(const Particle& p) const {
 }
 
 void ParticleSystem::EmitParticles(int count) {
+  // The first particles take room for a few dozen at once rather than one doubling after another: effects made
+  // mid-fight otherwise grow their lists over their first frames.
+  if (particles_.capacity() == 0 && count > 0 && main_.maxParticles > 0)
+    particles_.reserve(static_cast<size_t>(std::min(std::max(count, 32), main_.maxParticles)));
   const Transform& self = transform();
   const Transform* space = SimulationTransform();
   float duration = std::max(main_.duration, kMinDuration);

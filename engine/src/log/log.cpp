@@ -14,6 +14,9 @@ struct LogState {
   std::function<int64_t()> frame;
   std::function<double()> time;
   bool writing = false;
+  // While a line is written, removals wait here until every sink present at its start has had it.
+  std::vector<int> removed;
+  LogEntry entry{LogLevel::Debug, {}, 0, 0};  // reused, so a line keeps the room of the longest before it
 };
 LogState& S() {
   static LogState s;
@@ -39,18 +42,26 @@ std::string_view Log::LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
   auto& s = S();
-  LogEntry e{level, std::string(text), s.frame ? s.frame() : 0, s.time ? s.time() : 0.0};
   // A sink that logs would recurse forever; its own lines are dropped.
   if (s.writing) return;
+  LogEntry& e = s.entry;
+  e.level = level;
+  e.text.assign(text);
+  e.frame = s.frame ? s.frame() : 0;
+  e.time = s.time ? s.time() : 0.0;
   s.writing = true;
-  auto sinks = s.sinks;  // snapshot: a sink may remove itself
-  for (auto& [token, sink] : sinks) {
+  // The sinks present now, in token order: one added by a sink waits for the next line, one removed still hears
+  // this one (the map is only changed once the walk is over).
+  const int last = s.next - 1;
+  for (auto it = s.sinks.begin(); it != s.sinks.end() && it->first <= last; ++it) {
     try {
-      sink(e);
+      it->second(e);
     } catch (...) {
     }
   }
   s.writing = false;
+  for (int token : s.removed) s.sinks.erase(token);
+  s.removed.clear();
 }
 
 void Log::Debug(std::string_view t) { Write(LogLevel::Debug, t); }
@@ -66,8 +77,20 @@ int Log::AddSink(LogSink sink) {
   s.sinks.emplace(t, std::move(sink));
   return t;
 }
-void Log::RemoveSink(int token) { S().sinks.erase(token); }
-void Log::RemoveAllSinks() { S().sinks.clear(); }
+void Log::RemoveSink(int token) {
+  auto& s = S();
+  if (s.writing)
+    s.removed.push_back(token);
+  else
+    s.sinks.erase(token);
+}
+void Log::RemoveAllSinks() {
+  auto& s = S();
+  if (s.writing)
+    for (const auto& [token, sink] : s.sinks) s.removed.push_back(token);
+  else
+    s.sinks.clear();
+}
 
 int Log::AddStderrSink(LogLevel minimum) {
   return AddSink([minimum](const LogEntry& e) {

@@ -11,6 +11,9 @@
 namespace engine {
 
 TweenRunner::TweenRunner() {
+  // Room for a busy fight's tweens from the start, so the lists do not grow mid-fight.
+  owned_.reserve(256);
+  lists_[static_cast<int>(UpdateType::Normal)].reserve(256);
   auto& e = Engine::Current();
   hooks_[0] =
       e.AddPhaseHook(Phase::Tweens, [this] { Update(UpdateType::Normal, Time::deltaTime, Time::unscaledDeltaTime); });

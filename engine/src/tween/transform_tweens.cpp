@@ -169,6 +169,7 @@ class OffsetTween : public Tween {
     startQ_ = transform_->localRotation();
     int swings = std::max(1, static_cast<int>(std::lround(static_cast<float>(vibrato_) * duration_)));
     points_.clear();
+    points_.reserve(static_cast<size_t>(swings) + 2);
     points_.push_back(Vec3(0));
     BuildPoints(swings);
     points_.push_back(Vec3(0));
@@ -184,7 +185,7 @@ class OffsetTween : public Tween {
   }
 
   int vibrato_ = 10;
-  std::vector<Vec3> points_;
+  std::vector<Vec3, detail::TweenAllocator<Vec3>> points_;  // in the tween pool, like the tween
 
  private:
   void Write(Vec3 offset, bool exactStart) {

@@ -4,11 +4,16 @@
 #include <memory>
 #include <optional>
 
+#include "engine/tween/pool.hpp"
 #include "engine/tween/tween.hpp"
 
 namespace engine {
 
 struct Tween::Cold {
+  // From the tween pool: every tween makes one.
+  static void* operator new(std::size_t bytes) { return detail::TweenPoolAllocate(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { detail::TweenPoolFree(p, bytes); }
+
   TweenRunner* runner = nullptr;
   Sequence* parent = nullptr;
   std::shared_ptr<detail::Life> targetLife;

@@ -276,4 +276,27 @@ TEST_F(AudioTest, AFileOfAnotherTypeUnderAudioIsReported) {
   EXPECT_TRUE(log().Contains("audio: audio/notes is not an audio bank"));
 }
 
+TEST_F(AudioBankTest, HandlesAndHistoryEntriesKeepTheirNamesAfterTheEngineIsGone) {
+  engine::Voice voice;
+  AudioEvent played, stopped;
+  {
+    const std::string group = "Click";  // the caller's text goes away; the entries spell the bank's names
+    voice = AudioSystem::PlaySound(group);
+    played = AudioSystem::History().back();
+    AudioSystem::StopAllOfSound(group);
+    stopped = AudioSystem::History().back();
+  }
+  engine_.reset();
+  EXPECT_EQ(voice.Group(), "Click");
+  EXPECT_EQ(voice.Clip(), "click_a");
+  EXPECT_FALSE(voice.IsPlaying());
+  EXPECT_EQ(played.name, "Click");
+  EXPECT_EQ(played.clip, "click_a");
+  EXPECT_EQ(played.bus, "UI");
+  EXPECT_EQ(stopped.kind, AudioEventKind::Stop);
+  EXPECT_EQ(stopped.name, "Click");
+  EXPECT_TRUE(stopped.clip.empty());
+  EXPECT_EQ(std::string(played.clip) + "/" + played.bus.str(), "click_a/UI");
+}
+
 }  // namespace

@@ -114,6 +114,26 @@ TEST_F(HeroInput, AnimatorSpeedGoesToTheStrictlyHighestPriority) {
   hero->SetAnimatorSpeed("none", 7, 0);
   hero->SetAnimatorSpeed("Heroic", 1, 10);
   EXPECT_FLOAT_EQ(hero->ArbitratedAnimatorSpeed(), 1);
+  // A key set again after its removal counts as met last; the others keep their order.
+  hero->RemoveAnimatorSpeedKey("Heroic");
+  hero->RemoveAnimatorSpeedKey("Tornado");
+  EXPECT_FLOAT_EQ(hero->ArbitratedAnimatorSpeed(), 2);
+  hero->SetAnimatorSpeed("Tornado", 0.5f, 3);
+  EXPECT_FLOAT_EQ(hero->ArbitratedAnimatorSpeed(), 2);
+  hero->RemoveAnimatorSpeedKey("Tsunami");
+  EXPECT_FLOAT_EQ(hero->ArbitratedAnimatorSpeed(), 0.5f);
+  hero->SetAnimatorSpeed("Tsunami", 4, 3);
+  hero->SetAnimatorSpeed("Heroic", 3, 3);
+  EXPECT_FLOAT_EQ(hero->ArbitratedAnimatorSpeed(), 0.5f);
+  hero->RemoveAnimatorSpeedKey("Tornado");
+  EXPECT_FLOAT_EQ(hero->ArbitratedAnimatorSpeed(), 4);
+  hero->RemoveAnimatorSpeedKey("none");
+  hero->RemoveAnimatorSpeedKey("Tsunami");
+  hero->SetAnimatorSpeed("Tornado", 0.25f, 3);
+  hero->SetAnimatorSpeed("Dash", 5, 3);
+  EXPECT_FLOAT_EQ(hero->ArbitratedAnimatorSpeed(), 3);
+  hero->SetAnimatorSpeed("Heroic", 6, 2);
+  EXPECT_FLOAT_EQ(hero->ArbitratedAnimatorSpeed(), 0.25f);
 }
 
 TEST_F(HeroInput, SpeedRequestsBeforeTheFirstEnableDoNothing) {

@@ -1,6 +1,9 @@
 // The object pool: registration, first-in first-out reuse, parking, placement and refusal of a double return.
 #include "fx/pool.hpp"
 
+#include <deque>
+#include <vector>
+
 #include "engine/serial/serial.hpp"
 #include "fx_fixture.hpp"
 
@@ -62,6 +65,31 @@ TEST_F(PoolTest, ReturnedInstancesComeBackFirstInFirstOut) {
   EXPECT_NE(d, a);
   EXPECT_NE(d, b);
   EXPECT_NE(d, c);
+}
+
+TEST_F(PoolTest, LongRunsOfGetsAndReturnsStayFirstInFirstOutAndMakeNothingNew) {
+  // Enough traffic for the free list to drop its taken entries many times over.
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 50; ++i) made.push_back(pool->Get(plain));
+  for (GameObject* go : made) pool->Return(Pooled(go));
+  std::deque<GameObject*> expected(made.begin(), made.end());
+  std::vector<GameObject*> held;
+  for (int i = 0; i < 500; ++i) {
+    GameObject* go = pool->Get(plain);
+    ASSERT_EQ(go, expected.front()) << "get " << i;
+    expected.pop_front();
+    held.push_back(go);
+    // Back one at a time mostly; now and then a few are kept out and come back together.
+    if (i % 7 < 3 || i % 7 == 6) {
+      for (GameObject* h : held) {
+        pool->Return(Pooled(h));
+        expected.push_back(h);
+      }
+      held.clear();
+    }
+    ASSERT_EQ(pool->FreeCount(plain), static_cast<int>(expected.size())) << "get " << i;
+  }
+  EXPECT_EQ(pool->transform().childCount(), 50);
 }
 
 TEST_F(PoolTest, ADoubleReturnIsRefusedSoNoInstanceIsHandedOutTwice) {

@@ -8,11 +8,30 @@
 // Muting a bus or the playlists silences nothing that is recorded: plays still create voices and history entries,
 // marked muted.
 #include <cstdint>
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+
+// A group, clip, bus or playlist name as the banks spell it, shared by every voice and event that carries it, so
+// recording a play copies no text. Reads as a const std::string&.
+class AudioName {
+ public:
+  AudioName() = default;
+  explicit AudioName(std::shared_ptr<const std::string> text) : text_(std::move(text)) {}
+  const std::string& str() const { return text_ ? *text_ : Empty(); }
+  operator const std::string&() const { return str(); }
+  bool empty() const { return str().empty(); }
+  friend bool operator==(const AudioName& a, std::string_view b) { return a.str() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const AudioName& n);
+
+ private:
+  static const std::string& Empty();
+  std::shared_ptr<const std::string> text_;
+};
 
 enum class AudioEventKind {
   Sound,  // a voice started (name = group, clip = the clip picked)
@@ -22,9 +41,9 @@ enum class AudioEventKind {
 
 struct AudioEvent {
   AudioEventKind kind = AudioEventKind::Sound;
-  std::string name;
-  std::string clip;
-  std::string bus;  // the group's bus; empty for songs and bus-less groups
+  AudioName name;
+  AudioName clip;
+  AudioName bus;  // the group's bus; empty for songs and bus-less groups
   float volume = 1;
   float pitch = 1;
   float delay = 0;
@@ -47,9 +66,9 @@ class Voice {
 
  private:
   friend class AudioService;
-  Voice(uint64_t id, std::string group, std::string clip) : id_(id), group_(std::move(group)), clip_(std::move(clip)) {}
+  Voice(uint64_t id, AudioName group, AudioName clip) : id_(id), group_(std::move(group)), clip_(std::move(clip)) {}
   uint64_t id_ = 0;
-  std::string group_, clip_;
+  AudioName group_, clip_;
 };
 
 class AudioSystem {

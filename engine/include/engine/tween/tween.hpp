@@ -21,12 +21,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "engine/anim/curve.hpp"
 #include "engine/core/object.hpp"
 #include "engine/math/math.hpp"
 #include "engine/tween/ease.hpp"
+#include "engine/tween/pool.hpp"
 
 namespace engine {
 
@@ -267,7 +269,7 @@ class ValueTween : public Tween {
   using Getter = std::function<T()>;
   using Setter = std::function<void(T)>;
   ValueTween(Getter get, Setter set, T end, float duration)
-      : end_(end), get_(std::make_unique<Getter>(std::move(get))), set_(std::move(set)) {
+      : end_(end), get_(NewGetter(std::move(get))), set_(std::move(set)) {
     duration_ = duration;
   }
   // From a fixed start: no getter.
@@ -306,7 +308,17 @@ class ValueTween : public Tween {
 
   T start_{};
   T end_{};
-  std::unique_ptr<Getter> get_;  // read once, at startup: kept out of the stepped memory
+  // Boxed in the tween pool, like the tween itself.
+  struct GetterDelete {
+    void operator()(Getter* g) const noexcept {
+      g->~Getter();
+      detail::TweenPoolFree(g, sizeof(Getter));
+    }
+  };
+  static Getter* NewGetter(Getter&& get) {
+    return new (detail::TweenPoolAllocate(sizeof(Getter))) Getter(std::move(get));
+  }
+  std::unique_ptr<Getter, GetterDelete> get_;  // read once, at startup: kept out of the stepped memory
   Setter set_;
 };
 
