@@ -198,6 +198,7 @@ Awaitable While(std::function<bool()> c) { return {WaitKind::While, 0, std::move
 // ---------------------------------------------------------------- Scheduler
 
 constexpr uint32_t Scheduler::PlainNextFrame() { return std::bit_cast<uint32_t>(Hot::Gate{}); }
+constexpr uint32_t Scheduler::PlainSeconds() { return std::bit_cast<uint32_t>(Hot::Gate{WaitKind::Seconds}); }
 
 RoutineHandle Scheduler::Start(Behaviour& host, Routine routine, const void* tag) {
   auto s = std::make_shared<detail::RoutineState>();
@@ -489,17 +490,38 @@ void Scheduler::NoteUpdateWait() {
 [[gnu::noinline]] Scheduler::Entry* Scheduler::UpdatePass(Entry* in, Entry* const end) {
   Entry* out = in;
   for (; in != end; ++in) {
-    const Entry e = *in;
-    const Hot& hot = hot_[e.slot];
+    const uint32_t slot = in->slot;
+    const Hot& hot = hot_[slot];
+    if (hot.token != in->token) [[unlikely]] {
+      out = ResumeUpdateEntry(in, out, false);
+      continue;
+    }
+    const uint32_t gate = std::bit_cast<uint32_t>(hot.gate);
     // The common case inline: a routine on NextFrame, with no flag up.
-    if (hot.token == e.token && std::bit_cast<uint32_t>(hot.gate) == PlainNextFrame() && hot.life->alive &&
-        !hot.life->object->IsDestroying()) [[likely]] {
-      out = ResumeEntry(detail::kUpdateQueue, WaitKind::NextFrame, e, out);
+    if (gate == PlainNextFrame() && hot.life->alive && !hot.life->object->IsDestroying()) [[likely]] {
+      out = ResumeEntry(detail::kUpdateQueue, WaitKind::NextFrame, *in, out);
+    } else if (gate == PlainSeconds()) {
+      out = ResumeSecondsEntry(*in, out);  // the next most common, mostly still waiting
     } else {
       out = ResumeUpdateEntry(in, out, false);
     }
   }
   return out;
+}
+
+// A live entry of the update pass from an earlier frame on a scaled wait, with no flag up.
+Scheduler::Entry* Scheduler::ResumeSecondsEntry(const Entry e, Entry* out) {
+  const Hot& hot = hot_[e.slot];
+  if (!hot.life->alive) {
+    Unqueue(e.slot);
+    return out;
+  }
+  const Cold& c = cold_[e.slot];
+  if (hot.life->object->IsDestroying() || Time::timeAsDouble - c.start < c.amount - 1e-7) {
+    updateScratch_.keep.push_back(e);
+    return out;
+  }
+  return ResumeEntry(detail::kUpdateQueue, WaitKind::Seconds, e, out);
 }
 
 // Any other entry of the update pass; sameFrame: it was queued in this frame.

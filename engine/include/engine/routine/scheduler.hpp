@@ -54,6 +54,7 @@ class Scheduler {
   };
   static_assert(sizeof(Hot) == 16);
   static constexpr uint32_t PlainNextFrame();  // the gate of a NextFrame wait with no flag up
+  static constexpr uint32_t PlainSeconds();
   // A state's slot counts the entries that point at it and holds the state while there are any. The state's id
   // is its slot with the slot's generation above it.
   struct Cold {
@@ -81,6 +82,7 @@ class Scheduler {
   Entry* AfterEntry(detail::Queue q, uint32_t slot, Entry* out);
   Entry* UpdatePass(Entry* in, Entry* end);
   Entry* ResumeUpdateEntry(const Entry* in, Entry* out, bool sameFrame);
+  Entry* ResumeSecondsEntry(Entry e, Entry* out);
   void NoteUpdateWait();
   static void Finalize(std::vector<Entry>& queue, std::vector<Entry>& list, size_t rewritten, std::vector<Entry>& keep);
   inline void ResumeAll(detail::Queue q, Scratch& scratch);
