@@ -1,5 +1,6 @@
 // Core loop costs against hand-written baselines in the same binary:
-//  - resuming 10,000 routines (one engine frame) vs raw coroutine_handle::resume over 10,000 coroutines;
+//  - resuming 10,000 routines (one engine frame) vs raw coroutine_handle::resume over 10,000 coroutines, and the
+//    same frame with no routines;
 //  - one frame's Update dispatch over 10,000 behaviours vs a plain virtual-call loop.
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,16 @@ void CoreRoutines10k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(CoreRoutines10k);
+
+// The same frame with no routines: the step's own cost, to take out of CoreRoutines10k for a per-resume figure.
+void CoreRoutines10kBaselineEmptyStep(benchmark::State& state) {
+  BenchEngine b;
+  engine::GameObject::Create("host")->AddComponent<Looper>();
+  b.e->Step();
+  bench::AllocCounter allocs(state);
+  for (auto _ : state) b.e->Step();
+}
+BENCHMARK(CoreRoutines10kBaselineEmptyStep);
 
 struct RawTask {
   struct promise_type {

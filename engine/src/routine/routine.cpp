@@ -1,6 +1,7 @@
 #include "engine/routine/routine.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "../core/engine_internal.hpp"
 #include "engine/core/time.hpp"
@@ -58,7 +59,42 @@ FramePool& Frames() {
   static auto* pool = new FramePool;  // outlives every static that may still hold a routine
   return *pool;
 }
+
+// Slot 0 stands for no object. Taken when a member routine is created, given back when its frame ends.
+class LifeTable {
+ public:
+  uint32_t Hold(const std::shared_ptr<Life>& life) {
+    if (!life) return 0;
+    if (free_.empty()) {
+      lives_.push_back(life);
+      free_.reserve(lives_.size());  // so giving it back never allocates
+      return static_cast<uint32_t>(lives_.size() - 1);
+    }
+    const uint32_t i = free_.back();
+    free_.pop_back();
+    lives_[i] = life;
+    return i;
+  }
+  void Drop(uint32_t i) noexcept {
+    lives_[i].reset();
+    free_.push_back(i);
+  }
+  const Life* At(uint32_t i) const { return lives_[i].get(); }
+
+ private:
+  std::vector<std::shared_ptr<Life>> lives_ = std::vector<std::shared_ptr<Life>>(1);
+  std::vector<uint32_t> free_;
+};
+
+LifeTable& Lives() {
+  static auto* lives = new LifeTable;  // frames may end after every other static
+  return *lives;
+}
 }  // namespace
+
+uint32_t HoldLife(const std::shared_ptr<Life>& life) { return Lives().Hold(life); }
+void DropLife(uint32_t index) noexcept { Lives().Drop(index); }
+const Life* LifeAt(uint32_t index) { return Lives().At(index); }
 
 void* RoutinePromise::operator new(std::size_t size) {
   if (!kPoolFrames || size > FramePool::kLargest) return ::operator new(size);
@@ -78,18 +114,20 @@ Routine RoutinePromise::get_return_object() {
 }
 
 void RoutinePromise::unhandled_exception() {
-  if (!state) throw;
-  state->error = std::current_exception();
+  if (!scheduler) throw;
+  scheduler->StateOf(slot).error = std::current_exception();
   scheduler->Attend(slot);
 }
 
 std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) noexcept {
   auto& p = h.promise();
-  if (p.parent && p.state && !p.state->error) {
-    p.state->current = p.parent;
+  if (!p.scheduler) return std::noop_coroutine();
+  RoutineState& s = p.scheduler->StateOf(p.slot);
+  if (p.parent && !s.error) {
+    s.current = p.parent;
     return p.parent;
   }
-  if (p.state) p.scheduler->Attend(p.slot);  // the body ended (or failed): the scheduler finishes it
+  p.scheduler->Attend(p.slot);  // the body ended (or failed): the scheduler finishes it
   return std::noop_coroutine();
 }
 
@@ -111,13 +149,14 @@ Routine::~Routine() {
 std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_type> parent) {
   auto& pp = parent.promise();
   auto& cp = h_.promise();
-  cp.state = pp.state;
   cp.scheduler = pp.scheduler;
   cp.slot = pp.slot;
   cp.parent = parent;
-  if (pp.state) {
-    pp.state->current = h_;
-    if (cp.selfLife && cp.selfLife != pp.state->hostLife) pp.scheduler->MarkForeignLives(pp.slot);
+  if (pp.scheduler) {
+    detail::RoutineState& s = pp.scheduler->StateOf(pp.slot);
+    s.current = h_;
+    const detail::Life* life = detail::LifeAt(cp.life);
+    if (life && life != s.hostLife.get()) pp.scheduler->MarkForeignLives(pp.slot);
   }
   return h_;
 }
@@ -128,8 +167,8 @@ void RoutineHandle::Stop() {
 
 void RoutineHandle::await_suspend(std::coroutine_handle<detail::RoutinePromise> h) {
   auto& p = h.promise();
-  if (!p.state) return;
-  state_->awaiters.push_back({p.state, p.scheduler->Rewait(p.slot)});
+  if (!p.scheduler) return;
+  state_->awaiters.push_back({p.scheduler->StateOf(p.slot).shared_from_this(), p.scheduler->Rewait(p.slot)});
 }
 
 bool Awaitable::await_ready() const {
@@ -140,15 +179,15 @@ bool Awaitable::await_ready() const {
 
 void Awaitable::await_suspend(std::coroutine_handle<detail::RoutinePromise> h) {
   auto& p = h.promise();
-  if (!p.state) return;
-  if (kind == WaitKind::Until || kind == WaitKind::While) p.state->predicate = predicate;
-  p.scheduler->Suspend(p.state, h, p.slot, kind, amount);
+  if (!p.scheduler) return;
+  if (kind == WaitKind::Until || kind == WaitKind::While) p.scheduler->StateOf(p.slot).predicate = predicate;
+  p.scheduler->Suspend(h, p.slot, kind, amount);
 }
 
 void detail::Suspend(std::coroutine_handle<RoutinePromise> h, WaitKind kind, double amount) {
   auto& p = h.promise();
   if (!p.scheduler) return;
-  p.scheduler->Suspend(p.state, h, p.slot, kind, amount);
+  p.scheduler->Suspend(h, p.slot, kind, amount);
 }
 
 namespace Wait {
@@ -157,6 +196,9 @@ Awaitable While(std::function<bool()> c) { return {WaitKind::While, 0, std::move
 }  // namespace Wait
 
 // ---------------------------------------------------------------- Scheduler
+
+constexpr uint32_t Scheduler::PlainNextFrame() { return std::bit_cast<uint32_t>(Hot::Gate{}); }
+constexpr uint32_t Scheduler::PlainSeconds() { return std::bit_cast<uint32_t>(Hot::Gate{WaitKind::Seconds}); }
 
 RoutineHandle Scheduler::Start(Behaviour& host, Routine routine, const void* tag) {
   auto s = std::make_shared<detail::RoutineState>();
@@ -175,17 +217,15 @@ RoutineHandle Scheduler::Start(Behaviour& host, Routine routine, const void* tag
   s->host = &host;
   s->hostLife = host.LifeToken();
   s->scheduler = this;
-  const auto& selfLife = s->top.promise().selfLife;
+  const detail::Life* selfLife = detail::LifeAt(s->top.promise().life);
   Hot& hot = hot_[slot];
-  hot.kind = WaitKind::NextFrame;
-  hot.done = hot.running = hot.attention = false;
-  hot.foreignLives = selfLife && selfLife != s->hostLife;
+  hot.gate.kind = WaitKind::NextFrame;
+  hot.gate.running = hot.gate.attention = false;
+  hot.gate.foreignLives = selfLife && selfLife != s->hostLife.get();
   hot.life = s->hostLife.get();
-  hot.host = &host;
   cold_[slot].state = s.get();
   s->tag = tag;
   auto& promise = s->top.promise();
-  promise.state = s;
   promise.scheduler = this;
   promise.slot = slot;
   s->hostIndex = host.routines_.size();
@@ -206,8 +246,10 @@ std::string RoutineLabel(std::string_view what, const detail::RoutineState& s) {
 bool SelfAlive(const detail::RoutineState& s) {
   const detail::Life* host = s.hostLife.get();
   for (auto h = s.current; h; h = h.promise().parent) {
-    const detail::Life* life = h.promise().selfLife.get();
-    if (life && life != host && !life->alive) return false;
+    const uint32_t index = h.promise().life;
+    if (!index) continue;
+    const detail::Life* life = detail::LifeAt(index);
+    if (life != host && !life->alive) return false;
   }
   return true;
 }
@@ -228,24 +270,6 @@ void Scheduler::Unqueue(uint32_t slot) {
   if (last->done) FreeSlot(slot);
 }
 
-// A pass walks thousands of frames spread over the heap: ask for the next ones ahead of time. A prefetch never
-// faults, so a frame that has ended since its entry was queued does no harm.
-void Scheduler::Prefetch(const std::vector<Entry>& list, size_t i) const {
-  constexpr size_t kSlotAhead = 8, kFrameAhead = 4;
-  if (i + kSlotAhead < list.size()) __builtin_prefetch(&hot_[list[i + kSlotAhead].slot]);
-  if (i + kFrameAhead < list.size()) __builtin_prefetch(list[i + kFrameAhead].frame.address());
-}
-
-// A routine that waits again at once hands its old entry's count to the new one: most resumes touch no count.
-void Scheduler::ResumeQueued(const Entry& e) {
-  const uint32_t outer = handover_;
-  handover_ = e.slot;
-  Resume(e.slot, e.frame);
-  const bool handedOver = handover_ == kNoSlot;
-  handover_ = outer;
-  if (!handedOver) Unqueue(e.slot);
-}
-
 void Scheduler::FreeSlot(uint32_t slot) {
   ++cold_[slot].generation;
   freeSlots_.push_back(slot);
@@ -255,21 +279,66 @@ void Scheduler::Resume(const std::shared_ptr<detail::RoutineState>& s) {
   if (!s->done) Resume(SlotOf(*s), s->current);
 }
 
-// frame is the routine's innermost one; the caller keeps the state alive.
+// frame is the routine's innermost one; the caller keeps the state alive. Not from a queue: its waits are queued
+// anew.
 void Scheduler::Resume(uint32_t slot, std::coroutine_handle<detail::RoutinePromise> frame) {
   Hot& hot = hot_[slot];
-  if (hot.done) return;
-  if (!hot.life->alive || (hot.foreignLives && !SelfAlive(*cold_[slot].state))) {
+  if (cold_[slot].state->done) return;
+  if (!hot.life->alive || (hot.gate.foreignLives && !SelfAlive(*cold_[slot].state))) {
     Finish(*cold_[slot].state, false);
     return;
   }
-  hot.running = true;
+  const detail::Resuming outer = detail::resuming;
+  detail::resuming.slot = detail::Resuming::kIdle;
+  hot.gate.running = true;
   frame.resume();
+  detail::resuming = outer;
   Hot& after = hot_[slot];  // the body may have started routines and moved the slots
-  after.running = false;
-  if (!after.attention) [[likely]]
-    return;
+  after.gate.running = false;
+  if (!after.gate.attention) return;
   ResumeSlow(*cold_[slot].state);
+}
+
+// The routine of a live, ready entry e of queue q's pass list, waiting on kind. If it waits on q again and
+// nothing else has been queued on q meanwhile, its new entry goes back in the pass list at out, behind the ones
+// before it: the order a queue from scratch would have. It keeps its token and the count of its slot. Returns
+// where the next rewritten entry goes.
+Scheduler::Entry* Scheduler::ResumeEntry(detail::Queue q, WaitKind kind, const Entry e, Entry* out) {
+  detail::Resuming& r = detail::resuming;
+  r.slot = e.slot;
+  r.kind = kind;
+  hot_[e.slot].gate.running = true;
+  e.frame.resume();
+  Hot& after = hot_[e.slot];  // the body may have started routines and moved the slots
+  if (r.slot == detail::Resuming::kTaken && !after.gate.attention && QueueFor(q).empty()) [[likely]] {
+    after.gate.running = false;
+    // e's token, which a wait that takes the entry over keeps: stale if anything ended the routine meanwhile
+    out->frame = r.frame;
+    out->slot = e.slot;
+    out->token = e.token;
+    return out + 1;
+  }
+  return AfterEntry(q, e.slot, out);
+}
+
+// The rest of the cases after an entry's resume.
+Scheduler::Entry* Scheduler::AfterEntry(detail::Queue q, uint32_t slot, Entry* out) {
+  const detail::Resuming& r = detail::resuming;
+  Hot& after = hot_[slot];
+  after.gate.running = false;
+  bool unqueue = r.slot != detail::Resuming::kHandedOver;
+  if (r.slot == detail::Resuming::kTaken) {
+    // queued before the slow path, which may end the routine and so leave this entry stale
+    std::vector<Entry>& queue = QueueFor(q);
+    if (queue.empty())
+      *out++ = {r.frame, slot, after.token};
+    else
+      queue.push_back({r.frame, slot, after.token});
+    unqueue = false;
+  }
+  if (after.gate.attention) ResumeSlow(*cold_[slot].state);
+  if (unqueue) Unqueue(slot);
+  return out;
 }
 
 void Scheduler::ResumeSlow(detail::RoutineState& s) {
@@ -287,51 +356,48 @@ void Scheduler::ResumeSlow(detail::RoutineState& s) {
 
 void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s, const Awaitable& a) {
   if (a.kind == WaitKind::Until || a.kind == WaitKind::While) s->predicate = a.predicate;
-  Suspend(s, s->current, SlotOf(*s), a.kind, a.amount);
+  Suspend(s->current, SlotOf(*s), a.kind, a.amount);
 }
 
 void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s, WaitKind kind, double amount) {
-  Suspend(s, s->current, SlotOf(*s), kind, amount);
+  Suspend(s->current, SlotOf(*s), kind, amount);
 }
 
-void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s,
-                        std::coroutine_handle<detail::RoutinePromise> frame, uint32_t slot, WaitKind kind,
+void Scheduler::Suspend(std::coroutine_handle<detail::RoutinePromise> frame, uint32_t slot, WaitKind kind,
                         double amount) {
   Hot& hot = hot_[slot];
-  const uint32_t token = ++hot.token;
-  hot.kind = kind;
-  hot.frame = Time::frameCount;
-  if (kind == WaitKind::Seconds || kind == WaitKind::RealSeconds) [[unlikely]] {
+  if (kind == WaitKind::Seconds || kind == WaitKind::RealSeconds) {
     Cold& c = cold_[slot];
     c.amount = amount;
     c.start = kind == WaitKind::Seconds ? Time::timeAsDouble : Time::realtimeAsDouble;
   }
-  if (slot == handover_) {
-    handover_ = kNoSlot;  // takes over the entry it was resumed from
+  detail::Resuming& r = detail::resuming;
+  if (r.slot == slot) {
+    // the routine a pass is resuming: this wait takes over the entry it was resumed from
+    if (detail::QueueOf(kind) == detail::QueueOf(r.kind)) {
+      hot.gate.kind = kind;
+      r.slot = detail::Resuming::kTaken;
+      r.frame = frame;
+      return;
+    }
+    r.slot = detail::Resuming::kHandedOver;
   } else {
     Cold& c = cold_[slot];
-    if (c.queued++ == 0) c.hold = s;
+    if (c.queued++ == 0) c.hold = c.state->shared_from_this();
   }
-  const Entry e{frame, slot, token};
-  switch (kind) {
-    case WaitKind::FixedStep:
-      fixed_.push_back(e);
-      break;
-    case WaitKind::EndOfFrame:
-      endOfFrame_.push_back(e);
-      break;
-    default:
-      update_.push_back(e);
-      break;
-  }
+  const uint32_t token = ++hot.token;
+  hot.gate.kind = kind;
+  const detail::Queue q = detail::QueueOf(kind);
+  if (q == detail::kUpdateQueue) NoteUpdateWait();
+  QueueFor(q).push_back({frame, slot, token});
 }
 
 void Scheduler::Stop(const std::shared_ptr<detail::RoutineState>& s) {
   if (!s || s->done) return;
   Hot& hot = hot_[SlotOf(*s)];
-  if (hot.running) {
+  if (hot.gate.running) {
     s->stopRequested = true;
-    hot.attention = true;
+    hot.gate.attention = true;
     return;
   }
   // An outer routine awaiting inline may be running while this inner one is asked to stop: same state.
@@ -344,7 +410,6 @@ void Scheduler::Finish(detail::RoutineState& s, bool completed) {
   s.done = true;
   const uint32_t slot = SlotOf(s);
   Hot& hot = hot_[slot];
-  hot.done = true;
   ++hot.token;  // its queued entries are stale now
   auto top = s.top;
   s.top = {};
@@ -373,105 +438,16 @@ void Scheduler::RemoveFromHost(detail::RoutineState& s) {
   list.pop_back();
 }
 
-// Every entry taken from a queue is either kept or unqueued, after its resume: a routine that suspends again is
-// queued anew first, so its state never drops to no holder between frames.
-void Scheduler::ResumeUpdate() {
-  if (update_.empty()) return;
-  scratch_.clear();
-  std::swap(scratch_, update_);
-  // entries added while resuming go to update_ and wait for a later frame
-  std::vector<Entry>& keep = keep_;
-  keep.clear();
-  for (size_t i = 0; i < scratch_.size(); ++i) {
-    Prefetch(scratch_, i);
-    const Entry e = scratch_[i];
-    const Hot& hot = hot_[e.slot];
-    if (hot.token != e.token || !hot.life->alive) {
-      Unqueue(e.slot);
-      continue;
-    }
-    if (hot.host->IsDestroying()) {
-      keep.push_back(e);
-      continue;
-    }
-    bool ready = false;
-    switch (hot.kind) {
-      case WaitKind::Seconds:
-        ready = Time::frameCount > hot.frame && Time::timeAsDouble - cold_[e.slot].start >= cold_[e.slot].amount - 1e-7;
-        break;
-      case WaitKind::RealSeconds:
-        ready =
-            Time::frameCount > hot.frame && Time::realtimeAsDouble - cold_[e.slot].start >= cold_[e.slot].amount - 1e-7;
-        break;
-      case WaitKind::NextFrame:
-        ready = Time::frameCount > hot.frame;
-        break;
-      case WaitKind::Until:
-      case WaitKind::While: {
-        detail::RoutineState& s = *cold_[e.slot].state;
-        const WaitKind kind = hot.kind;
-        // The condition may read the object whose member the routine is: test it only while that object lives.
-        if (!SelfAlive(s)) {
-          Finish(s, false);
-          Unqueue(e.slot);
-          continue;
-        }
-        bool holds = false;  // no condition: Until waits forever, While not at all
-        if (s.predicate &&
-            !Guarded([&] { return RoutineLabel("wait condition", s); }, [&] { holds = s.predicate(); })) {
-          Finish(s, false);
-          Unqueue(e.slot);
-          continue;
-        }
-        ready = kind == WaitKind::Until ? holds : !holds;
-        break;
-      }
-      default:
-        break;
-    }
-    if (ready) {
-      ResumeQueued(e);
-    } else {
-      keep.push_back(e);
-    }
-  }
-  // keep suspension order: survivors first, then entries added during this pass
-  if (!keep.empty()) {
-    keep.insert(keep.end(), update_.begin(), update_.end());
-    std::swap(update_, keep);
-  }
-  keep.clear();
-  scratch_.clear();
-}
-
-void Scheduler::ResumeFixed() { ResumeAll(fixed_, fixedScratch_); }
-
-void Scheduler::ResumeEndOfFrame() { ResumeAll(endOfFrame_, endScratch_); }
-
-// The queue is swapped with a list kept from the previous pass, so a steady set of waiters allocates nothing.
-void Scheduler::ResumeAll(std::vector<Entry>& queue, Scratch& scratch) {
-  if (queue.empty()) return;
-  std::vector<Entry>& list = scratch.list;
-  std::vector<Entry>& keep = scratch.keep;
-  list.clear();
-  keep.clear();
-  std::swap(list, queue);
-  for (size_t i = 0; i < list.size(); ++i) {
-    Prefetch(list, i);
-    const Entry e = list[i];
-    const Hot& hot = hot_[e.slot];
-    if (hot.token != e.token || !hot.life->alive) {
-      Unqueue(e.slot);
-      continue;
-    }
-    if (hot.host->IsDestroying()) {
-      keep.push_back(e);
-      continue;
-    }
-    ResumeQueued(e);
-  }
-  // survivors first, then entries added while resuming
-  if (!keep.empty()) {
+// The next order of a queue: survivors first, then the entries rewritten in place, then the ones added while
+// resuming. The lists are swapped, not copied, in a steady pass, and kept between passes: a steady set of waiters
+// allocates nothing.
+void Scheduler::Finalize(std::vector<Entry>& queue, std::vector<Entry>& list, size_t rewritten,
+                         std::vector<Entry>& keep) {
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(rewritten), list.end());
+  if (keep.empty() && queue.empty()) {
+    std::swap(queue, list);
+  } else {
+    keep.insert(keep.end(), list.begin(), list.end());
     keep.insert(keep.end(), queue.begin(), queue.end());
     std::swap(queue, keep);
   }
@@ -479,12 +455,179 @@ void Scheduler::ResumeAll(std::vector<Entry>& queue, Scratch& scratch) {
   list.clear();
 }
 
+// Every entry taken from a queue is either kept, rewritten or unqueued, after its resume: a routine that waits
+// again is queued anew first, so its state never drops to no holder between frames.
+void Scheduler::ResumeUpdate() {
+  if (update_.empty()) return;
+  std::vector<Entry>& list = updateScratch_.list;
+  std::vector<Entry>& keep = updateScratch_.keep;
+  list.clear();
+  keep.clear();
+  std::swap(list, update_);  // entries added while resuming go to update_ and wait for a later frame
+  const detail::Resuming outer = detail::resuming;
+  const int frame = Time::frameCount;
+  const size_t fresh = updateFrame_ == frame ? std::min(updateFresh_, list.size()) : list.size();
+  updateFrame_ = frame;  // whatever waits from now on waits for a later frame
+  updateFresh_ = 0;
+  Entry* const entries = list.data();
+  Entry* out = UpdatePass(entries, entries + fresh);
+  const size_t older = keep.size();  // kept from before this frame
+  for (Entry* in = entries + fresh; in != entries + list.size(); ++in) out = ResumeUpdateEntry(in, out, true);
+  detail::resuming = outer;
+  Finalize(update_, list, static_cast<size_t>(out - entries), keep);
+  updateFresh_ = older;
+}
+
+void Scheduler::NoteUpdateWait() {
+  if (updateFrame_ == Time::frameCount) return;
+  updateFrame_ = Time::frameCount;
+  updateFresh_ = update_.size();
+}
+
+// Resumes the ready routines of [in, end), entries from earlier frames in a list nothing adds to during the pass,
+// and rewrites the entries of those that wait again from the start of it. Apart, so the loop keeps what it needs
+// in registers.
+[[gnu::noinline]] Scheduler::Entry* Scheduler::UpdatePass(Entry* in, Entry* const end) {
+  Entry* out = in;
+  for (; in != end; ++in) {
+    const uint32_t slot = in->slot;
+    const Hot& hot = hot_[slot];
+    if (hot.token != in->token) [[unlikely]] {
+      out = ResumeUpdateEntry(in, out, false);
+      continue;
+    }
+    const uint32_t gate = std::bit_cast<uint32_t>(hot.gate);
+    // The common case inline: a routine on NextFrame, with no flag up.
+    if (gate == PlainNextFrame() && hot.life->alive && !hot.life->object->IsDestroying()) [[likely]] {
+      out = ResumeEntry(detail::kUpdateQueue, WaitKind::NextFrame, *in, out);
+    } else if (gate == PlainSeconds()) {
+      out = ResumeSecondsEntry(*in, out);  // the next most common, mostly still waiting
+    } else {
+      out = ResumeUpdateEntry(in, out, false);
+    }
+  }
+  return out;
+}
+
+// A live entry of the update pass from an earlier frame on a scaled wait, with no flag up.
+Scheduler::Entry* Scheduler::ResumeSecondsEntry(const Entry e, Entry* out) {
+  const Hot& hot = hot_[e.slot];
+  if (!hot.life->alive) {
+    Unqueue(e.slot);
+    return out;
+  }
+  const Cold& c = cold_[e.slot];
+  if (hot.life->object->IsDestroying() || Time::timeAsDouble - c.start < c.amount - 1e-7) {
+    updateScratch_.keep.push_back(e);
+    return out;
+  }
+  return ResumeEntry(detail::kUpdateQueue, WaitKind::Seconds, e, out);
+}
+
+// Any other entry of the update pass; sameFrame: it was queued in this frame.
+Scheduler::Entry* Scheduler::ResumeUpdateEntry(const Entry* in, Entry* out, bool sameFrame) {
+  const Entry e = *in;
+  std::vector<Entry>& keep = updateScratch_.keep;
+  const Hot& hot = hot_[e.slot];
+  if (hot.token != e.token || !hot.life->alive) {
+    Unqueue(e.slot);
+    return out;
+  }
+  if (hot.life->object->IsDestroying()) {
+    keep.push_back(e);
+    return out;
+  }
+  bool ready = false;
+  switch (hot.gate.kind) {
+    case WaitKind::NextFrame:
+      ready = !sameFrame;
+      break;
+    case WaitKind::Seconds:
+      ready = !sameFrame && Time::timeAsDouble - cold_[e.slot].start >= cold_[e.slot].amount - 1e-7;
+      break;
+    case WaitKind::RealSeconds:
+      ready = !sameFrame && Time::realtimeAsDouble - cold_[e.slot].start >= cold_[e.slot].amount - 1e-7;
+      break;
+    case WaitKind::Until:
+    case WaitKind::While: {
+      detail::RoutineState& s = *cold_[e.slot].state;
+      const WaitKind kind = hot.gate.kind;
+      // The condition may read the object whose member the routine is: test it only while that object lives.
+      if (!SelfAlive(s)) {
+        Finish(s, false);
+        Unqueue(e.slot);
+        return out;
+      }
+      bool holds = false;  // no condition: Until waits forever, While not at all
+      if (s.predicate && !Guarded([&] { return RoutineLabel("wait condition", s); }, [&] { holds = s.predicate(); })) {
+        Finish(s, false);
+        Unqueue(e.slot);
+        return out;
+      }
+      ready = kind == WaitKind::Until ? holds : !holds;
+      break;
+    }
+    default:
+      break;
+  }
+  if (!ready) {
+    keep.push_back(e);
+    return out;
+  }
+  if (hot.gate.foreignLives && !SelfAlive(*cold_[e.slot].state)) {
+    Finish(*cold_[e.slot].state, false);
+    Unqueue(e.slot);
+    return out;
+  }
+  return ResumeEntry(detail::kUpdateQueue, hot.gate.kind, e, out);
+}
+
+void Scheduler::ResumeAll(detail::Queue q, Scratch& scratch) {
+  std::vector<Entry>& queue = QueueFor(q);
+  if (queue.empty()) return;
+  std::vector<Entry>& list = scratch.list;
+  std::vector<Entry>& keep = scratch.keep;
+  list.clear();
+  keep.clear();
+  std::swap(list, queue);
+  const detail::Resuming outer = detail::resuming;
+  const WaitKind kind = q == detail::kFixedQueue ? WaitKind::FixedStep : WaitKind::EndOfFrame;
+  Entry* const entries = list.data();
+  Entry* const end = entries + list.size();
+  Entry* out = entries;
+  for (Entry* in = entries; in != end; ++in) {
+    const Entry e = *in;
+    const Hot& hot = hot_[e.slot];
+    if (hot.token != e.token || !hot.life->alive) [[unlikely]] {
+      Unqueue(e.slot);
+      continue;
+    }
+    if (hot.life->object->IsDestroying()) [[unlikely]] {
+      keep.push_back(e);
+      continue;
+    }
+    if (hot.gate.foreignLives && !SelfAlive(*cold_[e.slot].state)) [[unlikely]] {
+      Finish(*cold_[e.slot].state, false);
+      Unqueue(e.slot);
+      continue;
+    }
+    out = ResumeEntry(q, kind, e, out);
+  }
+  detail::resuming = outer;
+  Finalize(queue, list, static_cast<size_t>(out - entries), keep);
+}
+
+void Scheduler::ResumeFixed() { ResumeAll(detail::kFixedQueue, fixedScratch_); }
+
+void Scheduler::ResumeEndOfFrame() { ResumeAll(detail::kEndOfFrameQueue, endScratch_); }
+
 void Scheduler::StopAll() {
   std::vector<Entry> all;
   for (auto* queue : {&update_, &fixed_, &endOfFrame_}) {
     all.insert(all.end(), queue->begin(), queue->end());
     queue->clear();
   }
+  updateFrame_ = -1;
   for (auto& e : all) {
     Finish(*cold_[e.slot].hold, false);
     Unqueue(e.slot);

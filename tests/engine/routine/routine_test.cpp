@@ -104,6 +104,48 @@ class Host : public Behaviour {
     co_await Wait::NextFrame();
     ++*n;
   }
+  // Logs its tag once per frame; the second time, first starts a routine logging `child`.
+  Routine Tagged(std::string tag, std::vector<std::string>* log, std::string child) {
+    log->push_back(tag);
+    co_await Wait::NextFrame();
+    log->push_back(tag);
+    if (!child.empty()) StartRoutine(Tagged(child, log, ""));
+    for (;;) {
+      co_await Wait::NextFrame();
+      log->push_back(tag);
+    }
+  }
+  Routine TaggedAfter(bool* go, std::string tag, std::vector<std::string>* log) {
+    co_await Wait::Until([go] { return *go; });
+    for (;;) {
+      log->push_back(tag);
+      co_await Wait::NextFrame();
+    }
+  }
+  // The frame of each resume, through waits of every kind in turn.
+  Routine EveryKind(std::vector<int>* frames) {
+    co_await Wait::NextFrame();
+    frames->push_back(Time::frameCount);
+    co_await Wait::Seconds(0.1f);
+    frames->push_back(Time::frameCount);
+    co_await Wait::NextFrame();
+    frames->push_back(Time::frameCount);
+    co_await Wait::EndOfFrame();
+    frames->push_back(Time::frameCount);
+    co_await Wait::FixedStep();
+    frames->push_back(Time::inFixedTimeStep ? Time::frameCount : -1);
+    co_await Wait::RealSeconds(0.05f);
+    frames->push_back(Time::frameCount);
+    co_await Wait::NextFrame();
+    frames->push_back(Time::frameCount);
+  }
+  Routine AfterChildOf(Host* other, int* ticks) {
+    co_await other->Child(1);
+    for (;;) {
+      ++*ticks;
+      co_await Wait::NextFrame();
+    }
+  }
 };
 
 class Routines : public engine::testing::EngineFixture {
@@ -324,6 +366,83 @@ TEST_F(Routines, AnInlineChildWaitsOnEveryQueueForItsOwnRoutine) {
   EXPECT_FALSE(parent.IsRunning());
   EXPECT_EQ(first, 1 + Time::frameCount - startFrame);  // the ticker's own wait was never taken
   EXPECT_TRUE(ticker.IsRunning());
+}
+
+// Routines that wait again are queued in the order they waited, behind the ones still waiting; a routine started
+// from a body is queued where it first waits, before the one that started it if that waits later.
+TEST_F(Routines, QueueOrderHoldsThroughRoutinesThatWaitAgainStartOthersOrKeepWaiting) {
+  std::vector<std::string> log;
+  bool go = false;
+  host->StartRoutine(host->Tagged("a", &log, ""));
+  host->StartRoutine(host->TaggedAfter(&go, "w", &log));
+  host->StartRoutine(host->Tagged("s", &log, "d"));
+  host->StartRoutine(host->Tagged("b", &log, "e"));
+  struct Frame {
+    bool go;
+    std::vector<std::string> log;
+  };
+  const std::vector<Frame> frames = {
+      {false, {"a", "s", "d", "b", "e"}},  // d and e start inside the pass and are queued before their starters
+      {false, {"a", "d", "s", "e", "b"}},
+      {true, {"w", "a", "d", "s", "e", "b"}},  // w waited all along: it leads
+      {true, {"w", "a", "d", "s", "e", "b"}},
+  };
+  log.clear();
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i + 1));
+    go = frames[i].go;
+    Frames(1);
+    EXPECT_EQ(log, frames[i].log);
+    log.clear();
+  }
+  EXPECT_EQ(Engine::Current().Routines().WaitingCount(), 6u);
+}
+
+// One routine through every kind of wait: each resumes when its own kind says, whatever the wait before it was.
+TEST_F(Routines, EachWaitInTurnResumesOnItsOwnTerms) {
+  std::vector<int> frames;
+  const int start = Time::frameCount;
+  auto h = host->StartRoutine(host->EveryKind(&frames));
+  Seconds(0.5);
+  ASSERT_EQ(frames.size(), 7u);
+  EXPECT_EQ(frames[0], start + 1);
+  EXPECT_EQ(frames[1], frames[0] + 6) << "Seconds(0.1) at 60 frames a second";
+  EXPECT_EQ(frames[2], frames[1] + 1);
+  EXPECT_EQ(frames[3], frames[2]) << "end of the same frame";
+  EXPECT_GT(frames[4], frames[3]) << "in a later fixed step";
+  EXPECT_EQ(frames[5], frames[4] + 3) << "RealSeconds(0.05)";
+  EXPECT_EQ(frames[6], frames[5] + 1);
+  EXPECT_FALSE(h.IsRunning());
+  EXPECT_EQ(Engine::Current().Routines().WaitingCount(), 0u);
+}
+
+// A routine stops when the object of an inline child dies while the child runs, not once the child is done; and
+// an object's life given back by an ended routine does not stop another object's routine.
+TEST_F(Routines, AChildsObjectStopsTheRoutineOnlyWhileTheChildRuns) {
+  for (bool childDone : {false, true}) {
+    SCOPED_TRACE(childDone ? "child done" : "child waiting");
+    Host* other = Spawn<Host>("other");
+    int ticks = 0;
+    auto h = host->StartRoutine(host->AfterChildOf(other, &ticks));
+    if (childDone) Frames(1);
+    Object::Destroy(&other->gameObject());
+    Frames(2);
+    EXPECT_EQ(h.IsRunning(), childDone);
+    EXPECT_EQ(ticks, childDone ? 3 : 0);
+    host->StopRoutine(h);
+  }
+  Host* x = Spawn<Host>("x");
+  Host* y = Spawn<Host>("y");
+  int xt = 0, yt = 0;
+  host->StopRoutine(host->StartRoutine(x->Ticker(&xt)));
+  Frames(1);
+  auto hy = host->StartRoutine(y->Ticker(&yt));
+  Object::Destroy(&x->gameObject());
+  Frames(2);
+  EXPECT_TRUE(hy.IsRunning()) << "stopped with x, which it does not belong to";
+  Object::Destroy(&y->gameObject());
+  Frames(2);
+  EXPECT_FALSE(hy.IsRunning());
 }
 
 TEST_F(Routines, UntilAndWhileTestAtOnce) {

@@ -30,7 +30,7 @@ namespace detail {
 struct RoutinePromise;
 
 // What a queue pass reads (the wait token, the wait, the flags) is the scheduler's, in a dense array by slot.
-struct RoutineState {
+struct RoutineState : std::enable_shared_from_this<RoutineState> {
   std::shared_ptr<Life> hostLife;
   Behaviour* host = nullptr;
   std::coroutine_handle<RoutinePromise> current;  // innermost frame of the inline chain
@@ -51,14 +51,18 @@ struct RoutineState {
   ~RoutineState();
 };
 
+// The lives of the objects whose member functions are routines, held by index so a frame stays small.
+uint32_t HoldLife(const std::shared_ptr<Life>& life);
+void DropLife(uint32_t index) noexcept;
+const Life* LifeAt(uint32_t index);
+
 struct RoutinePromise {
-  // copied from the state, so a suspension reaches its slot without touching the state; first, in the frame's
-  // first cache line
-  Scheduler* scheduler = nullptr;
-  uint32_t slot = 0;
-  std::shared_ptr<RoutineState> state;
+  // A pass resumes thousands of frames: the promise is kept to what a suspension needs, so a small routine's
+  // frame fits one cache line.
+  Scheduler* scheduler = nullptr;  // set when started
+  uint32_t slot = ~0u;
+  uint32_t life = 0;  // member coroutine of an Object: stop when it dies (0: none)
   std::coroutine_handle<RoutinePromise> parent;
-  std::shared_ptr<Life> selfLife;  // member coroutine of an Object: stop when it dies
 
   // Frames come from pools by size: a pass walks them densely, and a warm pool starts routines without malloc.
   static void* operator new(std::size_t size);
@@ -68,7 +72,12 @@ struct RoutinePromise {
   template <class Self, class... A>
   explicit RoutinePromise(Self& self, A&...) {
     // a requires-test rather than is_base_of: g++ 12 instantiates this while the class may still be incomplete
-    if constexpr (requires { self.LifeToken(); }) selfLife = self.LifeToken();
+    if constexpr (requires { self.LifeToken(); }) life = HoldLife(self.LifeToken());
+  }
+  RoutinePromise(const RoutinePromise&) = delete;
+  RoutinePromise& operator=(const RoutinePromise&) = delete;
+  ~RoutinePromise() {
+    if (life) DropLife(life);
   }
 
   Routine get_return_object();
@@ -130,20 +139,54 @@ class RoutineHandle {
   std::shared_ptr<detail::RoutineState> state_;
 };
 
-enum class WaitKind { Seconds, RealSeconds, NextFrame, FixedStep, EndOfFrame, Until, While };
+enum class WaitKind : uint8_t { Seconds, RealSeconds, NextFrame, FixedStep, EndOfFrame, Until, While };
 
 namespace detail {
 // Queues the routine of h on its scheduler (no engine lookup).
 void Suspend(std::coroutine_handle<RoutinePromise> h, WaitKind kind, double amount);
+
+enum Queue : uint8_t { kUpdateQueue, kFixedQueue, kEndOfFrameQueue };
+constexpr Queue QueueOf(WaitKind kind) {
+  return kind == WaitKind::FixedStep ? kFixedQueue : kind == WaitKind::EndOfFrame ? kEndOfFrameQueue : kUpdateQueue;
+}
+
+// The routine a queue pass is resuming, while its body runs. When it waits again on that queue, its entry is
+// rewritten in place; a wait of the same kind says so here without a call into the scheduler.
+struct Resuming {
+  static constexpr uint32_t kIdle = ~0u - 1;        // outside such a resume (a frame never started has ~0u)
+  static constexpr uint32_t kHandedOver = ~0u - 2;  // it waits on another queue: that entry holds the slot now
+  static constexpr uint32_t kTaken = ~0u - 3;       // it waits on the same queue, from frame
+  uint32_t slot = kIdle;                            // the routine's, until it waits
+  WaitKind kind = WaitKind::NextFrame;              // of the entry it was resumed from
+  std::coroutine_handle<RoutinePromise> frame;      // its innermost frame, once taken
+};
+inline Resuming resuming;  // routines run on the engine's one thread
 }  // namespace detail
 
 // A wait on time, frames or steps: a plain value, awaited without an allocation.
 struct TimedWait {
   WaitKind kind;
-  double amount = 0;
+  float amount = 0;
   constexpr bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<detail::RoutinePromise> h) const { detail::Suspend(h, kind, amount); }
   void await_resume() const noexcept {}
+};
+
+// A wait for the next frame, fixed step or end of frame: empty, so it takes no room in the frame.
+template <WaitKind K>
+struct StepWait {
+  constexpr bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<detail::RoutinePromise> h) const {
+    detail::Resuming& r = detail::resuming;
+    if (h.promise().slot == r.slot && r.kind == K) [[likely]] {
+      r.slot = detail::Resuming::kTaken;
+      r.frame = h;
+      return;
+    }
+    detail::Suspend(h, K, 0);
+  }
+  void await_resume() const noexcept {}
+  constexpr operator TimedWait() const { return {K, 0}; }  // NOLINT: the same wait
 };
 
 // Any wait, conditions included.
@@ -153,6 +196,8 @@ struct Awaitable {
   std::function<bool()> predicate;
   Awaitable(WaitKind k, double a, std::function<bool()> p) : kind(k), amount(a), predicate(std::move(p)) {}
   Awaitable(TimedWait w) : kind(w.kind), amount(w.amount) {}  // NOLINT: a timed wait is a wait
+  template <WaitKind K>
+  Awaitable(StepWait<K>) : kind(K) {}  // NOLINT: a step wait is a wait
   bool await_ready() const;
   void await_suspend(std::coroutine_handle<detail::RoutinePromise> h);
   void await_resume() const noexcept {}
@@ -161,9 +206,9 @@ struct Awaitable {
 namespace Wait {
 constexpr TimedWait Seconds(float scaledSeconds) { return {WaitKind::Seconds, scaledSeconds}; }
 constexpr TimedWait RealSeconds(float unscaledSeconds) { return {WaitKind::RealSeconds, unscaledSeconds}; }
-constexpr TimedWait NextFrame() { return {WaitKind::NextFrame, 0}; }
-constexpr TimedWait FixedStep() { return {WaitKind::FixedStep, 0}; }
-constexpr TimedWait EndOfFrame() { return {WaitKind::EndOfFrame, 0}; }
+constexpr StepWait<WaitKind::NextFrame> NextFrame() { return {}; }
+constexpr StepWait<WaitKind::FixedStep> FixedStep() { return {}; }
+constexpr StepWait<WaitKind::EndOfFrame> EndOfFrame() { return {}; }
 Awaitable Until(std::function<bool()> condition);
 Awaitable While(std::function<bool()> condition);
 }  // namespace Wait

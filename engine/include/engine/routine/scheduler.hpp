@@ -27,30 +27,34 @@ class Scheduler {
   void Resume(const std::shared_ptr<detail::RoutineState>& s);  // one step to the next suspension
 
   // For the routine machinery.
-  void Attend(uint32_t slot) { hot_[slot].attention = true; }    // the resume takes its slow path
-  uint32_t Rewait(uint32_t slot) { return ++hot_[slot].token; }  // drops the slot's queued wait
-  void MarkForeignLives(uint32_t slot) { hot_[slot].foreignLives = true; }
+  void Attend(uint32_t slot) { hot_[slot].gate.attention = true; }  // the resume takes its slow path
+  uint32_t Rewait(uint32_t slot) { return ++hot_[slot].token; }     // drops the slot's queued wait
+  void MarkForeignLives(uint32_t slot) { hot_[slot].gate.foreignLives = true; }
+  detail::RoutineState& StateOf(uint32_t slot) { return *cold_[slot].state; }  // while its body runs
 
  private:
-  // A queue entry is valid while its token is the slot's: a new wait, a stop or the end bump it.
+  // A queue entry is valid while its token is the slot's: a new wait elsewhere, a stop or the end bump it.
   struct Entry {
     std::coroutine_handle<detail::RoutinePromise> frame;
     uint32_t slot;
     uint32_t token;
   };
-  // What a pass reads per entry, two to a cache line. A slot with entries holds its state, so its life and host
+  // What a pass reads per entry, four to a cache line. A slot with entries holds its state, so its life and host
   // are alive for them.
   struct Hot {
     uint32_t token = 0;
-    int frame = 0;
-    WaitKind kind = WaitKind::NextFrame;
-    bool done = false;
-    bool foreignLives = false;  // some frame belongs to an object other than the host: check its life per resume
-    bool running = false;
-    bool attention = false;  // an error, a stop request or the end of the body: the resume's slow path
-    const detail::Life* life = nullptr;
-    Behaviour* host = nullptr;
+    // The wait and what sends its resume down the slow path, tested as one word.
+    struct Gate {
+      WaitKind kind = WaitKind::NextFrame;
+      bool foreignLives = false;  // some frame belongs to an object other than the host: check its life per resume
+      bool attention = false;     // an error, a stop request or the end of the body: the resume's slow path
+      bool running = false;
+    } gate;
+    const detail::Life* life = nullptr;  // the host's, whose object is the host
   };
+  static_assert(sizeof(Hot) == 16);
+  static constexpr uint32_t PlainNextFrame();  // the gate of a NextFrame wait with no flag up
+  static constexpr uint32_t PlainSeconds();
   // A state's slot counts the entries that point at it and holds the state while there are any. The state's id
   // is its slot with the slot's generation above it.
   struct Cold {
@@ -66,27 +70,36 @@ class Scheduler {
   };
   friend void detail::Suspend(std::coroutine_handle<detail::RoutinePromise> h, WaitKind kind, double amount);
   friend struct Awaitable;
-  // A suspension from frame, of the routine s in slot.
-  // The fast paths: inline, defined and called in the scheduler's own unit only.
-  inline void Suspend(const std::shared_ptr<detail::RoutineState>& s,
-                      std::coroutine_handle<detail::RoutinePromise> frame, uint32_t slot, WaitKind kind, double amount);
+  // A suspension from frame, of the routine in slot.
+  inline void Suspend(std::coroutine_handle<detail::RoutinePromise> frame, uint32_t slot, WaitKind kind, double amount);
   static constexpr uint32_t kNoSlot = ~0u;
   static uint32_t SlotOf(const detail::RoutineState& s) { return static_cast<uint32_t>(s.id); }
-  void ResumeAll(std::vector<Entry>& queue, Scratch& scratch);
-  inline void Resume(uint32_t slot, std::coroutine_handle<detail::RoutinePromise> frame);
+  std::vector<Entry>& QueueFor(detail::Queue q) {
+    return q == detail::kFixedQueue ? fixed_ : q == detail::kUpdateQueue ? update_ : endOfFrame_;
+  }
+  // The fast paths: inline, defined and called in the scheduler's own unit only.
+  inline Entry* ResumeEntry(detail::Queue q, WaitKind kind, Entry e, Entry* out);
+  Entry* AfterEntry(detail::Queue q, uint32_t slot, Entry* out);
+  Entry* UpdatePass(Entry* in, Entry* end);
+  Entry* ResumeUpdateEntry(const Entry* in, Entry* out, bool sameFrame);
+  Entry* ResumeSecondsEntry(Entry e, Entry* out);
+  void NoteUpdateWait();
+  static void Finalize(std::vector<Entry>& queue, std::vector<Entry>& list, size_t rewritten, std::vector<Entry>& keep);
+  inline void ResumeAll(detail::Queue q, Scratch& scratch);
+  void Resume(uint32_t slot, std::coroutine_handle<detail::RoutinePromise> frame);
   void ResumeSlow(detail::RoutineState& s);
   void Finish(detail::RoutineState& s, bool completed);
   void Unqueue(uint32_t slot);  // may free the slot's state
-  inline void ResumeQueued(const Entry& e);
-  void Prefetch(const std::vector<Entry>& list, size_t i) const;
-  uint32_t handover_ = kNoSlot;  // resumed from a queue entry it may take over
   void FreeSlot(uint32_t slot);
   std::vector<Hot> hot_;
   std::vector<Cold> cold_;
   std::vector<uint32_t> freeSlots_;
   std::vector<Entry> update_, fixed_, endOfFrame_;
-  std::vector<Entry> scratch_, keep_;
-  Scratch fixedScratch_, endScratch_;
+  // update_ is in the order of its waits, so of their frames: the entries from updateFresh_ on were queued in
+  // frame updateFrame_, and a wait for a later frame does not resume in that one.
+  int updateFrame_ = -1;
+  size_t updateFresh_ = 0;
+  Scratch updateScratch_, fixedScratch_, endScratch_;
   void RemoveFromHost(detail::RoutineState& s);
 };
 
