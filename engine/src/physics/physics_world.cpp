@@ -265,7 +265,8 @@ void PhysicsWorld::Freshen(Rigidbody& r) {
 }
 
 void PhysicsWorld::SyncDormant() {
-  // Every query and each step come here: with no pose changed anywhere and no body newly dormant, all are current.
+  // Every query and trigger test comes here: with no pose changed anywhere and no body newly dormant, all are
+  // current.
   if (!HasDormant() || (!dormantStale_ && detail::poseEpoch == dormantEpochSeen_)) return;
   dormantEpochSeen_ = detail::poseEpoch;
   dormantStale_ = false;
@@ -273,47 +274,74 @@ void PhysicsWorld::SyncDormant() {
 }
 
 namespace {
-// Dormant bodies within reach of a dynamic body.
-class NearDynamic final : public btBroadphaseAabbCallback {
- public:
-  NearDynamic(const PhysicsWorld& w, const btCollisionObject* dynamic, std::vector<Rigidbody*>& woken)
-      : woken(woken), world_(w), dynamic_(dynamic) {}
-  bool process(const btBroadphaseProxy* proxy) override {
-    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (world_.ShouldPair(dynamic_, obj))
-      if (Rigidbody* r = PhysicsWorld::BodyOf(obj)) woken.push_back(r);
-    return true;
-  }
-  std::vector<Rigidbody*>& woken;
 
- private:
-  const PhysicsWorld& world_;
-  const btCollisionObject* dynamic_;
-};
+// How far a shape reaches from its own origin.
+btScalar ShapeReach(const btCollisionShape& shape) {
+  switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+      return static_cast<const btSphereShape&>(shape).getRadius();
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto& c = static_cast<const btCapsuleShape&>(shape);
+      return c.getRadius() + c.getHalfHeight();
+    }
+    case BOX_SHAPE_PROXYTYPE:
+      return static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin().length();
+    case COMPOUND_SHAPE_PROXYTYPE: {
+      const auto& c = static_cast<const btCompoundShape&>(shape);
+      btScalar reach = -1;
+      for (int i = 0; i < c.getNumChildShapes(); ++i)
+        reach = std::max(reach, c.getChildTransform(i).getOrigin().length() + ShapeReach(*c.getChildShape(i)));
+      return reach;
+    }
+    default: {
+      btVector3 centre;
+      btScalar radius;
+      shape.getBoundingSphere(centre, radius);
+      return centre.length() + radius;
+    }
+  }
+}
+
+bool BallMeetsBox(const btVector3& centre, btScalar radius, const btVector3& mn, const btVector3& mx) {
+  btScalar d2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar out = std::max({mn[i] - centre[i], centre[i] - mx[i], btScalar(0)});
+    d2 += out * out;
+  }
+  return d2 <= radius * radius;
+}
+
 }  // namespace
 
 void PhysicsWorld::WakeNearDynamics(float dt) {
   if (!HasDormant()) return;
-  bool anyDynamic = false;
-  for (const Rigidbody* r : bodies_)
-    if (r->state_->inWorld && !r->state_->dormant && !r->kinematic_) {
-      anyDynamic = true;
-      break;
-    }
-  if (!anyDynamic) return;
-  SyncDormant();
+  reachBoxes_.clear();
+  btVector3 allMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), allMax = -allMin;
   for (Rigidbody* r : bodies_) {
     BodyState& s = *r->state_;
     if (!s.inWorld || s.dormant || r->kinematic_) continue;
     btVector3 mn, mx;
     s.body->getCollisionShape()->getAabb(s.body->getWorldTransform(), mn, mx);
+    if (!(mn.x() <= mx.x())) continue;  // no solids: nothing to meet
     // What the dynamic body and an animated bone can close in a few steps.
     const btScalar reach = kWakeReach + s.body->getLinearVelocity().length() * dt * 2;
     const btVector3 grow(reach, reach, reach);
-    woken_.clear();
-    NearDynamic near(*this, s.body.get(), woken_);
-    ghostBroadphase_->aabbTest(mn - grow, mx + grow, near);
-    for (Rigidbody* w : near.woken) w->state_->wakeUntil = steps_ + kWakeSteps;
+    reachBoxes_.push_back({mn - grow, mx + grow, s.body.get()});
+    allMin.setMin(mn - grow);
+    allMax.setMax(mx + grow);
+  }
+  if (reachBoxes_.empty()) return;
+  // Tested from where the transforms are now, so no dormant body needs posing for it.
+  for (Rigidbody* r : bodies_) {
+    BodyState& s = *r->state_;
+    if (!s.inWorld || !s.dormant || s.reach < 0) continue;
+    const btVector3 origin = ToBt(r->transform().position());
+    if (!BallMeetsBox(origin, s.reach, allMin, allMax)) continue;
+    for (const ReachBox& box : reachBoxes_)
+      if (BallMeetsBox(origin, s.reach, box.min, box.max) && ShouldPair(box.body, s.body.get())) {
+        s.wakeUntil = steps_ + kWakeSteps;
+        break;
+      }
   }
 }
 
@@ -743,6 +771,7 @@ void PhysicsWorld::Rebuild(Rigidbody& r) {
   s.principal = principal;
   s.principalInv = principal.inverse();
   s.inertiaPerMass = inertia;
+  s.reach = n ? principal.getOrigin().length() + ShapeReach(*shape) : -1;
   b.setCollisionShape(shape);
   b.setCenterOfMassTransform(pose * principal);
   ApplyMassAndType(r, false);

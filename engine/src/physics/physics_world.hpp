@@ -57,6 +57,7 @@ struct BodyState {
   bool dormant = false;       // while inWorld: in the query world only (see dormancy.hpp)
   bool wantsDormant = false;  // the sorted list's answer, kept here: every sync asks it of every body
   uint64_t wakeUntil = 0;     // simulated until this step, a dynamic body being near
+  float reach = -1;           // every solid lies within this of the transform's origin (none: below 0)
   bool rebuild = true;
   bool built = false;
   uint64_t seenVersion = 0;
@@ -217,7 +218,11 @@ class PhysicsWorld : public EngineService {
   uint64_t dormantEpochSeen_ = ~uint64_t{0};     // the pose epoch when dormant poses were last brought up to date
   bool dormantStale_ = false;                    // a body turned dormant since, its pose not yet set
   uint64_t steps_ = 0;
-  std::vector<Rigidbody*> woken_;  // scratch of WakeNearDynamics
+  struct ReachBox {
+    btVector3 min, max;
+    const btCollisionObject* body;
+  };
+  std::vector<ReachBox> reachBoxes_;  // scratch of WakeNearDynamics
 
   // Registered components, in the order they entered (which fixes Bullet's insertion order).
   std::vector<Rigidbody*> bodies_;

@@ -100,6 +100,41 @@ TEST_P(DormancyTest, ADynamicBodyStillLandsOnAnAnimatedBone) {
   EXPECT_EQ(With("CollisionEnter")[0], "Bone:CollisionEnter:Ball");
 }
 
+// The bone's shape sits well off its origin, and its animation carries it under the falling ball between two steps
+// with no query in between: the ball must still meet the shape where it is now, not where it was last posed.
+TEST_P(DormancyTest, ADynamicBodyLandsOnAnOffsetBoneItsAnimationJustBroughtUnderIt) {
+  struct Case {
+    const char* name;
+    bool compound;  // two boxes on child objects, the top one near 4 m up, instead of one ball 2 m up
+    float top;      // of the shape
+  };
+  for (const Case& c : {Case{"ball", false, 2.5f}, Case{"compound", true, 4.0f}}) {
+    SCOPED_TRACE(c.name);
+    GameObject* bone = Bone(std::string("Bone-") + c.name, {-4, 0, 0}, 0.5f);
+    auto* ball = bone->GetComponent<SphereCollider>();
+    if (c.compound) {
+      ball->SetEnabled(false);
+      for (float y : {0.0f, 3.75f}) {
+        GameObject* part = GameObject::Create("Part", &bone->transform());
+        part->transform().SetLocalPosition({0, y, 0});
+        part->AddComponent<BoxCollider>()->SetSize({1, 0.5f, 1});
+      }
+    } else {
+      ball->SetCenter({0, 2, 0});
+    }
+    GameObject* faller = Ball(std::string("Ball-") + c.name, {0, c.top + 2, 0}, 0.25f);
+    for (int step = 0; step < 100; ++step) {
+      const float jiggle = 0.001f * static_cast<float>(step % 2);
+      bone->transform().SetPosition({step < 20 ? -4.0f : 0.0f, jiggle, 0});
+      Physics::Simulate(kDt);
+    }
+    EXPECT_NEAR(faller->transform().position().y, c.top + 0.25f, 0.05f) << "it rests on the shape, high above the bone";
+    EXPECT_NEAR(faller->transform().position().x, 0.0f, 0.05f);
+    bone->SetActive(false);
+    faller->SetActive(false);
+  }
+}
+
 // A pelvis and a hand linked at the spawn pose, animated apart, then let go: the hand's pivot is still the one it was
 // linked with, so it swings back as it did before dormancy (a link made at the let-go pose would hold it in place).
 TEST_P(DormancyTest, ABodyLetGoFallsWithTheLinksOfItsSpawnPose) {
