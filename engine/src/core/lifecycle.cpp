@@ -63,11 +63,18 @@ void Lifecycle::SetActiveInHierarchy(GameObject& go, bool parentActive) {
 void Lifecycle::MarkDestroying(Object* obj) {
   obj->destroying_ = true;
   auto& impl = Engine::Current().impl();
-  if (auto* b = dynamic_cast<Behaviour*>(obj)) impl.UnregisterBehaviour(b);
+  auto& routines = Engine::Current().Routines();
+  if (auto* b = dynamic_cast<Behaviour*>(obj)) {
+    impl.UnregisterBehaviour(b);
+    routines.HostLeaving(*b);
+  }
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
     for (auto& c : go->components_) {
       c->destroying_ = true;
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) impl.UnregisterBehaviour(b);
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        impl.UnregisterBehaviour(b);
+        routines.HostLeaving(*b);
+      }
     }
     for (auto* k : go->transform_->children_) MarkDestroying(&k->gameObject());
   }

@@ -221,7 +221,7 @@ RoutineHandle Scheduler::Start(Behaviour& host, Routine routine, const void* tag
   Hot& hot = hot_[slot];
   hot.gate.kind = WaitKind::NextFrame;
   hot.gate.running = hot.gate.attention = false;
-  hot.gate.foreignLives = selfLife && selfLife != s->hostLife.get();
+  hot.gate.foreignLives = (selfLife && selfLife != s->hostLife.get()) || host.IsDestroying();
   hot.life = s->hostLife.get();
   cold_[slot].state = s.get();
   s->tag = tag;
@@ -261,6 +261,11 @@ Scheduler::~Scheduler() {
     std::vector<Entry> left = std::move(*queue);
     for (auto& e : left) Unqueue(e.slot);
   }
+}
+
+void Scheduler::HostLeaving(Behaviour& host) {
+  for (const auto& s : host.routines_)
+    if (!s->done) MarkForeignLives(SlotOf(*s));
 }
 
 void Scheduler::Unqueue(uint32_t slot) {
@@ -498,7 +503,7 @@ void Scheduler::NoteUpdateWait() {
     }
     const uint32_t gate = std::bit_cast<uint32_t>(hot.gate);
     // The common case inline: a routine on NextFrame, with no flag up.
-    if (gate == PlainNextFrame() && hot.life->alive && !hot.life->object->IsDestroying()) [[likely]] {
+    if (gate == PlainNextFrame() && hot.life->alive) [[likely]] {
       out = ResumeEntry(detail::kUpdateQueue, WaitKind::NextFrame, *in, out);
     } else if (gate == PlainSeconds()) {
       out = ResumeSecondsEntry(*in, out);  // the next most common, mostly still waiting
@@ -517,7 +522,7 @@ Scheduler::Entry* Scheduler::ResumeSecondsEntry(const Entry e, Entry* out) {
     return out;
   }
   const Cold& c = cold_[e.slot];
-  if (hot.life->object->IsDestroying() || Time::timeAsDouble - c.start < c.amount - 1e-7) {
+  if (Time::timeAsDouble - c.start < c.amount - 1e-7) {
     updateScratch_.keep.push_back(e);
     return out;
   }
@@ -602,14 +607,16 @@ void Scheduler::ResumeAll(detail::Queue q, Scratch& scratch) {
       Unqueue(e.slot);
       continue;
     }
-    if (hot.life->object->IsDestroying()) [[unlikely]] {
-      keep.push_back(e);
-      continue;
-    }
-    if (hot.gate.foreignLives && !SelfAlive(*cold_[e.slot].state)) [[unlikely]] {
-      Finish(*cold_[e.slot].state, false);
-      Unqueue(e.slot);
-      continue;
+    if (hot.gate.foreignLives) [[unlikely]] {
+      if (hot.life->object->IsDestroying()) {
+        keep.push_back(e);
+        continue;
+      }
+      if (!SelfAlive(*cold_[e.slot].state)) {
+        Finish(*cold_[e.slot].state, false);
+        Unqueue(e.slot);
+        continue;
+      }
     }
     out = ResumeEntry(q, kind, e, out);
   }

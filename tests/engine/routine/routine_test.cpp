@@ -139,6 +139,19 @@ class Host : public Behaviour {
     co_await Wait::NextFrame();
     frames->push_back(Time::frameCount);
   }
+  Routine DestroyNextFrame(GameObject* go) {
+    co_await Wait::NextFrame();
+    Object::Destroy(go);
+  }
+  Routine TickOn(WaitKind kind, int* n) {
+    for (;;) {
+      if (kind == WaitKind::NextFrame) co_await Wait::NextFrame();
+      if (kind == WaitKind::Seconds) co_await Wait::Seconds(0);
+      if (kind == WaitKind::FixedStep) co_await Wait::FixedStep();
+      if (kind == WaitKind::EndOfFrame) co_await Wait::EndOfFrame();
+      ++*n;
+    }
+  }
   Routine AfterChildOf(Host* other, int* ticks) {
     co_await other->Child(1);
     for (;;) {
@@ -305,6 +318,29 @@ TEST_F(Routines, DestroyingTheHostOrTheBoundObjectStopsTheRoutine) {
   Object::Destroy(&host->gameObject());
   Frames(1);
   EXPECT_FALSE(h.IsRunning());
+}
+
+// A host destroyed earlier in the frame (the destruction itself waits for the frame's end) resumes no more, on
+// any wait.
+TEST_F(Routines, AHostBeingDestroyedResumesNoMoreOnAnyWait) {
+  for (WaitKind kind : {WaitKind::NextFrame, WaitKind::Seconds, WaitKind::FixedStep, WaitKind::EndOfFrame}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Host* victim = Spawn<Host>("victim");
+    int ticks = 0;
+    host->StartRoutine(host->DestroyNextFrame(&victim->gameObject()));
+    auto h = victim->StartRoutine(victim->TickOn(kind, &ticks));
+    Frames(1);
+    const int atDestroy = ticks;
+    // the killer resumes first in the update pass; only the frame's fixed steps come before it
+    if (kind == WaitKind::FixedStep) {
+      EXPECT_GT(atDestroy, 0);
+    } else {
+      EXPECT_EQ(atDestroy, 0);
+    }
+    Frames(2);
+    EXPECT_EQ(ticks, atDestroy);
+    EXPECT_FALSE(h.IsRunning());
+  }
 }
 
 // The queue holds a stopped routine's state until its next pass; a routine started meanwhile must not share its

@@ -30,6 +30,8 @@ class Scheduler {
   void Attend(uint32_t slot) { hot_[slot].gate.attention = true; }  // the resume takes its slow path
   uint32_t Rewait(uint32_t slot) { return ++hot_[slot].token; }     // drops the slot's queued wait
   void MarkForeignLives(uint32_t slot) { hot_[slot].gate.foreignLives = true; }
+  // The host is being destroyed: its routines' resumes take the paths that check it.
+  void HostLeaving(Behaviour& host);
   detail::RoutineState& StateOf(uint32_t slot) { return *cold_[slot].state; }  // while its body runs
 
  private:
@@ -46,8 +48,10 @@ class Scheduler {
     // The wait and what sends its resume down the slow path, tested as one word.
     struct Gate {
       WaitKind kind = WaitKind::NextFrame;
-      bool foreignLives = false;  // some frame belongs to an object other than the host: check its life per resume
-      bool attention = false;     // an error, a stop request or the end of the body: the resume's slow path
+      // Some frame belongs to an object other than the host, or the host is being destroyed: check the lives per
+      // resume. Without it, a live host is not being destroyed.
+      bool foreignLives = false;
+      bool attention = false;  // an error, a stop request or the end of the body: the resume's slow path
       bool running = false;
     } gate;
     const detail::Life* life = nullptr;  // the host's, whose object is the host
