@@ -147,7 +147,6 @@ void PhysicsWorld::AddBody(Rigidbody& r) {
   s->body->setUserIndex(kBodyObject);
   s->body->setCenterOfMassTransform(PoseOf(r.transform()));
   s->seenVersion = r.transform().poseVersion();
-  s->wantsDormant = DormantWhileKinematic(r);
   r.state_ = std::move(s);
   bodies_.push_back(&r);
   synced_ = false;
@@ -224,25 +223,17 @@ void PhysicsWorld::RemoveJoint(PointJoint& j) {
   synced_ = false;
 }
 
-void PhysicsWorld::SetDormantWhileKinematic(const Rigidbody& r, bool dormant) {
-  auto it = std::lower_bound(dormantWanted_.begin(), dormantWanted_.end(), &r);
-  const bool present = it != dormantWanted_.end() && *it == &r;
-  if (dormant && !present)
-    dormantWanted_.insert(it, &r);
-  else if (!dormant && present)
-    dormantWanted_.erase(it);
-  if (r.state_) r.state_->wantsDormant = dormant;
+void PhysicsWorld::SetDormantWhileKinematic(Rigidbody& r, bool dormant) {
+  r.dormantWish_ = dormant;
   synced_ = false;
 }
 
-bool PhysicsWorld::DormantWhileKinematic(const Rigidbody& r) const {
-  return std::binary_search(dormantWanted_.begin(), dormantWanted_.end(), &r);
-}
+bool PhysicsWorld::DormantWhileKinematic(const Rigidbody& r) const { return r.dormantWish_; }
 
 bool PhysicsWorld::WantsDormancy(const Rigidbody& r) const {
   const BodyState& s = *r.state_;
   return r.kinematic_ && s.triggers.empty() && !s.hasMovePosition && !s.hasMoveRotation && steps_ >= s.wakeUntil &&
-         s.wantsDormant;
+         r.dormantWish_;
 }
 
 void PhysicsWorld::UpdateAabb(Rigidbody& r) {

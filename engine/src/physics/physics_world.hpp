@@ -54,10 +54,9 @@ struct BodyState {
   std::vector<Collider*> solids;    // child order of the shape
   std::vector<Collider*> triggers;  // attached trigger colliders
   bool inWorld = false;
-  bool dormant = false;       // while inWorld: in the query world only (see dormancy.hpp)
-  bool wantsDormant = false;  // the sorted list's answer, kept here: every sync asks it of every body
-  uint64_t wakeUntil = 0;     // simulated until this step, a dynamic body being near
-  float reach = -1;           // every solid lies within this of the transform's origin (none: below 0)
+  bool dormant = false;    // while inWorld: in the query world only (see dormancy.hpp)
+  uint64_t wakeUntil = 0;  // simulated until this step, a dynamic body being near
+  float reach = -1;        // every solid lies within this of the transform's origin (none: below 0)
   bool rebuild = true;
   bool built = false;
   uint64_t seenVersion = 0;
@@ -102,7 +101,7 @@ class PhysicsWorld : public EngineService {
   void Prepare();
   void PrepareQuery();
   // Dormant bodies live in a world of their own that only queries and trigger tests read.
-  void SetDormantWhileKinematic(const Rigidbody& r, bool dormant);
+  void SetDormantWhileKinematic(Rigidbody& r, bool dormant);
   bool DormantWhileKinematic(const Rigidbody& r) const;
   bool HasDormant() const { return ghost_->getNumCollisionObjects() > 0; }
   btCollisionWorld& ghost() { return *ghost_; }
@@ -214,9 +213,8 @@ class PhysicsWorld : public EngineService {
   std::unique_ptr<btCollisionDispatcher> ghostDispatcher_;
   std::unique_ptr<btDbvtBroadphase> ghostBroadphase_;
   std::unique_ptr<btCollisionWorld> ghost_;
-  std::vector<const Rigidbody*> dormantWanted_;  // sorted
-  uint64_t dormantEpochSeen_ = ~uint64_t{0};     // the pose epoch when dormant poses were last brought up to date
-  bool dormantStale_ = false;                    // a body turned dormant since, its pose not yet set
+  uint64_t dormantEpochSeen_ = ~uint64_t{0};  // the pose epoch when dormant poses were last brought up to date
+  bool dormantStale_ = false;                 // a body turned dormant since, its pose not yet set
   uint64_t steps_ = 0;
   struct ReachBox {
     btVector3 min, max;

@@ -13,10 +13,7 @@ using namespace physics_detail;
 Rigidbody::Rigidbody() = default;
 
 Rigidbody::~Rigidbody() {
-  if (auto* w = PhysicsWorld::Find()) {
-    if (state_) w->RemoveBody(*this);
-    w->SetDormantWhileKinematic(*this, false);
-  }
+  if (auto* w = PhysicsWorld::Find(); w && state_) w->RemoveBody(*this);
 }
 
 void SetDormantWhileKinematic(Rigidbody& body, bool dormant) {

@@ -98,6 +98,7 @@ class Rigidbody : public Component {
   friend class PhysicsWorld;
   float mass_ = 1;
   bool kinematic_ = false;
+  bool dormantWish_ = false;  // out of the simulation while kinematic (dormancy.hpp); not a field: not copied
   std::unique_ptr<physics_detail::BodyState> state_;  // present while in the world
 };
 
