@@ -7,6 +7,15 @@
 #include "engine/log/log.hpp"
 #include "engine/text/format.hpp"
 
+namespace {
+// Drops the taken entries before a free list's head (a template, as the list's type is the pool's own).
+template <class FreeList>
+void DropTaken(FreeList& list) {
+  list.items.erase(list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(list.head));
+  list.head = 0;
+}
+}  // namespace
+
 void SimplePoolObject::ReturnToPool() { Pool::Instance()->Return(this); }
 
 Pool::FreeList& Pool::Register(engine::GameObject& templateObject) {
@@ -67,10 +76,7 @@ void Pool::Return(IPoolObject* obj) {
   t.SetParent(&transform(), true);
   go.SetActive(false);
   // Full room with taken entries at the front: drop those rather than grow the list.
-  if (list->head > 0 && list->items.size() == list->items.capacity()) {
-    list->items.erase(list->items.begin(), list->items.begin() + static_cast<std::ptrdiff_t>(list->head));
-    list->head = 0;
-  }
+  if (list->head > 0 && list->items.size() == list->items.capacity()) DropTaken(*list);
   list->items.emplace_back(obj);
   _free.insert(std::lower_bound(_free.begin(), _free.end(), id), id);
 }
@@ -80,13 +86,11 @@ engine::GameObject* Pool::Get(engine::GameObject* templateObject) {
   FreeList& list = Register(*templateObject);
   for (;;) {
     if (list.head == list.items.size()) {
-      list.items.clear();
-      list.head = 0;
+      DropTaken(list);
       Create(list);
       if (list.items.empty()) throw std::runtime_error("Pool: a new instance did not reach its free list");
     } else if (list.head >= 32 && list.head * 2 >= list.items.size()) {
-      list.items.erase(list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(list.head));
-      list.head = 0;
+      DropTaken(list);
     }
     IPoolObject* pooled = list.items[list.head++].Get();
     // An instance destroyed by someone else while it was parked is skipped.
