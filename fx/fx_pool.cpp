@@ -87,9 +87,19 @@ FXItem* FXPool::Play(FXType type, engine::Transform* parent) {
 void FXPool::Push(FXItem& item) { Pool::Instance()->Return(&item); }
 
 void FXPool::Push(FXItem& item, float delay, std::function<void()> onComplete) {
-  engine::Ref<FXItem> target(&item);
   const uint64_t activation = item.Activation();
   engine::TweenRef t = engine::tw::Float(0, 1, delay, [](float) {});
+  if (!onComplete) {
+    // The common case: the tween targets the item, so it ends with the item and its callback needs to hold only
+    // the item and the activation, which fit a callback's own room.
+    FXItem* live = &item;
+    t->SetEase(engine::Ease::Linear).SetTarget(engine::Ref<engine::Object>(&item)).OnComplete([live, activation] {
+      if (live->gameObject().activeInHierarchy() && live->Activation() == activation) Pool::Instance()->Return(live);
+    });
+    return;
+  }
+  // onComplete runs even when the item is gone, so this tween must not die with it.
+  engine::Ref<FXItem> target(&item);
   t->SetEase(engine::Ease::Linear).OnComplete([target, activation, onComplete = std::move(onComplete)] {
     FXItem* live = target.Get();
     if (live && live->gameObject().activeInHierarchy() && live->Activation() == activation)

@@ -200,6 +200,35 @@ TEST_F(FXPoolTest, ADelayedPushLeavesAnItemAloneThatWasHandedOutAgainMeanwhile) 
   EXPECT_FALSE(Parked(reused)) << "the new user's item stays out";
 }
 
+// Without a callback the delayed return ends with its item; with one it must outlive the item to call back.
+TEST_F(FXPoolTest, ADelayedPushWithoutACallbackReturnsOnlyItsOwnLiveItem) {
+  Load();
+  FXItem* plain = FXPool::Play(FXType::FireSwing, Vec3(0), engine::math::Identity());
+  FXPool::Push(*plain, 0.5f);
+  Seconds(0.4);
+  EXPECT_FALSE(Parked(plain));
+  Seconds(0.2);
+  EXPECT_TRUE(Parked(plain));
+
+  FXItem* lent = FXPool::Play(FXType::FireSwing, Vec3(0), engine::math::Identity());
+  FXPool::Push(*lent, 0.5f);
+  lent->Push();
+  FXItem* reused = FXPool::Play(FXType::FireSwing, Vec3(0), engine::math::Identity());
+  ASSERT_EQ(reused, lent);
+  Seconds(0.6);
+  EXPECT_FALSE(Parked(reused)) << "the new user's item stays out";
+
+  FXItem* doomed = FXPool::Play(FXType::FireSwing, Vec3(0), engine::math::Identity());
+  ASSERT_NE(doomed, reused);
+  FXPool::Push(*doomed, 0.5f);
+  int called = 0;
+  FXPool::Push(*doomed, 0.5f, [&] { ++called; });
+  engine::Object::Destroy(&doomed->gameObject());
+  Seconds(0.6);
+  EXPECT_EQ(called, 1) << "a callback runs even when its item is gone";
+  EXPECT_FALSE(Parked(reused));
+}
+
 TEST_F(FXPoolTest, TheUpdateCallbackRunsEveryFrameWhileTheItemIsActive) {
   Load();
   FXItem* item = FXPool::Play(FXType::FireSwing, Vec3(0), engine::math::Identity());
