@@ -60,6 +60,17 @@ class FXItem : public Zolt::PoolObject<engine::Behaviour> {
   // Counts activations, so a delayed return can tell that the item was returned and handed out again meanwhile.
   uint64_t Activation() const { return _activation; }
 
+  // Where an item played for one activation keeps itself, written by whoever played it. It lives on the item so
+  // that the tweens driving it need hold no more than the item and its activation.
+  struct Anchoring {
+    engine::Ref<engine::Transform> anchor;
+    engine::Vec3 offset{0};
+    engine::Quat rotation{1, 0, 0, 0};
+    bool world = false;   // follows the anchor in world space; else it was parented and needs no help
+    bool fromUI = false;  // played on the UI's preview layer
+  };
+  Anchoring anchoring;
+
  protected:
   void Awake() override;
   void OnEnable() override;

@@ -27,27 +27,35 @@ engine::Quat EffectRotation(const Zolt::FX::TranslateContainer& translate, const
 }
 
 // The per-step update of an effect in World space: placed at its anchor plus the offset, turned as in Local space.
-engine::TweenRef FollowAnchor(const engine::Ref<FXItem>& ref, engine::Transform* parent, float playTime,
-                              const Zolt::FX::TranslateContainer& translate,
-                              const Zolt::FX::RotateContainer* rotation) {
-  engine::Ref<engine::Transform> anchor(parent);
-  const uint64_t activation = ref.Get()->Activation();
-  const Zolt::FX::TranslateContainer t = translate;
-  const std::optional<Zolt::FX::RotateContainer> r = rotation ? std::optional(*rotation) : std::nullopt;
-  return engine::tw::Float(0, 1, playTime, [ref, anchor, activation, t, r](float) {
-    FXItem* fx = ref.Get();
-    if (!fx || fx->Activation() != activation || t.space != FXSpace::World) return;
-    fx->transform().SetRotation(EffectRotation(t, r ? &*r : nullptr));
-    if (engine::Transform* a = anchor.Get()) fx->transform().SetPosition(a->position() + t.offset);
+// The item carries the anchoring and the tween targets the item, so the callbacks hold only the item and its
+// activation, small enough for a callback's own room.
+engine::TweenRef FollowAnchor(FXItem& item, engine::Transform* parent, float playTime,
+                              const Zolt::FX::TranslateContainer& translate, const Zolt::FX::RotateContainer* rotation,
+                              bool fromUI) {
+  FXItem::Anchoring& a = item.anchoring;
+  a.anchor = engine::Ref<engine::Transform>(parent);
+  a.offset = translate.offset;
+  a.rotation = EffectRotation(translate, rotation);
+  a.world = translate.space == FXSpace::World;
+  a.fromUI = fromUI;
+  FXItem* fx = &item;
+  const uint64_t activation = item.Activation();
+  engine::TweenRef tween = engine::tw::Float(0, 1, playTime, [fx, activation](float) {
+    const FXItem::Anchoring& at = fx->anchoring;
+    if (fx->Activation() != activation || !at.world) return;
+    fx->transform().SetRotation(at.rotation);
+    if (engine::Transform* anchor = at.anchor.Get()) fx->transform().SetPosition(anchor->position() + at.offset);
   });
+  tween->SetTarget(engine::Ref<engine::Object>(&item));
+  return tween;
 }
 
-// Returns the item unless it went back to the pool and out to another user since it was played.
-void ReturnIfStillOurs(const engine::Ref<FXItem>& ref, uint64_t activation, bool fromUI) {
-  FXItem* item = ref.Get();
-  if (!item || item->Activation() != activation || !item->gameObject().activeSelf()) return;
-  if (fromUI) item->ChangeLayer("Default");
-  FXPool::Push(*item);
+// Returns the item unless it went back to the pool and out to another user since it was played. The caller's
+// tween targets the item, so it is alive here.
+void ReturnIfStillOurs(FXItem& item, uint64_t activation) {
+  if (item.Activation() != activation || !item.gameObject().activeSelf()) return;
+  if (item.anchoring.fromUI) item.ChangeLayer("Default");
+  FXPool::Push(item);
 }
 
 }  // namespace
@@ -178,10 +186,9 @@ FXItem* Ability::PlayFx(engine::Vec3 position, engine::Transform* parent, float 
     item->transform().SetLocalRotation(EffectRotation(translate, rotation));
     item->transform().SetLocalPosition(translate.offset);
   }
-  engine::Ref<FXItem> ref(item);
   const uint64_t activation = item->Activation();
-  FollowAnchor(ref, parent, playTime, translate, rotation)->OnComplete([ref, activation, fromUI] {
-    ReturnIfStillOurs(ref, activation, fromUI);
+  FollowAnchor(*item, parent, playTime, translate, rotation, fromUI)->OnComplete([item, activation] {
+    ReturnIfStillOurs(*item, activation);
   });
   return item;
 }
@@ -200,14 +207,14 @@ std::optional<Ability::PreviewFx> Ability::PlayFxWithFade(engine::Vec3 position,
       item->transform().SetLocalPosition(translate.offset);
     }
   }
-  engine::Ref<FXItem> ref(item);
   const uint64_t activation = item->Activation();
-  engine::TweenRef tween = FollowAnchor(ref, parent, playTime, translate, rotation);
-  tween->OnComplete([ref, activation, fromUI] {
-    FXItem* fx = ref.Get();
-    if (!fx || fx->Activation() != activation) return;
-    fx->EnableEmission(false);
-    engine::tw::Delay(kPreviewFadeTime, [ref, activation, fromUI] { ReturnIfStillOurs(ref, activation, fromUI); });
+  engine::TweenRef tween = FollowAnchor(*item, parent, playTime, translate, rotation, fromUI);
+  tween->OnComplete([item, activation] {
+    if (item->Activation() != activation) return;
+    item->EnableEmission(false);
+    engine::tw::Delay(kPreviewFadeTime, [item, activation] {
+      ReturnIfStillOurs(*item, activation);
+    })->SetTarget(engine::Ref<engine::Object>(item));
   });
-  return PreviewFx{ref, playTime, tween};
+  return PreviewFx{engine::Ref<FXItem>(item), playTime, tween};
 }

@@ -208,4 +208,47 @@ TEST_F(Effects, AnItemHandedToAnotherUserIsNotTakenBack) {
   EXPECT_TRUE(again->gameObject().activeSelf()) << "the power's timer must not return its new user's item";
 }
 
+TEST_F(Effects, AWorldSpaceEffectHandedOutAgainNoLongerFollowsItsFirstAnchor) {
+  json world = Setting(FXClass::USE, FXType::Punch0, AddFxRootType::Body, 2,
+                       {{"fxTranslate", {{"orientation", 0}, {"space", 1}, {"offset", {0, 2, 0}}}}});
+  Ability& a = Power(json::array({world}));
+  Play(a, FXClass::USE);
+  FXItem* item = Playing(FXType::Punch0).at(0);
+  Zolt::FX::FXPool::Push(*item);
+  FXItem* again = Zolt::FX::FXPool::Play(FXType::Punch0, engine::Vec3(-7, 0, 0), engine::math::Identity());
+  ASSERT_EQ(again, item);
+  actor->transform().SetPosition(actor->transform().position() + engine::Vec3(3, 0, 0));
+  Frames(3);
+  EXPECT_NEAR(glm::distance(again->transform().position(), engine::Vec3(-7, 0, 0)), 0, 1e-4f)
+      << "the first play's follow must leave the new user's item where it put it";
+}
+
+// The follow and the return hold no reference of their own: an anchor or an item that goes away mid-play ends them
+// quietly, for plays and previews alike.
+TEST_F(Effects, AnAnchorOrItemDestroyedMidPlayEndsTheFollowQuietly) {
+  json world = Setting(FXClass::USE, FXType::Punch0, AddFxRootType::Body, 1,
+                       {{"fxTranslate", {{"orientation", 0}, {"space", 1}, {"offset", {0, 2, 0}}}}});
+  json preview = Setting(FXClass::PREVIEW, FXType::Dash, AddFxRootType::Body, 1);
+  Ability& a = Power(json::array({world, preview}));
+  Play(a, FXClass::USE);
+  FXItem* followed = Playing(FXType::Punch0).at(0);
+  Frames(2);
+  const engine::Vec3 where = followed->transform().position();
+  engine::Object::Destroy(&body->gameObject());
+  Frames(2);
+  EXPECT_NEAR(glm::distance(followed->transform().position(), where), 0, 1e-4f) << "no anchor, no move";
+
+  Play(a, FXClass::USE);
+  FXItem* doomed = Playing(FXType::Punch0).back();
+  engine::Object::Destroy(&doomed->gameObject());
+  Ability::PreviewList list = a.PlayPreviewFX(actor->transform(), nullptr);
+  ASSERT_EQ(list.size(), 1u);
+  Seconds(1.2);
+  // Destroyed while fading, before its delayed return.
+  engine::Object::Destroy(&list[0].item->gameObject());
+  Seconds(1.5);
+  EXPECT_FALSE(list[0].item);
+  EXPECT_FALSE(followed->gameObject().activeSelf()) << "the untouched item still went back after its play time";
+}
+
 }  // namespace
