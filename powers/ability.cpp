@@ -1,5 +1,7 @@
 #include "powers/ability.hpp"
 
+#include <algorithm>
+
 #include "combat/character.hpp"
 #include "combat/ragdoll.hpp"
 #include "data/db.hpp"
@@ -97,17 +99,18 @@ void Ability::OnRemove(Character& character) {
 std::optional<Ability::PreviewList> Ability::PlayFXWithClass(FXClass fXClass, engine::Transform& characterTransform,
                                                              ::Ragdoll* ragdoll, bool fromUI) {
   if (fXClass == FXClass::NONE) return std::nullopt;
-  std::vector<const Zolt::FX::FXSettings*> settings;
-  for (const auto& s : fXSettings)
-    if (s.fxClass == fXClass) settings.push_back(&s);
-  if (settings.empty()) return std::nullopt;
+  // Walked in place: a hit plays these, and a list of the matches would be a heap block per hit.
+  const auto matches = [fXClass](const Zolt::FX::FXSettings& s) { return s.fxClass == fXClass; };
+  if (std::none_of(fXSettings.begin(), fXSettings.end(), matches)) return std::nullopt;
 
   const bool preview = fXClass == FXClass::PREVIEW || fXClass == FXClass::PREVIEW_ADD;
   PreviewList started;
   engine::Transform* body = ragdoll ? &ragdoll->transform() : &characterTransform;
   engine::Vec3 lastPosition = characterTransform.position();
 
-  for (const Zolt::FX::FXSettings* s : settings) {
+  for (const Zolt::FX::FXSettings& setting : fXSettings) {
+    if (!matches(setting)) continue;
+    const Zolt::FX::FXSettings* s = &setting;
     if (s->fXType == FXType::None) return std::nullopt;
     const Zolt::FX::RotateContainer* rotation = s->specificRotation ? &s->fxRotation : nullptr;
     auto play = [&](engine::Vec3 position, engine::Transform* parent, const Zolt::FX::RotateContainer* rot) {
