@@ -132,6 +132,48 @@ void Light::Init() {
   if (FXItem* fx = _fxProjectile.Get()) fx->gameObject().SetActive(false);
 }
 
+namespace {
+
+// The alpha keys a fade-in replaced, until its restore runs. Entries are reused so a steady fight keeps its
+// buffers; the restore's tween targets the system, so an entry whose system is gone will never be restored and is
+// free again. The restore's callback holds only the entry's index and serial.
+struct SavedAlphaKeys {
+  engine::Ref<engine::ParticleSystem> system;
+  std::vector<engine::GradientAlphaKey> keys;
+  uint32_t serial = 0;
+  bool pending = false;
+};
+
+std::vector<SavedAlphaKeys>& SavedKeys() {
+  static std::vector<SavedAlphaKeys> saved;
+  return saved;
+}
+
+uint32_t SaveAlphaKeys(engine::ParticleSystem& ps, const std::vector<engine::GradientAlphaKey>& keys) {
+  static uint32_t serial = 0;
+  auto& saved = SavedKeys();
+  size_t at = 0;
+  while (at < saved.size() && saved[at].pending && saved[at].system.Get()) ++at;
+  if (at == saved.size()) saved.emplace_back();
+  SavedAlphaKeys& entry = saved[at];
+  entry.system = engine::Ref<engine::ParticleSystem>(&ps);
+  entry.keys = keys;
+  entry.serial = ++serial;
+  entry.pending = true;
+  return static_cast<uint32_t>(at);
+}
+
+void RestoreAlphaKeys(uint32_t index, uint32_t serial) {
+  auto& saved = SavedKeys();
+  if (index >= saved.size() || saved[index].serial != serial || !saved[index].pending) return;
+  SavedAlphaKeys& entry = saved[index];
+  entry.pending = false;
+  if (engine::ParticleSystem* p = entry.system.Get()) p->colorOverLifetime().color.gradient.alphaKeys = entry.keys;
+  entry.system = nullptr;
+}
+
+}  // namespace
+
 void Light::FadeIn(engine::ParticleSystem& ps) {
   const float fade = _lightFadeIn;
   const float duration = ps.main().duration;
@@ -139,23 +181,23 @@ void Light::FadeIn(engine::ParticleSystem& ps) {
   auto& over = ps.colorOverLifetime();
   if (over.enabled) {
     auto& keys = over.color.gradient.alphaKeys;
-    const std::vector<engine::GradientAlphaKey> before = keys;
+    const uint32_t index = SaveAlphaKeys(ps, keys);
+    const uint32_t serial = SavedKeys()[index].serial;
     if (!keys.empty()) {
-      std::vector<engine::GradientAlphaKey> faded = keys;
-      faded.front().time = fade;
-      faded.insert(faded.begin(), engine::GradientAlphaKey{0, keys.front().time});
-      keys = faded;
+      // In place: the key list keeps its room from one fade-in to the next.
+      const float first = keys.front().time;
+      keys.front().time = fade;
+      keys.insert(keys.begin(), engine::GradientAlphaKey{0, first});
     }
-    engine::tw::Delay((fade + 0.1f) * duration, [target, before] {
-      if (auto* p = dynamic_cast<engine::ParticleSystem*>(target.Get()))
-        p->colorOverLifetime().color.gradient.alphaKeys = before;
+    engine::tw::Delay((fade + 0.1f) * duration, [index, serial] {
+      RestoreAlphaKeys(index, serial);
     })->SetTarget(target);
     return;
   }
+  // The tween targets the system, so the system is alive whenever this runs.
   const float alpha = ps.main().startColor.color.a;
-  engine::tw::Float(0, 1, duration * fade, [target, alpha](float v) {
-    auto* p = dynamic_cast<engine::ParticleSystem*>(target.Get());
-    if (!p) return;
+  engine::ParticleSystem* p = &ps;
+  engine::tw::Float(0, 1, duration * fade, [p, alpha](float v) {
     engine::Color c = p->main().startColor.color;
     c.a = v * alpha;
     p->main().startColor = c;
@@ -168,7 +210,16 @@ void Light::SetLightForm() {
   FXItem* fx = _fxLight.Get();
   if (!fx) return;
   fx->gameObject().SetActive(true);
-  for (engine::ParticleSystem* ps : fx->gameObject().GetComponentsInChildren<engine::ParticleSystem>(true)) {
+  // The light effect's systems are listed once per effect, not at every spawn.
+  if (lightSystemsOf_.Get() != fx) {
+    lightSystems_.clear();
+    for (engine::ParticleSystem* ps : fx->gameObject().GetComponentsInChildren<engine::ParticleSystem>(true))
+      lightSystems_.emplace_back(ps);
+    lightSystemsOf_ = engine::Ref<FXItem>(fx);
+  }
+  for (const auto& ref : lightSystems_) {
+    engine::ParticleSystem* ps = ref.Get();
+    if (!ps) continue;
     ps->transform().SetLocalScale(engine::Vec3(_lightScale));
     engine::tw::Punch(ps->transform(), engine::PunchKind::Scale, engine::Vec3(_bouncePower), _bounceDuration,
                       _bounceVibrato, _bounceElasticity);
@@ -223,12 +274,12 @@ void Light::Fire(Character& character) {
     engine::Transform* point = bone && bone->Transform() ? bone->Transform() : &target->transform();
     transform().SetParent(point, true);
     transform().SetRotation(engine::math::LookRotation(point->position() - transform().position()));
-    const engine::Ref<engine::Transform> reached(point);
+    _reached = engine::Ref<engine::Transform>(point);
+    // The flight targets the light, and returning the light kills it: the light is alive and this flight is its
+    // own whenever the callback runs.
     flight_ = engine::tw::LocalMove(transform(), engine::Vec3(0), speed);
-    flight_->SetSpeedBased().SetTarget(self).OnComplete([self, reached] {
-      auto* light = dynamic_cast<Light*>(self.Get());
-      engine::Transform* at = reached.Get();
-      if (light && at) light->OnEnemyReached(*at);
+    flight_->SetSpeedBased().SetTarget(self).OnComplete([this] {
+      if (engine::Transform* at = _reached.Get()) OnEnemyReached(*at);
     });
     return;
   }
@@ -245,11 +296,9 @@ void Light::Fire(Character& character) {
   }
   const engine::Vec3 to = character.Position() + dir * (e + 10) + _lightOffset;
   flight_ = engine::tw::Move(transform(), to, speed);
-  flight_->SetSpeedBased().SetTarget(self).OnComplete([self] {
-    auto* light = dynamic_cast<Light*>(self.Get());
-    if (!light) return;
-    FXPool::Play(light->punchFx, light->transform().position(), engine::math::Euler(0, 90, 0));
-    light->ReturnToPool();
+  flight_->SetSpeedBased().SetTarget(self).OnComplete([this] {
+    FXPool::Play(punchFx, transform().position(), engine::math::Euler(0, 90, 0));
+    ReturnToPool();
   });
 }
 
@@ -263,6 +312,7 @@ void Light::ReturnToPool() {
   if (flight_) flight_->Kill();
   flight_ = nullptr;
   _target = nullptr;
+  _reached = nullptr;
   _projectile = false;
   _timer = 0;
   _readyToFire = false;

@@ -116,4 +116,7 @@ class AbilityLightsOfMagicLight : public Zolt::PoolObject<engine::Behaviour>, pu
   void Fire(Zolt::RuntimeFlow::Character& hero);
   void FadeIn(engine::ParticleSystem& ps);
   engine::TweenRef flight_;
+  engine::Ref<engine::Transform> _reached;  // where the flight to an enemy ends
+  std::vector<engine::Ref<engine::ParticleSystem>> lightSystems_;
+  engine::Ref<Zolt::FX::FXItem> lightSystemsOf_;
 };

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "active_kit.hpp"
+#include "engine/fx/particle_system.hpp"
+#include "fx/fx_item.hpp"
+#include "fx/fx_pool.hpp"
 #include "powers/ability_lights_of_magic.hpp"
 
 namespace {
@@ -135,6 +138,59 @@ TEST_F(LightsOfMagic, HidingPutsWaitingLightsAwayAndTheLevelEndReturnsThemToTheP
   EXPECT_TRUE(power->_lights.empty());
   EXPECT_EQ(InUse<Light>(), 0);
   EXPECT_EQ(FreeIn(lightTemplate), 2);
+}
+
+// The light effect's system fades in through its alpha keys, and each fade-in puts back, after its time, the keys it
+// replaced; a system gone before then is let be, and the next light still gets its fade-in and its restore.
+TEST_F(LightsOfMagic, EachFadeInPutsBackTheAlphaKeysItReplacedAndASystemGoneMeanwhileIsLetBe) {
+  using Keys = std::vector<engine::GradientAlphaKey>;
+  const Keys authored{{1, 0.2f}, {0.5f, 1}};
+  json keys = json::array();
+  for (const auto& k : authored) keys.push_back(json{{"alpha", k.alpha}, {"time", k.time}});
+  Template(
+      "lights/fading",
+      json::array(
+          {json{{"type", "Zolt.FX.FXItem"}},
+           json{{"type", "engine.ParticleSystem"},
+                {"fields",
+                 {{"main", {{"duration", 1}, {"playOnAwake", false}}},
+                  {"colorOverLifetime", {{"enabled", true}, {"color", {{"gradient", {{"alphaKeys", keys}}}}}}}}}}}));
+  Zolt::FX::FXPool::Container fading;
+  fading.type = FXType::LightsOfMagic_Light;
+  fading.template_ = Loaded("lights/fading");
+  Zolt::FX::FXPool::Instance()->ChangeValueInContainer(fading);
+  AbilityLightsOfMagic* power = Give(100, 5, 1, 5, 10);
+  Punched();
+  auto systemOf = [](Light& light) { return light._fxLight->gameObject().GetComponent<engine::ParticleSystem>(); };
+  auto keysOf = [](engine::ParticleSystem* ps) { return ps->colorOverLifetime().color.gradient.alphaKeys; };
+
+  Punch();
+  ASSERT_EQ(power->_lights.size(), 1u);
+  Light& first = *power->_lights[0];
+  engine::ParticleSystem* ps = systemOf(first);
+  ASSERT_NE(ps, nullptr);
+  const Keys faded{{0, 0.2f}, {1, first._lightFadeIn}, {0.5f, 1}};
+  EXPECT_EQ(keysOf(ps), faded);
+  Frames(6);
+  first.SetLightForm();  // a second fade-in over the first: it replaces the faded keys
+  EXPECT_EQ(keysOf(ps).size(), 4u);
+  // Each restore comes (fade-in + 0.1) x duration after its fade-in.
+  Seconds((first._lightFadeIn + 0.1f) - 0.05f);
+  EXPECT_EQ(keysOf(ps), authored) << "the first restore";
+  Seconds(0.1f);
+  EXPECT_EQ(keysOf(ps), faded) << "the second restore puts back what the second fade-in replaced";
+
+  Punch();
+  ASSERT_EQ(power->_lights.size(), 2u);
+  engine::ParticleSystem* doomed = systemOf(*power->_lights[1]);
+  engine::Object::Destroy(&doomed->gameObject());
+  Seconds(1);
+  Punch();
+  ASSERT_EQ(power->_lights.size(), 3u);
+  engine::ParticleSystem* next = systemOf(*power->_lights[2]);
+  EXPECT_EQ(keysOf(next), faded);
+  Seconds(1);
+  EXPECT_EQ(keysOf(next), authored);
 }
 
 }  // namespace
