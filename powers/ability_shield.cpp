@@ -51,8 +51,24 @@ void AbilityShield::OnRemove(Character& character) {
 void AbilityShield::SetClip(float value) {
   engine::GameObject* dome = _dome.Get();
   if (!dome) return;
-  for (engine::Renderer* r : dome->GetComponentsInChildren<engine::Renderer>(true))
-    for (engine::Material* m : r->materials()) m->SetFloat(ClipThresholdKey, value);
+  // Runs every frame the dome fades in: the dome's renderers are listed once per dome.
+  if (domeRenderersOf_.Get() != dome) {
+    domeRenderers_.clear();
+    for (engine::Renderer* r : dome->GetComponentsInChildren<engine::Renderer>(true)) domeRenderers_.emplace_back(r);
+    domeRenderersOf_ = engine::Ref<engine::GameObject>(dome);
+  }
+  for (const auto& ref : domeRenderers_) {
+    engine::Renderer* r = ref.Get();
+    if (!r) continue;
+    // Own copies once; after that the list is read in place, since materials() hands back a new list each call.
+    for (engine::Material* m : r->sharedMaterials())
+      if (m && m->CopyOwner() != r->GetInstanceID()) {
+        r->materials();
+        break;
+      }
+    for (engine::Material* m : r->sharedMaterials())
+      if (m) m->SetFloat(ClipThresholdKey, value);
+  }
 }
 
 void AbilityShield::ActiveSheld(bool active) {

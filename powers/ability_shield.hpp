@@ -7,6 +7,7 @@
 #include "combat/interfaces.hpp"
 #include "engine/anim/curve.hpp"
 #include "engine/core/gameobject.hpp"
+#include "engine/render/renderer.hpp"
 #include "fx/pool.hpp"
 #include "powers/ability.hpp"
 #include "powers/ability_roles.hpp"
@@ -59,6 +60,8 @@ class AbilityShield : public AbilityStackable<float>,
 
   engine::Ref<engine::Object> character_;
   engine::Ref<engine::GameObject> _dome;
+  std::vector<engine::Ref<engine::Renderer>> domeRenderers_;
+  engine::Ref<engine::GameObject> domeRenderersOf_;
 };
 
 class AbilityShieldWave : public Zolt::PoolObject<engine::Behaviour>, public Zolt::RuntimeFlow::IAttacker {

@@ -208,4 +208,29 @@ TEST_F(ShieldDome, TheLevelEndHidesTheDomeAndItsRemovalDestroysItWhileWavesStill
   EXPECT_EQ(FreeIn(waveTemplate), 2);
 }
 
+// The dome's renderers are listed once, but their materials are read each frame: a material given to the dome
+// mid-fade gets the dome's own copy and the clip, the shared asset keeps its value, and a renderer gone meanwhile
+// is skipped.
+TEST_F(ShieldDome, AMaterialSwappedInMidFadeGetsItsOwnCopyAndTheClipAndAGoneRendererIsSkipped) {
+  AddAsset("dome/other", json{{"format", "zolt-asset/1"},
+                              {"type", "engine.Material"},
+                              {"shader", "Zolt/Dome"},
+                              {"properties", {{"_ClipThreshold", 7}}}});
+  Give();
+  Seconds(0.1);
+  auto* other = engine().Assets().Load<engine::Material>("dome/other");
+  ASSERT_NE(other, nullptr);
+  auto* r = shield->Dome()->GetComponent<engine::MeshRenderer>();
+  r->SetSharedMaterials({other});
+  Seconds(0.15);
+  engine::Material* own = r->sharedMaterials().at(0);
+  EXPECT_NE(own, other);
+  EXPECT_EQ(own->CopyOwner(), r->GetInstanceID());
+  EXPECT_NEAR(own->GetFloat(AbilityShield::ClipThresholdKey), 2.5f * (1 - 0.25f / 0.5f), 0.1f);
+  EXPECT_FLOAT_EQ(other->GetFloat(AbilityShield::ClipThresholdKey), 7);
+  engine::Object::Destroy(r);
+  Seconds(0.1);
+  EXPECT_EQ(shield->_state, State::Appear) << "still fading, past a renderer that is gone";
+}
+
 }  // namespace
