@@ -53,6 +53,7 @@ void AbilityFrostWaveWave::Init(float damage_, engine::Vec2Int direction_, Chara
   lifetime = 0;
   destroying = false;
   _affectedEnemies.clear();
+  ++cast_;
   transform().SetRotation(WaveFacing(intDirection));
   transform().SetPosition(castPosition);
 }
@@ -95,10 +96,13 @@ void AbilityFrostWaveWave::Update() {
                      [&](Enemy& e) {
                        e.AddDamage(damage, this, AttackType::NORMAL, true, true);
                        if (Zolt::RuntimeFlow::Affector* a = affector.Get()) e.AddAffector(*a);
-                       const engine::Ref<Enemy> target(&e);
-                       engine::tw::Float(0, 1, _coldTintChangeTime, [self, target](float v) {
-                         auto* w = dynamic_cast<AbilityFrostWaveWave*>(self.Get());
-                         if (Enemy* en = target.Get(); w && en) w->Tint(*en, v);
+                       // The enemy has just joined the affected list; the tween names it by its place there and
+                       // targets the wave, so its callback holds no reference of its own.
+                       const uint32_t index = static_cast<uint32_t>(_affectedEnemies.size() - 1);
+                       const uint32_t cast = cast_;
+                       engine::tw::Float(0, 1, _coldTintChangeTime, [this, index, cast](float v) {
+                         if (cast != cast_ || index >= _affectedEnemies.size()) return;
+                         if (Enemy* en = _affectedEnemies[index].Get()) Tint(*en, v);
                        })->SetTarget(self);
                      });
 }
@@ -108,20 +112,16 @@ void AbilityFrostWaveWave::ReturnToPool() {
   destroying = true;
   engine::GameObject* effect = fx.Get();
   if (effect) effect->transform().SetParent(transform().parent(), true);
+  // Every tween here targets the wave, so the wave is alive whenever a callback runs; the callbacks hold only the
+  // wave, which fits a callback's own room.
   const engine::Ref<engine::Object> self(this);
-  auto fadeBack = [self] {
-    auto* w = dynamic_cast<AbilityFrostWaveWave*>(self.Get());
-    if (!w) return;
-    const float time = w->_coldTintChangeTime;
-    w->tintBack_ = engine::tw::Float(0, 1, time, [self](float x) {
-      auto* wave = dynamic_cast<AbilityFrostWaveWave*>(self.Get());
-      if (!wave) return;
-      for (const auto& ref : wave->_affectedEnemies)
-        if (Enemy* e = ref.Get()) wave->Tint(*e, 1 - x);
+  auto fadeBack = [this] {
+    const engine::Ref<engine::Object> target(this);
+    tintBack_ = engine::tw::Float(0, 1, _coldTintChangeTime, [this](float x) {
+      for (const auto& ref : _affectedEnemies)
+        if (Enemy* e = ref.Get()) Tint(*e, 1 - x);
     });
-    w->tintBack_->SetTarget(self).OnComplete([self] {
-      if (auto* wave = dynamic_cast<AbilityFrostWaveWave*>(self.Get())) wave->FinishReturn();
-    });
+    tintBack_->SetTarget(target).OnComplete([this] { FinishReturn(); });
   };
   if (destructionDelay > 0)
     engine::tw::Delay(destructionDelay, fadeBack)->SetTarget(self);

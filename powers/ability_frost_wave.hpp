@@ -2,6 +2,7 @@
 // The frost wave: every hit of one attack of the combo (the fourth punch by default) sends a pooled wave from where
 // the hero stands along the tapped side. It hits each enemy it reaches once, gives it a status effect and fades its
 // body to a cold tint, which fades back after the wave's life (and `destructionDelay`) before the wave is pooled.
+#include <cstdint>
 #include <vector>
 
 #include "combat/affector.hpp"
@@ -81,4 +82,5 @@ class AbilityFrostWaveWave : public Zolt::PoolObject<engine::Behaviour>, public 
  private:
   void FinishReturn();
   engine::TweenRef tintBack_;
+  uint32_t cast_ = 0;  // counts Init calls, so a tint tween of an earlier cast leaves this cast's enemies alone
 };

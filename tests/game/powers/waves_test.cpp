@@ -289,4 +289,22 @@ TEST_F(FrostWave, AHitOnTwoEnemiesCastsTwoWavesThatAllGoBackToThePoolAfterThePow
   EXPECT_EQ(Pool::Instance()->FreeCount(waveTemplate), 2);
 }
 
+// The tint tweens name their enemies through the wave's list: one enemy gone mid-tint leaves the others' tints
+// running to the end.
+TEST_F(FrostWave, AnEnemyDestroyedMidTintLeavesTheOthersTintingToTheEnd) {
+  Give(DamageItemID::PUNCH_3, 1);
+  Punched();
+  Enemy* gone = Watched(4, 1);
+  Enemy* kept = Watched(4.2f, 1);
+  Tinted(*gone);
+  engine::Material* body = Tinted(*kept);
+  Punch();
+  for (int i = 0; i < 120 && (Lost(gone) == 0 || Lost(kept) == 0); ++i) Frames(1);
+  ASSERT_GT(Lost(kept), 0);
+  engine::Object::Destroy(&gone->gameObject());
+  Seconds(0.5);
+  EXPECT_NEAR(body->GetFloat("_Saturation"), 0.2f, 1e-4);
+  EXPECT_NEAR(body->GetFloat("_ModB"), 0.31f, 1e-4);
+}
+
 }  // namespace
