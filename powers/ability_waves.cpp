@@ -62,6 +62,13 @@ Character* MovingWaveHit::LevelHero() {
 
 void MovingWaveHit::Run(Character& hero, int side, int travel, float x, float hitOffset,
                         std::vector<engine::Ref<Enemy>>& affected, const std::function<void(Enemy&)>& onHit) {
+  // A wave made per hit starts with an empty list: one block for every enemy it could reach, not one per growth.
+  if (affected.capacity() == 0) {
+    size_t reachable = 0;
+    for (const auto& lane : hero.Layers())
+      if (lane && lane->direction == side) reachable += lane->enemies().size();
+    affected.reserve(reachable);
+  }
   for (const auto& lane : Zolt::ScratchCopy<WaveLanes, Lanes::value_type>(hero.Layers())) {
     if (!lane || lane->direction != side) continue;
     for (const engine::Ref<Enemy>& ref : Zolt::ScratchCopy<WaveEnemies, engine::Ref<Enemy>>(lane->enemies())) {
