@@ -181,12 +181,16 @@ Enemy::Affector* Enemy::AddAffector(const Affector& tmpl) {
       return attached;
     }
   engine::GameObject* copyObject = engine::Object::Instantiate(tmpl.gameObject(), &transform(), false);
-  Affector* copy = nullptr;
-  for (Affector* a : copyObject->GetComponents<Affector>())
-    if (&a->GetType() == &tmpl.GetType()) {
-      copy = a;
-      break;
-    }
+  // The copy's first affector is nearly always the one; the list is asked for only when it is not.
+  Affector* copy = copyObject->GetComponent<Affector>();
+  if (copy && &copy->GetType() != &tmpl.GetType()) {
+    copy = nullptr;
+    for (Affector* a : copyObject->GetComponents<Affector>())
+      if (&a->GetType() == &tmpl.GetType()) {
+        copy = a;
+        break;
+      }
+  }
   if (!copy) {
     engine::Object::Destroy(copyObject);
     return nullptr;

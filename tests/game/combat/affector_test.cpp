@@ -242,6 +242,35 @@ TEST_F(Affectors, StunFreezesTheEnemyAndARepeatChangesNothing) {
   EXPECT_NEAR(enemy->FactorDeltaTime, 1, 1e-4);
 }
 
+// A template object may carry more than one effect: the copy attached is the one of the class asked for, even
+// when another comes first on the object.
+TEST_F(Affectors, OnATemplateWithTwoEffectsTheOneAskedForIsAttached) {
+  SpawnHero(-20);
+  Enemy* enemy = SpawnEnemy(5, 1000);
+  AddAsset(
+      "test/affectors/both",
+      json{{"format", "zolt-scene/1"},
+           {"objects",
+            json::array({json{
+                {"id", 1},
+                {"name", "both"},
+                {"components",
+                 json::array({json{{"id", 2}, {"type", "Zolt.RuntimeFlow.AffectorSpeed"}, {"fields", json::object()}},
+                              json{{"id", 3},
+                                   {"type", "Zolt.RuntimeFlow.AffectorStun"},
+                                   {"fields", {{"_duration", 1}}}}})}}})}});
+  auto* both = engine().Assets().Load<engine::GameObject>("test/affectors/both");
+  AffectorStun* stun = enemy->AddAffector(*both->GetComponent<AffectorStun>());
+  ASSERT_NE(stun, nullptr);
+  EXPECT_NE(stun->gameObject().GetComponent<AffectorSpeed>(), nullptr) << "a copy of the whole template object";
+  EXPECT_TRUE(enemy->FreezeMove);
+  ASSERT_EQ(enemy->Affectors().size(), 1u);
+  EXPECT_EQ(enemy->Affectors().front().Get(), stun);
+  AffectorSpeed* slow = enemy->AddAffector(*both->GetComponent<AffectorSpeed>());
+  ASSERT_NE(slow, nullptr);
+  EXPECT_EQ(enemy->Affectors().size(), 2u);
+}
+
 TEST_F(Affectors, EffectsStandStillWhileTheGameIsPaused) {
   SpawnHero(-20);
   Enemy* enemy = SpawnEnemy(5, 1000);
