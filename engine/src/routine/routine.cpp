@@ -643,33 +643,47 @@ void Scheduler::ResumeAll(detail::Queue q, Scratch& scratch) {
   const bool outerQueued = queuedInPass_;
   passQueue_ = q;
   queuedInPass_ = false;
-  detail::resuming.kind = q == detail::kFixedQueue ? WaitKind::FixedStep : WaitKind::EndOfFrame;
+  const WaitKind kind = q == detail::kFixedQueue ? WaitKind::FixedStep : WaitKind::EndOfFrame;
+  detail::resuming.kind = kind;
+  // a live entry with no flag up, token and gate as one word (as in UpdatePass)
+  const uint64_t plain = uint64_t{std::bit_cast<uint32_t>(Hot::Gate{kind})} << 32;
   Entry* const entries = list.data();
   Entry* const end = entries + list.size();
   Entry* out = entries;
   for (Entry* in = entries; in != end; ++in) {
-    const Entry e = *in;
-    const Hot& hot = hot_[e.slot];
-    if (hot.token != e.token || !hot.life->alive) [[unlikely]] {
-      Unqueue(e.slot);
-      continue;
-    }
-    if (hot.gate.foreignLives) [[unlikely]] {
-      if (hot.life->object->IsDestroying()) {
-        keep.push_back(e);
-        continue;
-      }
-      if (!SelfAlive(*cold_[e.slot].state)) {
-        Finish(*cold_[e.slot].state, false);
-        Unqueue(e.slot);
-        continue;
-      }
-    }
-    out = ResumeEntry(in, out);
+    const Hot& hot = hot_[in->slot];
+    uint64_t head;
+    std::memcpy(&head, &hot, sizeof head);
+    if (head == (in->token | plain) && hot.life->alive) [[likely]]
+      out = ResumeEntry(in, out);
+    else
+      out = ResumeStepEntry(in, out, keep);
   }
   RestorePass(outerQueue, outerQueued);
   LeaveNested(outer);
   Finalize(queue, list, static_cast<size_t>(out - entries), keep);
+}
+
+// Any other entry of a fixed-step or end-of-frame pass.
+Scheduler::Entry* Scheduler::ResumeStepEntry(const Entry* in, Entry* out, std::vector<Entry>& keep) {
+  const Entry e = *in;
+  const Hot& hot = hot_[e.slot];
+  if (hot.token != e.token || !hot.life->alive) {
+    Unqueue(e.slot);
+    return out;
+  }
+  if (hot.gate.foreignLives) {
+    if (hot.life->object->IsDestroying()) {
+      keep.push_back(e);
+      return out;
+    }
+    if (!SelfAlive(*cold_[e.slot].state)) {
+      Finish(*cold_[e.slot].state, false);
+      Unqueue(e.slot);
+      return out;
+    }
+  }
+  return ResumeEntry(in, out);
 }
 
 void Scheduler::ResumeFixed() { ResumeAll(detail::kFixedQueue, fixedScratch_); }

@@ -98,6 +98,7 @@ class Scheduler {
   void NoteUpdateWait();
   static void Finalize(std::vector<Entry>& queue, std::vector<Entry>& list, size_t rewritten, std::vector<Entry>& keep);
   inline void ResumeAll(detail::Queue q, Scratch& scratch);
+  Entry* ResumeStepEntry(const Entry* in, Entry* out, std::vector<Entry>& keep);
   void Resume(uint32_t slot, std::coroutine_handle<detail::RoutinePromise> frame);
   void ResumeSlow(detail::RoutineState& s);
   void Finish(detail::RoutineState& s, bool completed);
