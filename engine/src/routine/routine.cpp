@@ -543,11 +543,10 @@ void Scheduler::NoteUpdateWait() {
     // are tested as one word.
     uint64_t head;
     std::memcpy(&head, &hot, sizeof head);
-    if (head == (in->token | uint64_t{PlainNextFrame()} << 32) && hot.life->alive) [[likely]] {
+    const uint64_t plain = in->token | uint64_t{PlainNextFrame()} << 32;
+    if (head == plain && hot.life->alive) [[likely]] {
       out = ResumeEntry(in, out);
-    } else if (hot.token != in->token) [[unlikely]] {
-      out = ResumeUpdateEntry(in, out, false);
-    } else if (std::bit_cast<uint32_t>(hot.gate) == PlainSeconds()) {
+    } else if ((head ^ plain) == uint64_t{PlainSeconds() ^ PlainNextFrame()} << 32) {
       out = ResumeSecondsEntry(in, out);  // the next most common, mostly still waiting
     } else {
       out = ResumeUpdateEntry(in, out, false);
