@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <coroutine>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -58,8 +59,41 @@ void CoreRoutines10kBaselineEmptyStep(benchmark::State& state) {
 }
 BENCHMARK(CoreRoutines10kBaselineEmptyStep);
 
+// Raw frames one after another at a 64-byte stride, the layout the routine pool gives the routine frames (a
+// 64-byte frame each, consecutive in a block). From malloc they would sit between chunks that earlier benchmarks
+// freed: scattered, and not as the routines' are.
+class RawFrames {
+ public:
+  static constexpr std::size_t kStride = 64;
+  explicit RawFrames(std::size_t count) : block_(count * kStride) { current = this; }
+  ~RawFrames() { current = nullptr; }
+  RawFrames(const RawFrames&) = delete;
+  RawFrames& operator=(const RawFrames&) = delete;
+  void* Take(std::size_t size) {
+    if (size > kStride || used_ + kStride > block_.size()) return ::operator new(size);
+    void* frame = block_.data() + used_;
+    used_ += kStride;
+    return frame;
+  }
+  bool Holds(const void* frame) const {
+    const auto* p = static_cast<const std::byte*>(frame);
+    return p >= block_.data() && p < block_.data() + block_.size();
+  }
+  static inline RawFrames* current = nullptr;
+
+ private:
+  std::vector<std::byte> block_;
+  std::size_t used_ = 0;
+};
+
 struct RawTask {
   struct promise_type {
+    static void* operator new(std::size_t size) {
+      return RawFrames::current ? RawFrames::current->Take(size) : ::operator new(size);
+    }
+    static void operator delete(void* frame) noexcept {
+      if (!RawFrames::current || !RawFrames::current->Holds(frame)) ::operator delete(frame);
+    }
     RawTask get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
@@ -75,10 +109,15 @@ RawTask RawLoop(int64_t* n) {
   }
 }
 
+// In the routine frame's conditions: the same frame layout, and each frame resumed once before the timing, as the
+// routines' first steps and warm-up frame do.
 void CoreRoutines10kBaselineRawResume(benchmark::State& state) {
   int64_t n = 0;
+  RawFrames frames(10000);
   std::vector<RawTask> tasks;
+  tasks.reserve(10000);
   for (int i = 0; i < 10000; ++i) tasks.push_back(RawLoop(&n));
+  for (auto& t : tasks) t.h.resume();
   bench::AllocCounter allocs(state);
   for (auto _ : state)
     for (auto& t : tasks) t.h.resume();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "../core/engine_internal.hpp"
 #include "engine/core/time.hpp"
@@ -197,6 +198,12 @@ Awaitable While(std::function<bool()> c) { return {WaitKind::While, 0, std::move
 
 // ---------------------------------------------------------------- Scheduler
 
+namespace {
+// In the resuming record once anything was queued on the queue in pass: no wait matches it, so none takes over
+// its entry.
+constexpr WaitKind kQueuedInPass = static_cast<WaitKind>(0xff);
+}  // namespace
+
 constexpr uint32_t Scheduler::PlainNextFrame() { return std::bit_cast<uint32_t>(Hot::Gate{}); }
 constexpr uint32_t Scheduler::PlainSeconds() { return std::bit_cast<uint32_t>(Hot::Gate{WaitKind::Seconds}); }
 
@@ -293,55 +300,76 @@ void Scheduler::Resume(uint32_t slot, std::coroutine_handle<detail::RoutinePromi
     Finish(*cold_[slot].state, false);
     return;
   }
-  const detail::Resuming outer = detail::resuming;
-  detail::resuming.slot = detail::Resuming::kIdle;
+  const detail::Resuming outer = EnterNested();
   hot.gate.running = true;
   frame.resume();
-  detail::resuming = outer;
   Hot& after = hot_[slot];  // the body may have started routines and moved the slots
   after.gate.running = false;
+  LeaveNested(outer);
   if (!after.gate.attention) return;
   ResumeSlow(*cold_[slot].state);
 }
 
-// The routine of a live, ready entry e of queue q's pass list, waiting on kind. If it waits on q again and
-// nothing else has been queued on q meanwhile, its new entry goes back in the pass list at out, behind the ones
-// before it: the order a queue from scratch would have. It keeps its token and the count of its slot. Returns
-// where the next rewritten entry goes.
-Scheduler::Entry* Scheduler::ResumeEntry(detail::Queue q, WaitKind kind, const Entry e, Entry* out) {
-  detail::Resuming& r = detail::resuming;
-  r.slot = e.slot;
-  r.kind = kind;
-  hot_[e.slot].gate.running = true;
-  e.frame.resume();
-  Hot& after = hot_[e.slot];  // the body may have started routines and moved the slots
-  if (r.slot == detail::Resuming::kTaken && !after.gate.attention && QueueFor(q).empty()) [[likely]] {
-    after.gate.running = false;
-    // e's token, which a wait that takes the entry over keeps: stale if anything ended the routine meanwhile
-    out->frame = r.frame;
-    out->slot = e.slot;
-    out->token = e.token;
-    return out + 1;
-  }
-  return AfterEntry(q, e.slot, out);
+// A resume or a pass inside the body of the routine a pass is resuming: that routine stays running meanwhile,
+// for a stop to see.
+detail::Resuming Scheduler::EnterNested() {
+  const detail::Resuming outer = detail::resuming;
+  if (outer.slot < hot_.size()) hot_[outer.slot].gate.running = true;
+  detail::resuming.slot = detail::Resuming::kIdle;
+  return outer;
 }
 
-// The rest of the cases after an entry's resume.
-Scheduler::Entry* Scheduler::AfterEntry(detail::Queue q, uint32_t slot, Entry* out) {
-  const detail::Resuming& r = detail::resuming;
-  Hot& after = hot_[slot];
-  after.gate.running = false;
-  bool unqueue = r.slot != detail::Resuming::kHandedOver;
-  if (r.slot == detail::Resuming::kTaken) {
-    // queued before the slow path, which may end the routine and so leave this entry stale
-    std::vector<Entry>& queue = QueueFor(q);
-    if (queue.empty())
-      *out++ = {r.frame, slot, after.token};
-    else
-      queue.push_back({r.frame, slot, after.token});
-    unqueue = false;
+void Scheduler::LeaveNested(const detail::Resuming& outer) {
+  detail::resuming = outer;
+  if (outer.slot < hot_.size()) {
+    Hot& hot = hot_[outer.slot];
+    hot.gate.running = false;
+    if (hot.gate.attention) detail::resuming.slot = kStopping;  // stopped meanwhile
   }
-  if (after.gate.attention) ResumeSlow(*cold_[slot].state);
+  if (queuedInPass_) detail::resuming.kind = kQueuedInPass;
+}
+
+// After a pass run inside a body during another pass: its queue was swapped out empty when it began, so anything
+// on it now was queued during it.
+void Scheduler::RestorePass(int queue, bool queued) {
+  passQueue_ = queue;
+  queuedInPass_ = queued || (queue >= 0 && !QueueFor(static_cast<detail::Queue>(queue)).empty());
+}
+
+// The routine of a live, ready entry *in of a queue's pass list, whose wait is the one in detail::resuming. If
+// it waits on that queue again, its new entry goes back in the pass list at out, behind the ones before it: the
+// order a queue from scratch would have. It keeps its token and the count of its slot. A wait takes the entry
+// over only while nothing else has been queued on that queue and the routine is neither stopped nor failed, so
+// the check after the resume is one compare. Returns where the next rewritten entry goes.
+Scheduler::Entry* Scheduler::ResumeEntry(const Entry* in, Entry* out) {
+  detail::Resuming& r = detail::resuming;
+  r.slot = in->slot;
+  in->frame.resume();
+  if (r.slot == detail::Resuming::kTaken) [[likely]] {
+    // in's token, which a wait that takes the entry over keeps; the pass list is the pass's own, so *in is intact
+    out->frame = r.frame;
+    out->slot = in->slot;
+    out->token = in->token;
+    return out + 1;
+  }
+  return AfterEntry(in->slot, out);
+}
+
+// The same for an entry of the update pass on another wait than the pass's record holds.
+Scheduler::Entry* Scheduler::ResumeEntryAs(WaitKind kind, const Entry* in, Entry* out) {
+  detail::Resuming& r = detail::resuming;
+  if (!queuedInPass_) r.kind = kind;
+  out = ResumeEntry(in, out);
+  r.kind = queuedInPass_ ? kQueuedInPass : WaitKind::NextFrame;
+  return out;
+}
+
+// The rest of the cases after an entry's resume: the routine waits elsewhere, ended, failed or was stopped.
+Scheduler::Entry* Scheduler::AfterEntry(uint32_t slot, Entry* out) {
+  detail::Resuming& r = detail::resuming;
+  const bool unqueue = r.slot != detail::Resuming::kHandedOver;
+  r.slot = detail::Resuming::kIdle;  // not running any more, for a stop to see
+  if (hot_[slot].gate.attention) ResumeSlow(*cold_[slot].state);
   if (unqueue) Unqueue(slot);
   return out;
 }
@@ -371,6 +399,7 @@ void Scheduler::Suspend(const std::shared_ptr<detail::RoutineState>& s, WaitKind
 void Scheduler::Suspend(std::coroutine_handle<detail::RoutinePromise> frame, uint32_t slot, WaitKind kind,
                         double amount) {
   Hot& hot = hot_[slot];
+  if (hot.gate.attention) return;  // stopped or failed: whoever resumed it finishes it
   if (kind == WaitKind::Seconds || kind == WaitKind::RealSeconds) {
     Cold& c = cold_[slot];
     c.amount = amount;
@@ -379,7 +408,7 @@ void Scheduler::Suspend(std::coroutine_handle<detail::RoutinePromise> frame, uin
   detail::Resuming& r = detail::resuming;
   if (r.slot == slot) {
     // the routine a pass is resuming: this wait takes over the entry it was resumed from
-    if (detail::QueueOf(kind) == detail::QueueOf(r.kind)) {
+    if (r.kind != kQueuedInPass && detail::QueueOf(kind) == detail::QueueOf(r.kind)) {
       hot.gate.kind = kind;
       r.slot = detail::Resuming::kTaken;
       r.frame = frame;
@@ -395,14 +424,21 @@ void Scheduler::Suspend(std::coroutine_handle<detail::RoutinePromise> frame, uin
   const detail::Queue q = detail::QueueOf(kind);
   if (q == detail::kUpdateQueue) NoteUpdateWait();
   QueueFor(q).push_back({frame, slot, token});
+  if (q == passQueue_) {
+    queuedInPass_ = true;
+    r.kind = kQueuedInPass;
+  }
 }
 
 void Scheduler::Stop(const std::shared_ptr<detail::RoutineState>& s) {
-  if (!s || s->done) return;
-  Hot& hot = hot_[SlotOf(*s)];
-  if (hot.gate.running) {
+  if (!s || s->done || s->stopRequested) return;  // a stop requested while it runs ends it when its step does
+  const uint32_t slot = SlotOf(*s);
+  Hot& hot = hot_[slot];
+  detail::Resuming& r = detail::resuming;
+  if (hot.gate.running || r.slot == slot) {
     s->stopRequested = true;
     hot.gate.attention = true;
+    if (r.slot == slot) r.slot = kStopping;  // its next wait must not take its entry over
     return;
   }
   // An outer routine awaiting inline may be running while this inner one is asked to stop: same state.
@@ -469,7 +505,12 @@ void Scheduler::ResumeUpdate() {
   list.clear();
   keep.clear();
   std::swap(list, update_);  // entries added while resuming go to update_ and wait for a later frame
-  const detail::Resuming outer = detail::resuming;
+  const detail::Resuming outer = EnterNested();
+  const int outerQueue = passQueue_;
+  const bool outerQueued = queuedInPass_;
+  passQueue_ = detail::kUpdateQueue;
+  queuedInPass_ = false;
+  detail::resuming.kind = WaitKind::NextFrame;
   const int frame = Time::frameCount;
   const size_t fresh = updateFrame_ == frame ? std::min(updateFresh_, list.size()) : list.size();
   updateFrame_ = frame;  // whatever waits from now on waits for a later frame
@@ -478,7 +519,8 @@ void Scheduler::ResumeUpdate() {
   Entry* out = UpdatePass(entries, entries + fresh);
   const size_t older = keep.size();  // kept from before this frame
   for (Entry* in = entries + fresh; in != entries + list.size(); ++in) out = ResumeUpdateEntry(in, out, true);
-  detail::resuming = outer;
+  RestorePass(outerQueue, outerQueued);
+  LeaveNested(outer);
   Finalize(update_, list, static_cast<size_t>(out - entries), keep);
   updateFresh_ = older;
 }
@@ -493,20 +535,19 @@ void Scheduler::NoteUpdateWait() {
 // and rewrites the entries of those that wait again from the start of it. Apart, so the loop keeps what it needs
 // in registers.
 [[gnu::noinline]] Scheduler::Entry* Scheduler::UpdatePass(Entry* in, Entry* const end) {
+  static_assert(offsetof(Hot, gate) == sizeof(uint32_t) && std::endian::native == std::endian::little);
   Entry* out = in;
   for (; in != end; ++in) {
-    const uint32_t slot = in->slot;
-    const Hot& hot = hot_[slot];
-    if (hot.token != in->token) [[unlikely]] {
-      out = ResumeUpdateEntry(in, out, false);
-      continue;
-    }
-    const uint32_t gate = std::bit_cast<uint32_t>(hot.gate);
-    // The common case inline: a routine on NextFrame, with no flag up.
-    if (gate == PlainNextFrame() && hot.life->alive) [[likely]] {
-      out = ResumeEntry(detail::kUpdateQueue, WaitKind::NextFrame, *in, out);
-    } else if (gate == PlainSeconds()) {
-      out = ResumeSecondsEntry(*in, out);  // the next most common, mostly still waiting
+    const Hot& hot = hot_[in->slot];
+    // The common case inline: a live entry of a routine on NextFrame, with no flag up. The token and the gate
+    // are tested as one word.
+    uint64_t head;
+    std::memcpy(&head, &hot, sizeof head);
+    const uint64_t plain = in->token | uint64_t{PlainNextFrame()} << 32;
+    if (head == plain && hot.life->alive) [[likely]] {
+      out = ResumeEntry(in, out);
+    } else if ((head ^ plain) == uint64_t{PlainSeconds() ^ PlainNextFrame()} << 32) {
+      out = ResumeSecondsEntry(in, out);  // the next most common, mostly still waiting
     } else {
       out = ResumeUpdateEntry(in, out, false);
     }
@@ -515,18 +556,19 @@ void Scheduler::NoteUpdateWait() {
 }
 
 // A live entry of the update pass from an earlier frame on a scaled wait, with no flag up.
-Scheduler::Entry* Scheduler::ResumeSecondsEntry(const Entry e, Entry* out) {
-  const Hot& hot = hot_[e.slot];
-  if (!hot.life->alive) {
-    Unqueue(e.slot);
+[[gnu::always_inline]] inline Scheduler::Entry* Scheduler::ResumeSecondsEntry(const Entry* in, Entry* out) {
+  // read through in, not copied: a copy costs the NextFrame loop beside it a register shuffle per entry
+  const uint32_t slot = in->slot;
+  if (!hot_[slot].life->alive) {
+    Unqueue(slot);
     return out;
   }
-  const Cold& c = cold_[e.slot];
+  const Cold& c = cold_[slot];
   if (Time::timeAsDouble - c.start < c.amount - 1e-7) {
-    updateScratch_.keep.push_back(e);
+    updateScratch_.keep.push_back(*in);
     return out;
   }
-  return ResumeEntry(detail::kUpdateQueue, WaitKind::Seconds, e, out);
+  return ResumeEntryAs(WaitKind::Seconds, in, out);
 }
 
 // Any other entry of the update pass; sameFrame: it was queued in this frame.
@@ -584,7 +626,7 @@ Scheduler::Entry* Scheduler::ResumeUpdateEntry(const Entry* in, Entry* out, bool
     Unqueue(e.slot);
     return out;
   }
-  return ResumeEntry(detail::kUpdateQueue, hot.gate.kind, e, out);
+  return ResumeEntryAs(hot.gate.kind, in, out);
 }
 
 void Scheduler::ResumeAll(detail::Queue q, Scratch& scratch) {
@@ -595,33 +637,52 @@ void Scheduler::ResumeAll(detail::Queue q, Scratch& scratch) {
   list.clear();
   keep.clear();
   std::swap(list, queue);
-  const detail::Resuming outer = detail::resuming;
+  const detail::Resuming outer = EnterNested();
+  const int outerQueue = passQueue_;
+  const bool outerQueued = queuedInPass_;
+  passQueue_ = q;
+  queuedInPass_ = false;
   const WaitKind kind = q == detail::kFixedQueue ? WaitKind::FixedStep : WaitKind::EndOfFrame;
+  detail::resuming.kind = kind;
+  // a live entry with no flag up, token and gate as one word (as in UpdatePass)
+  const uint64_t plain = uint64_t{std::bit_cast<uint32_t>(Hot::Gate{kind})} << 32;
   Entry* const entries = list.data();
   Entry* const end = entries + list.size();
   Entry* out = entries;
   for (Entry* in = entries; in != end; ++in) {
-    const Entry e = *in;
-    const Hot& hot = hot_[e.slot];
-    if (hot.token != e.token || !hot.life->alive) [[unlikely]] {
-      Unqueue(e.slot);
-      continue;
-    }
-    if (hot.gate.foreignLives) [[unlikely]] {
-      if (hot.life->object->IsDestroying()) {
-        keep.push_back(e);
-        continue;
-      }
-      if (!SelfAlive(*cold_[e.slot].state)) {
-        Finish(*cold_[e.slot].state, false);
-        Unqueue(e.slot);
-        continue;
-      }
-    }
-    out = ResumeEntry(q, kind, e, out);
+    const Hot& hot = hot_[in->slot];
+    uint64_t head;
+    std::memcpy(&head, &hot, sizeof head);
+    if (head == (in->token | plain) && hot.life->alive) [[likely]]
+      out = ResumeEntry(in, out);
+    else
+      out = ResumeStepEntry(in, out, keep);
   }
-  detail::resuming = outer;
+  RestorePass(outerQueue, outerQueued);
+  LeaveNested(outer);
   Finalize(queue, list, static_cast<size_t>(out - entries), keep);
+}
+
+// Any other entry of a fixed-step or end-of-frame pass.
+Scheduler::Entry* Scheduler::ResumeStepEntry(const Entry* in, Entry* out, std::vector<Entry>& keep) {
+  const Entry e = *in;
+  const Hot& hot = hot_[e.slot];
+  if (hot.token != e.token || !hot.life->alive) {
+    Unqueue(e.slot);
+    return out;
+  }
+  if (hot.gate.foreignLives) {
+    if (hot.life->object->IsDestroying()) {
+      keep.push_back(e);
+      return out;
+    }
+    if (!SelfAlive(*cold_[e.slot].state)) {
+      Finish(*cold_[e.slot].state, false);
+      Unqueue(e.slot);
+      return out;
+    }
+  }
+  return ResumeEntry(in, out);
 }
 
 void Scheduler::ResumeFixed() { ResumeAll(detail::kFixedQueue, fixedScratch_); }

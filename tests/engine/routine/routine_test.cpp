@@ -152,6 +152,40 @@ class Host : public Behaviour {
       ++*n;
     }
   }
+  // Logs its tag on each resume; on the second, starts a routine logging `child` on the same wait.
+  Routine TaggedOn(WaitKind kind, std::string tag, std::vector<std::string>* log, std::string child) {
+    for (int round = 0;; ++round) {
+      if (kind == WaitKind::NextFrame) co_await Wait::NextFrame();
+      if (kind == WaitKind::Seconds) co_await Wait::Seconds(0);
+      if (kind == WaitKind::FixedStep) co_await Wait::FixedStep();
+      if (kind == WaitKind::EndOfFrame) co_await Wait::EndOfFrame();
+      log->push_back(tag);
+      if (round == 1 && !child.empty()) StartRoutine(TaggedOn(kind, child, log, ""));
+    }
+  }
+  Routine StopAtOnce(RoutineHandle* victim) {
+    victim->Stop();
+    co_return;
+  }
+  enum class StopBy { Itself, ItselfTwice, Other };
+  // On its first resume it is stopped, by itself or by a routine it starts, and then waits again.
+  Routine StoppedMidStep(WaitKind kind, StopBy by, RoutineHandle* self, std::vector<std::string>* log) {
+    for (;;) {
+      if (kind == WaitKind::NextFrame) co_await Wait::NextFrame();
+      if (kind == WaitKind::Seconds) co_await Wait::Seconds(0);
+      if (kind == WaitKind::FixedStep) co_await Wait::FixedStep();
+      if (kind == WaitKind::EndOfFrame) co_await Wait::EndOfFrame();
+      log->push_back("step");
+      if (by == StopBy::Other) StartRoutine(StopAtOnce(self));
+      if (by != StopBy::Other) self->Stop();
+      if (by == StopBy::ItselfTwice) self->Stop();  // as a pooled object that stops its routines, then deactivates
+      log->push_back("rest of the step");
+    }
+  }
+  Routine AfterNextFrame(RoutineHandle other) {
+    co_await Wait::NextFrame();
+    co_await other;
+  }
   Routine AfterChildOf(Host* other, int* ticks) {
     co_await other->Child(1);
     for (;;) {
@@ -432,6 +466,67 @@ TEST_F(Routines, QueueOrderHoldsThroughRoutinesThatWaitAgainStartOthersOrKeepWai
     log.clear();
   }
   EXPECT_EQ(Engine::Current().Routines().WaitingCount(), 6u);
+}
+
+// On every queue, a routine started from a body and waiting on that queue is queued before its starter, and so
+// is every routine that waits again after it in that pass.
+TEST_F(Routines, ARoutineStartedInAPassIsQueuedBeforeItsStarterOnEveryQueue) {
+  const WaitKind kinds[] = {WaitKind::NextFrame, WaitKind::Seconds, WaitKind::FixedStep, WaitKind::EndOfFrame};
+  for (WaitKind kind : kinds) {
+    SCOPED_TRACE("wait kind " + std::to_string(static_cast<int>(kind)));
+    std::vector<std::string> log;
+    auto a = host->StartRoutine(host->TaggedOn(kind, "a", &log, ""));
+    auto s = host->StartRoutine(host->TaggedOn(kind, "s", &log, "d"));
+    auto b = host->StartRoutine(host->TaggedOn(kind, "b", &log, ""));
+    while (log.size() < 14) Frames(1);
+    log.resize(14);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "s", "b", "a", "s", "b", "a", "d", "s", "b", "a", "d", "s", "b"}));
+    host->StopAllRoutines();
+  }
+}
+
+// A stop while the routine's step runs, from its own body (once or twice) or from a routine it starts, ends it
+// once the step is done, whichever pass resumed it; the wait it makes after the stop never resumes.
+TEST_F(Routines, AStopDuringAPassResumedStepEndsTheRoutineAfterThatStep) {
+  const WaitKind kinds[] = {WaitKind::NextFrame, WaitKind::Seconds, WaitKind::FixedStep, WaitKind::EndOfFrame};
+  for (WaitKind kind : kinds)
+    for (Host::StopBy by : {Host::StopBy::Itself, Host::StopBy::ItselfTwice, Host::StopBy::Other}) {
+      SCOPED_TRACE("wait kind " + std::to_string(static_cast<int>(kind)) + ", stop " +
+                   std::to_string(static_cast<int>(by)));
+      std::vector<std::string> log;
+      int n = 0;
+      auto behind = host->StartRoutine(host->TickOn(kind, &n));
+      RoutineHandle h;
+      h = host->StartRoutine(host->StoppedMidStep(kind, by, &h, &log));
+      auto after = host->StartRoutine(host->TickOn(kind, &n));
+      Frames(3);
+      EXPECT_EQ(log, (std::vector<std::string>{"step", "rest of the step"}));
+      EXPECT_FALSE(h.IsRunning());
+      EXPECT_TRUE(behind.IsRunning());
+      EXPECT_TRUE(after.IsRunning());
+      host->StopAllRoutines();
+    }
+}
+
+// A routine that waits on a handle is not running once its step is over: a wait condition tested later in the
+// same pass stops it at once.
+TEST_F(Routines, ARoutineThatWaitsOnAHandleStopsAtOnceFromALaterConditionInThePass) {
+  Host* other = Spawn<Host>("other");
+  auto awaited = other->StartRoutine(other->WaitScaled(10));
+  auto waiter = host->StartRoutine(host->AfterNextFrame(awaited));
+  int tested = 0;
+  bool stoppedAtOnce = false;
+  host->StartRoutine(host->WaitUntil([&] {
+    if (++tested == 2) {  // the pass after the waiter's step
+      waiter.Stop();
+      stoppedAtOnce = !waiter.IsRunning();
+    }
+    return false;
+  }));
+  Frames(2);
+  EXPECT_EQ(tested, 3);
+  EXPECT_TRUE(stoppedAtOnce);
+  EXPECT_TRUE(awaited.IsRunning());
 }
 
 // One routine through every kind of wait: each resumes when its own kind says, whatever the wait before it was.

@@ -52,6 +52,8 @@ class Scheduler {
       // resume. Without it, a live host is not being destroyed.
       bool foreignLives = false;
       bool attention = false;  // an error, a stop request or the end of the body: the resume's slow path
+      // Resumed outside a pass, or a pass's routine while a resume nested in its body runs. The routine a pass
+      // is resuming is the one in detail::resuming, without this.
       bool running = false;
     } gate;
     const detail::Life* life = nullptr;  // the host's, whose object is the host
@@ -81,15 +83,22 @@ class Scheduler {
   std::vector<Entry>& QueueFor(detail::Queue q) {
     return q == detail::kFixedQueue ? fixed_ : q == detail::kUpdateQueue ? update_ : endOfFrame_;
   }
+  // A stop request for the routine a pass is resuming, while its body runs: its waits are not queued.
+  static constexpr uint32_t kStopping = detail::Resuming::kTaken - 1;
   // The fast paths: inline, defined and called in the scheduler's own unit only.
-  inline Entry* ResumeEntry(detail::Queue q, WaitKind kind, Entry e, Entry* out);
-  Entry* AfterEntry(detail::Queue q, uint32_t slot, Entry* out);
+  inline Entry* ResumeEntry(const Entry* in, Entry* out);
+  Entry* ResumeEntryAs(WaitKind kind, const Entry* in, Entry* out);
+  Entry* AfterEntry(uint32_t slot, Entry* out);
+  detail::Resuming EnterNested();
+  void LeaveNested(const detail::Resuming& outer);
+  void RestorePass(int queue, bool queued);
   Entry* UpdatePass(Entry* in, Entry* end);
   Entry* ResumeUpdateEntry(const Entry* in, Entry* out, bool sameFrame);
-  Entry* ResumeSecondsEntry(Entry e, Entry* out);
+  Entry* ResumeSecondsEntry(const Entry* in, Entry* out);
   void NoteUpdateWait();
   static void Finalize(std::vector<Entry>& queue, std::vector<Entry>& list, size_t rewritten, std::vector<Entry>& keep);
   inline void ResumeAll(detail::Queue q, Scratch& scratch);
+  Entry* ResumeStepEntry(const Entry* in, Entry* out, std::vector<Entry>& keep);
   void Resume(uint32_t slot, std::coroutine_handle<detail::RoutinePromise> frame);
   void ResumeSlow(detail::RoutineState& s);
   void Finish(detail::RoutineState& s, bool completed);
@@ -103,6 +112,10 @@ class Scheduler {
   // frame updateFrame_, and a wait for a later frame does not resume in that one.
   int updateFrame_ = -1;
   size_t updateFresh_ = 0;
+  // The queue a pass is resuming, and whether anything has been queued on it since the pass began: from then on
+  // no wait takes over its entry, so the waits queued in the pass keep their order.
+  int passQueue_ = -1;
+  bool queuedInPass_ = false;
   Scratch updateScratch_, fixedScratch_, endScratch_;
   void RemoveFromHost(detail::RoutineState& s);
 };
