@@ -95,7 +95,17 @@ float Camera::FrustumHeightAtDistance(float distance) const {
 
 Mat4 Camera::cameraToWorldMatrix() const { return math::TRS(transform().position(), transform().rotation(), Vec3(1)); }
 
-Mat4 Camera::worldToCameraMatrix() const { return glm::inverse(cameraToWorldMatrix()); }
+Mat4 Camera::worldToCameraMatrix() const {
+  // Overlays and culling ask once per element per frame; the inverse only changes with the camera's pose. Made from
+  // a clean transform, whose every later change (its own or a parent's) bumps its version.
+  const Transform& t = transform();
+  if (viewOf_ != &t || viewVersion_ != t.poseVersion()) {
+    worldToCamera_ = glm::inverse(cameraToWorldMatrix());
+    viewOf_ = &t;
+    viewVersion_ = t.poseVersion();
+  }
+  return worldToCamera_;
+}
 
 Mat4 Camera::projectionMatrix() const {
   Vec2 e = HalfExtents();
