@@ -10,6 +10,7 @@
 #include "data/db.hpp"
 #include "data/settings_assets.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/target_cast.hpp"
 #include "engine/core/time.hpp"
 #include "engine/serial/level_copy.hpp"
 #include "engine/serial/serial.hpp"
@@ -351,7 +352,7 @@ void AI::UpdatePosition(float lerpTime) {
   ::Enemy* self = Enemy();
   ITarget* target = Target();
   if (!self || !Lives(target) || self->IsDead()) return;
-  if (auto* other = dynamic_cast<::Enemy*>(target))
+  if (auto* other = EnemyCast::EnemyOf(target))
     if (::Ragdoll* body = other->Ragdoll(); body && body->ActiveRagdoll()) {
       RefindTarget();
       return;
