@@ -10,6 +10,7 @@
 #include "data/db.hpp"
 #include "data/settings_assets.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/facing.hpp"
 #include "enemies/target_cast.hpp"
 #include "engine/core/time.hpp"
 #include "engine/serial/level_copy.hpp"
@@ -323,7 +324,7 @@ bool AI::MoveToTarget(float offset) {
     }
     if (walk) {
       engine::Transform& t = transform();
-      if (f != engine::Vec3(0)) t.SetRotation(engine::math::LookRotation(f));
+      if (f != engine::Vec3(0)) t.SetRotation(EnemyFacing::LookAlong(f));
       t.SetPosition(t.position() + f * self->DeltaTime() * self->Speed().Value());
     }
   }
