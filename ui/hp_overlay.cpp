@@ -1,6 +1,7 @@
 #include "ui/hp_overlay.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/assets/instantiate.hpp"
 #include "engine/core/find.hpp"
@@ -11,6 +12,27 @@
 #include "fx/eye.hpp"
 
 namespace Zolt::UI {
+
+namespace {
+
+// Whether a class is a world element depends on the class alone: the classes already met (by their type_info
+// object; a class met through two of them takes two entries), so that a bar's images and texts are passed over
+// without a cross-cast each frame.
+IWorldUI* AsWorldUI(engine::Component& c) {
+  struct Known {
+    const std::type_info* type;
+    bool element;
+  };
+  static std::vector<Known> known;
+  const std::type_info& type = typeid(c);
+  for (const Known& k : known)
+    if (k.type == &type) return k.element ? dynamic_cast<IWorldUI*>(&c) : nullptr;
+  IWorldUI* element = dynamic_cast<IWorldUI*>(&c);
+  known.push_back({&type, element != nullptr});
+  return element;
+}
+
+}  // namespace
 
 engine::Camera* GameCamera() {
   Eye* eye = Eye::HasInstance() ? Eye::Instance() : engine::Object::FindObjectOfType<Eye>();
@@ -88,7 +110,7 @@ void HPOverlay::LateUpdate() {
     for (size_t i = 0; i < components.size(); ++i) {
       engine::Component* c = components[i].get();
       if (!c->GetType().IsA(engine::Behaviour::StaticType()) || c->IsDestroying()) continue;
-      if (auto* element = dynamic_cast<IWorldUI*>(c)) element->Process(camera, *this);
+      if (IWorldUI* element = AsWorldUI(*c)) element->Process(camera, *this);
     }
   }
 }
