@@ -1,6 +1,7 @@
 #include "engine/render/camera.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/render_world.hpp"
 
@@ -82,7 +83,13 @@ float Camera::aspect() const {
 }
 
 Vec2 Camera::HalfExtents() const {
-  float h = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * math::Deg2Rad);
+  // Every point mapped asks; the tangent is kept for the field of view (bit for bit) it was made for.
+  if (!orthographic && (!tanMade_ || std::memcmp(&tanFor_, &fieldOfView, sizeof fieldOfView) != 0)) {
+    tanHalf_ = std::tan(fieldOfView * 0.5f * math::Deg2Rad);
+    tanFor_ = fieldOfView;
+    tanMade_ = true;
+  }
+  float h = orthographic ? orthographicSize : tanHalf_;
   return {h * aspect(), h};
 }
 

@@ -81,6 +81,10 @@ class Camera : public Behaviour {
   mutable const Transform* viewOf_ = nullptr;
   mutable uint64_t viewVersion_ = 0;
   mutable Mat4 worldToCamera_{1};
+  // tan(fieldOfView / 2) for the field of view in tanFor_.
+  mutable bool tanMade_ = false;
+  mutable float tanFor_ = 0;
+  mutable float tanHalf_ = 0;
 };
 
 struct GeometryUtility {
