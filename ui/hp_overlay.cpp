@@ -74,7 +74,14 @@ int HPOverlay::Count() const {
   return static_cast<int>(std::count_if(_elements.begin(), _elements.end(), [](const auto& p) { return p.Get(); }));
 }
 
-engine::RectTransform* HPOverlay::rectTransform() const { return dynamic_cast<engine::RectTransform*>(&transform()); }
+engine::RectTransform* HPOverlay::rectTransform() const {
+  // An object keeps the transform it was made with; every bar placed asks.
+  if (!_rectKnown) {
+    _rect = dynamic_cast<engine::RectTransform*>(&transform());
+    _rectKnown = true;
+  }
+  return _rect;
+}
 
 engine::Canvas* HPOverlay::RootCanvas() {
   if (!_rootCanvas)
