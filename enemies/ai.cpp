@@ -10,6 +10,8 @@
 #include "data/db.hpp"
 #include "data/settings_assets.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/facing.hpp"
+#include "enemies/target_cast.hpp"
 #include "engine/core/time.hpp"
 #include "engine/serial/level_copy.hpp"
 #include "engine/serial/serial.hpp"
@@ -322,7 +324,7 @@ bool AI::MoveToTarget(float offset) {
     }
     if (walk) {
       engine::Transform& t = transform();
-      if (f != engine::Vec3(0)) t.SetRotation(engine::math::LookRotation(f));
+      if (f != engine::Vec3(0)) t.SetRotation(EnemyFacing::LookAlong(f));
       t.SetPosition(t.position() + f * self->DeltaTime() * self->Speed().Value());
     }
   }
@@ -351,7 +353,7 @@ void AI::UpdatePosition(float lerpTime) {
   ::Enemy* self = Enemy();
   ITarget* target = Target();
   if (!self || !Lives(target) || self->IsDead()) return;
-  if (auto* other = dynamic_cast<::Enemy*>(target))
+  if (auto* other = EnemyCast::EnemyOf(target))
     if (::Ragdoll* body = other->Ragdoll(); body && body->ActiveRagdoll()) {
       RefindTarget();
       return;

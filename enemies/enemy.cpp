@@ -12,6 +12,7 @@
 #include "data/level_format.hpp"
 #include "data/tables_world.hpp"
 #include "enemies/ai.hpp"
+#include "enemies/target_cast.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/log/log.hpp"
 #include "engine/prefs/prefs.hpp"
@@ -26,7 +27,7 @@ namespace {
 
 // What a reference to the target would say, without taking its liveness token: every distance asks.
 bool Missing(const ITarget* target) {
-  const auto* o = dynamic_cast<const engine::Object*>(target);
+  const engine::Object* o = EnemyCast::ObjectOf(target);
   return !o || !o->IsAlive();
 }
 

@@ -4,6 +4,7 @@
 
 #include "combat/character.hpp"
 #include "enemies/enemy.hpp"
+#include "enemies/facing.hpp"
 #include "enemies/warnings.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/time.hpp"
@@ -143,7 +144,7 @@ void MeleeAI::Update() {
   if (!self || self->IsDead()) return;
   if (engine::Animator* a = self->Animator())
     a->SetFloat("Velocity", glm::length(self->SmoothVelocity()) * _animateVelocity);
-  if (self->Direction != engine::Vec3(0)) transform().SetRotation(engine::math::LookRotation(self->Direction));
+  if (self->Direction != engine::Vec3(0)) transform().SetRotation(EnemyFacing::LookAlong(self->Direction));
 
   switch (_state) {
     case State::FindTarget:
@@ -201,7 +202,7 @@ void MeleeAI::StepMove() {
     if (d > target->ApproachDistance()) {
       if (!self->FreezeMove) {
         engine::Transform& t = transform();
-        if (self->Direction != engine::Vec3(0)) t.SetRotation(engine::math::LookRotation(self->Direction));
+        if (self->Direction != engine::Vec3(0)) t.SetRotation(EnemyFacing::LookAlong(self->Direction));
         t.SetPosition(t.position() + self->Direction * self->DeltaTime() * self->Speed().Value());
       }
     } else {

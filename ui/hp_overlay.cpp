@@ -1,6 +1,8 @@
 #include "ui/hp_overlay.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <typeinfo>
 
 #include "engine/assets/instantiate.hpp"
 #include "engine/core/find.hpp"
@@ -11,6 +13,30 @@
 #include "fx/eye.hpp"
 
 namespace Zolt::UI {
+
+namespace {
+
+// Whether a class is a world element, and where the interface sits in an object of it, depend on the class alone
+// (for every object of one complete class the same offset): the classes already met, by their type_info object (a
+// class met through two of them takes two entries), so that placing a bar casts nothing after its first frame.
+IWorldUI* AsWorldUI(engine::Component& c) {
+  struct Known {
+    const std::type_info* type;
+    bool element;
+    std::ptrdiff_t offset;
+  };
+  static std::vector<Known> known;
+  const std::type_info& type = typeid(c);
+  for (const Known& k : known)
+    if (k.type == &type)
+      return k.element ? reinterpret_cast<IWorldUI*>(reinterpret_cast<char*>(&c) + k.offset) : nullptr;
+  IWorldUI* element = dynamic_cast<IWorldUI*>(&c);
+  const std::ptrdiff_t offset = element ? reinterpret_cast<char*>(element) - reinterpret_cast<char*>(&c) : 0;
+  known.push_back({&type, element != nullptr, offset});
+  return element;
+}
+
+}  // namespace
 
 engine::Camera* GameCamera() {
   Eye* eye = Eye::HasInstance() ? Eye::Instance() : engine::Object::FindObjectOfType<Eye>();
@@ -48,7 +74,14 @@ int HPOverlay::Count() const {
   return static_cast<int>(std::count_if(_elements.begin(), _elements.end(), [](const auto& p) { return p.Get(); }));
 }
 
-engine::RectTransform* HPOverlay::rectTransform() const { return dynamic_cast<engine::RectTransform*>(&transform()); }
+engine::RectTransform* HPOverlay::rectTransform() const {
+  // An object keeps the transform it was made with; every bar placed asks.
+  if (!_rectKnown) {
+    _rect = dynamic_cast<engine::RectTransform*>(&transform());
+    _rectKnown = true;
+  }
+  return _rect;
+}
 
 engine::Canvas* HPOverlay::RootCanvas() {
   if (!_rootCanvas)
@@ -88,7 +121,7 @@ void HPOverlay::LateUpdate() {
     for (size_t i = 0; i < components.size(); ++i) {
       engine::Component* c = components[i].get();
       if (!c->GetType().IsA(engine::Behaviour::StaticType()) || c->IsDestroying()) continue;
-      if (auto* element = dynamic_cast<IWorldUI*>(c)) element->Process(camera, *this);
+      if (IWorldUI* element = AsWorldUI(*c)) element->Process(camera, *this);
     }
   }
 }

@@ -82,6 +82,8 @@ class HPOverlay : public Screen {
 
   std::vector<engine::Ref<engine::GameObject>> _elements;
   engine::Ref<engine::Canvas> _rootCanvas;
+  mutable engine::RectTransform* _rect = nullptr;
+  mutable bool _rectKnown = false;
 };
 
 // The game camera the overlay places its elements with; none outside a level.

@@ -107,7 +107,20 @@ bool Behaviour::IsInvoking(std::string_view method) const {
 
 // ---------------------------------------------------------------- Transform
 
-Transform::~Transform() = default;
+namespace {
+// The last inverse world matrix made: siblings placed one after another under one parent ask for the same one.
+// Made from a clean transform, whose every later change (its own or a parent's) bumps its version.
+struct InverseMemo {
+  const Transform* of = nullptr;
+  uint64_t version = 0;
+  Mat4 inverse{1};
+};
+InverseMemo inverseMemo;
+}  // namespace
+
+Transform::~Transform() {
+  if (inverseMemo.of == this) inverseMemo.of = nullptr;
+}
 
 void Transform::MarkDirty() {
   ++detail::poseEpoch;
@@ -132,7 +145,11 @@ const Mat4& Transform::localToWorldMatrix() const {
   return world_;
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+  const Mat4& world = localToWorldMatrix();
+  if (inverseMemo.of != this || inverseMemo.version != version_) inverseMemo = {this, version_, glm::inverse(world)};
+  return inverseMemo.inverse;
+}
 
 Vec3 Transform::position() const {
   const Mat4& m = localToWorldMatrix();

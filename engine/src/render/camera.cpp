@@ -1,6 +1,7 @@
 #include "engine/render/camera.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/render_world.hpp"
 
@@ -82,7 +83,13 @@ float Camera::aspect() const {
 }
 
 Vec2 Camera::HalfExtents() const {
-  float h = orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * math::Deg2Rad);
+  // Every point mapped asks; the tangent is kept for the field of view (bit for bit) it was made for.
+  if (!orthographic && (!tanMade_ || std::memcmp(&tanFor_, &fieldOfView, sizeof fieldOfView) != 0)) {
+    tanHalf_ = std::tan(fieldOfView * 0.5f * math::Deg2Rad);
+    tanFor_ = fieldOfView;
+    tanMade_ = true;
+  }
+  float h = orthographic ? orthographicSize : tanHalf_;
   return {h * aspect(), h};
 }
 
@@ -95,7 +102,17 @@ float Camera::FrustumHeightAtDistance(float distance) const {
 
 Mat4 Camera::cameraToWorldMatrix() const { return math::TRS(transform().position(), transform().rotation(), Vec3(1)); }
 
-Mat4 Camera::worldToCameraMatrix() const { return glm::inverse(cameraToWorldMatrix()); }
+Mat4 Camera::worldToCameraMatrix() const {
+  // Overlays and culling ask once per element per frame; the inverse only changes with the camera's pose. Made from
+  // a clean transform, whose every later change (its own or a parent's) bumps its version.
+  const Transform& t = transform();
+  if (viewOf_ != &t || viewVersion_ != t.poseVersion()) {
+    worldToCamera_ = glm::inverse(cameraToWorldMatrix());
+    viewOf_ = &t;
+    viewVersion_ = t.poseVersion();
+  }
+  return worldToCamera_;
+}
 
 Mat4 Camera::projectionMatrix() const {
   Vec2 e = HalfExtents();

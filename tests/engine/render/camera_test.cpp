@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/testing/fixture.hpp"
 
@@ -66,6 +67,48 @@ TEST_F(CameraTest, WorldPointsSurviveTheTripToTheScreenAndBack) {
     ExpectNear(cam->ViewportToWorldPoint(v), p, 2e-3f);
     // z is the distance along the camera's forward axis
     EXPECT_NEAR(s.z, glm::dot(p - cam->transform().position(), cam->transform().forward()), 1e-3f);
+  }
+}
+
+// The view follows the camera's pose as it is at the call, however it got there: its own move, a parent's, a
+// grandparent's while the parent had already changed. A new root camera at the same world pose is the reference.
+TEST_F(CameraTest, ScreenPointsFollowEveryMoveOfTheCameraOrItsParents) {
+  GameObject* top = SpawnObject("Rig");
+  GameObject* arm = SpawnObject("Arm");
+  arm->transform().SetParent(&top->transform());
+  Camera* cam = MakeCamera({0, 0, -10}, math::Identity());
+  cam->transform().SetParent(&arm->transform());
+  Transform& t = cam->transform();
+  struct Move {
+    const char* what;
+    std::function<void()> apply;
+  } moves[] = {
+      {"unmoved", [] {}},
+      {"the camera itself",
+       [&] {
+         t.SetLocalPosition({1, 2, -8});
+       }},
+      {"the camera turned", [&] { t.SetLocalRotation(math::Euler(5, 20, 0)); }},
+      {"its parent",
+       [&] {
+         arm->transform().SetLocalPosition({-3, 0, 1});
+       }},
+      {"the top while the parent had changed",
+       [&] {
+         arm->transform().SetLocalRotation(math::Euler(0, -15, 0));
+         top->transform().SetPositionAndRotation({4, -1, 2}, math::Euler(0, 0, 10));
+       }},
+      {"the top scaled",
+       [&] {
+         top->transform().SetLocalScale({2, 2, 2});
+       }},
+  };
+  const Vec3 world(1, 1, 6);
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    m.apply();
+    Camera* reference = MakeCamera(t.position(), t.rotation(), "Untagged");
+    ExpectNear(cam->WorldToScreenPoint(world), reference->WorldToScreenPoint(world), 0.05f);
   }
 }
 

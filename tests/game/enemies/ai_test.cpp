@@ -1,5 +1,6 @@
 // The brain framework: target choice along a lane, spacing, the waits at level borders, spot jumps and the hit
 // reactions every brain shares.
+#include "enemies/target_cast.hpp"
 #include "enemy_kit.hpp"
 #include "flow/tall_object.hpp"
 
@@ -50,6 +51,30 @@ TEST_F(Brain, JoiningALaneMakesFollowersChooseAgainButKeepsTheHero) {
   EXPECT_EQ(front->AI()->Target(), static_cast<ITarget*>(hero));
   EXPECT_EQ(follower->AI()->Target(), nullptr);
   EXPECT_EQ(follower->AI()->AIState(), AI::State::FindTarget);
+}
+
+// The brains' casts from a target answer what dynamic_cast answers: the hero and an enemy by their fixed offsets,
+// a target of another class (here one that is no engine object) through dynamic_cast itself.
+TEST_F(Brain, CastsFromATargetAgreeWithDynamicCast) {
+  SpawnHero();
+  Enemy* enemy = SpawnRecorded(4);
+  struct Plain : ITarget {
+    Vec3 Position() const override { return Vec3(0); }
+    float ApproachDistance() const override { return 0; }
+    float Radius() const override { return 0; }
+    bool IsDead() const override { return false; }
+    bool IsAllowAttack() const override { return false; }
+    engine::GameObject& sceneObject() const override { throw std::logic_error("none"); }
+    engine::Transform& transform() const override { throw std::logic_error("none"); }
+  } plain;
+  ITarget* targets[] = {hero, enemy, &plain, nullptr};
+  for (ITarget* t : targets) {
+    SCOPED_TRACE(t ? typeid(*t).name() : "null");
+    EXPECT_EQ(EnemyCast::ObjectOf(t), dynamic_cast<const engine::Object*>(t));
+    EXPECT_EQ(EnemyCast::EnemyOf(t), dynamic_cast<Enemy*>(t));
+  }
+  EXPECT_EQ(EnemyCast::ObjectOf(hero), static_cast<const engine::Object*>(hero));
+  EXPECT_EQ(EnemyCast::EnemyOf(enemy), enemy);
 }
 
 // ---------------------------------------------------------------- spacing

@@ -77,6 +77,14 @@ class Camera : public Behaviour {
   // Half extents of the view at depth 1 (perspective) or of the box (orthographic).
   Vec2 HalfExtents() const;
   float aspectOverride_ = 0;
+  // worldToCameraMatrix for the transform's pose version it was made at (0: none yet).
+  mutable const Transform* viewOf_ = nullptr;
+  mutable uint64_t viewVersion_ = 0;
+  mutable Mat4 worldToCamera_{1};
+  // tan(fieldOfView / 2) for the field of view in tanFor_.
+  mutable bool tanMade_ = false;
+  mutable float tanFor_ = 0;
+  mutable float tanHalf_ = 0;
 };
 
 struct GeometryUtility {
