@@ -1,7 +1,6 @@
 #include "ui/hp_overlay.hpp"
 
 #include <algorithm>
-#include <cstddef>
 #include <typeinfo>
 
 #include "engine/assets/instantiate.hpp"
@@ -16,23 +15,20 @@ namespace Zolt::UI {
 
 namespace {
 
-// Whether a class is a world element, and where the interface sits in an object of it, depend on the class alone
-// (for every object of one complete class the same offset): the classes already met, by their type_info object (a
-// class met through two of them takes two entries), so that placing a bar casts nothing after its first frame.
+// Whether a class is a world element depends on the class alone: the classes already met (by their type_info
+// object; a class met through two of them takes two entries), so that a bar's images and texts are passed over
+// without a cross-cast each frame.
 IWorldUI* AsWorldUI(engine::Component& c) {
   struct Known {
     const std::type_info* type;
     bool element;
-    std::ptrdiff_t offset;
   };
   static std::vector<Known> known;
   const std::type_info& type = typeid(c);
   for (const Known& k : known)
-    if (k.type == &type)
-      return k.element ? reinterpret_cast<IWorldUI*>(reinterpret_cast<char*>(&c) + k.offset) : nullptr;
+    if (k.type == &type) return k.element ? dynamic_cast<IWorldUI*>(&c) : nullptr;
   IWorldUI* element = dynamic_cast<IWorldUI*>(&c);
-  const std::ptrdiff_t offset = element ? reinterpret_cast<char*>(element) - reinterpret_cast<char*>(&c) : 0;
-  known.push_back({&type, element != nullptr, offset});
+  known.push_back({&type, element != nullptr});
   return element;
 }
 
