@@ -169,6 +169,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& r) {
   BodyState& s = *r.state_;
   if (s.inWorld) RemoveFromWorld(r);
   UnlinkJoints(r);
+  for (Rigidbody* other : s.ignoring) EraseValue(other->state_->ignoring, &r);
   auto attached = s.solids;
   attached.insert(attached.end(), s.triggers.begin(), s.triggers.end());
   for (Collider* c : attached) {
@@ -417,6 +418,7 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
   Rigidbody* rb = BodyOf(b);
   if (!ra && !rb) return false;  // two static colliders never interact
   if (ra == rb) return false;    // parts of one body
+  if (ra && rb && BodyCollisionIgnored(*ra, *rb)) return false;
   // Two kinematic solids (animated bones, say) push nothing and report nothing: only triggers meet them. A body
   // that switches type re-enters the broadphase, so its pairs are decided again.
   if (ra && rb && ra->isKinematic() && rb->isKinematic() &&
@@ -939,6 +941,36 @@ void PhysicsWorld::Unlink(PointJoint& j) {
 void PhysicsWorld::UnlinkJoints(const Rigidbody& r) {
   for (PointJoint* j : joints_)
     if (j->state_->constraint && (j->state_->a == &r || j->state_->b == &r)) Unlink(*j);
+}
+
+bool PhysicsWorld::BodyCollisionIgnored(const Rigidbody& a, const Rigidbody& b) {
+  if (!a.state_ || !b.state_) return false;
+  const auto& list = a.state_->ignoring;
+  return !list.empty() && std::find(list.begin(), list.end(), &b) != list.end();
+}
+
+bool PhysicsWorld::IgnoreBodyCollision(Rigidbody& a, Rigidbody& b, bool ignore) {
+  if (&a == &b || !a.state_ || !b.state_) return false;
+  if (BodyCollisionIgnored(a, b) == ignore) return true;
+  if (ignore) {
+    a.state_->ignoring.push_back(&b);
+    b.state_->ignoring.push_back(&a);
+    // A pair Bullet already holds would go on touching.
+    btBroadphaseProxy* pa = a.state_->body->getBroadphaseHandle();
+    btBroadphaseProxy* pb = b.state_->body->getBroadphaseHandle();
+    if (a.state_->inWorld && b.state_->inWorld && !a.state_->dormant && !b.state_->dormant && pa && pb)
+      world_->getPairCache()->removeOverlappingPair(pa, pb, dispatcher_.get());
+  } else {
+    EraseValue(a.state_->ignoring, &b);
+    EraseValue(b.state_->ignoring, &a);
+    // Bullet only pairs boxes that begin to overlap: entering again finds the pair if they already do.
+    if (a.state_->inWorld) {
+      RemoveFromWorld(a, true);
+      AddToWorld(a);
+    }
+  }
+  synced_ = false;
+  return true;
 }
 
 // ---------------------------------------------------------------- step
