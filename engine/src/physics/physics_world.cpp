@@ -868,6 +868,39 @@ void PhysicsWorld::UpdateTriggers(Rigidbody& r) {
 
 // ---------------------------------------------------------------- joints
 
+namespace {
+
+// A ball joint that turns against friction: three more rows hold the bodies' relative spin at zero, up to the
+// friction torque. Without them a bone whose centre of mass sits on its pivot spins on its own for ever.
+class FrictionBall final : public btPoint2PointConstraint {
+ public:
+  using btPoint2PointConstraint::btPoint2PointConstraint;
+  btScalar friction = 0;  // N m
+
+  void getInfo1(btConstraintInfo1* info) override {
+    btPoint2PointConstraint::getInfo1(info);
+    if (info->m_numConstraintRows > 0 && friction > 0) info->m_numConstraintRows += 3;
+  }
+
+  void getInfo2(btConstraintInfo2* info) override {
+    btPoint2PointConstraint::getInfo2(info);
+    if (!(friction > 0)) return;
+    const btScalar limit = friction / info->fps;
+    for (int i = 0; i < 3; ++i) {
+      const int row = 3 + i;
+      const int at = row * info->rowskip;
+      info->m_J1angularAxis[at + i] = 1;
+      if (info->m_J2angularAxis) info->m_J2angularAxis[at + i] = -1;
+      // Row data other than the Jacobian is strided too.
+      info->m_constraintError[at] = 0;
+      info->m_lowerLimit[at] = -limit;
+      info->m_upperLimit[at] = limit;
+    }
+  }
+};
+
+}  // namespace
+
 void PhysicsWorld::SyncJoints() {
   for (PointJoint* j : joints_) {
     JointState& js = *j->state_;
@@ -884,7 +917,8 @@ void PhysicsWorld::SyncJoints() {
         a && a->state_ && a->state_->inWorld && a != b && !bodyDied && (!b || (b->state_ && b->state_->inWorld));
     if (js.constraint &&
         (!ready || a != js.a || b != js.b || j->anchor != js.anchor || j->connectedAnchor != js.connectedAnchor ||
-         j->autoConfigureConnectedAnchor != js.autoConfigure || j->enableCollision != js.enableCollision))
+         j->autoConfigureConnectedAnchor != js.autoConfigure || j->enableCollision != js.enableCollision ||
+         j->friction != js.friction))
       Unlink(*j);
     if (!js.constraint && ready) Link(*j);
     // A link of a dormant body keeps its pivots and waits outside Bullet until both bodies simulate.
@@ -906,6 +940,15 @@ void PhysicsWorld::Link(PointJoint& j) {
   Freshen(*a);
   if (b) Freshen(*b);
   btRigidBody& ba = *a->state_->body;
+  float friction = j.friction;
+  if (!(friction >= 0) || !std::isfinite(friction)) {
+    Log::Error(
+        text::Format("PointJoint on {0}: friction must be a finite torque of at least 0 (got {1}); the ball "
+                     "turns freely",
+                     j.gameObject().Name(), friction));
+    friction = 0;
+  }
+  std::unique_ptr<FrictionBall> ball;
   const btVector3 anchorWorld = ToBt(j.transform().TransformPoint(j.anchor));
   const btVector3 pivotA = ba.getCenterOfMassTransform().inverse() * anchorWorld;
   if (b) {
@@ -913,11 +956,13 @@ void PhysicsWorld::Link(PointJoint& j) {
     btVector3 connectedWorld =
         j.autoConfigureConnectedAnchor ? anchorWorld : ToBt(b->transform().TransformPoint(j.connectedAnchor));
     btVector3 pivotB = bb.getCenterOfMassTransform().inverse() * connectedWorld;
-    js.constraint = std::make_unique<btPoint2PointConstraint>(ba, bb, pivotA, pivotB);
+    ball = std::make_unique<FrictionBall>(ba, bb, pivotA, pivotB);
   } else {
-    js.constraint = std::make_unique<btPoint2PointConstraint>(ba, pivotA);
-    js.constraint->setPivotB(j.autoConfigureConnectedAnchor ? anchorWorld : ToBt(j.connectedAnchor));
+    ball = std::make_unique<FrictionBall>(ba, pivotA);
+    ball->setPivotB(j.autoConfigureConnectedAnchor ? anchorWorld : ToBt(j.connectedAnchor));
   }
+  ball->friction = friction;
+  js.constraint = std::move(ball);
   // Bones must not drift apart: correct most of the joint error each step (Bullet's default is a soft 0.2).
   js.constraint->setParam(BT_CONSTRAINT_ERP, 0.8f);
   js.simulated = false;  // added by SyncJoints once both bodies simulate
@@ -927,6 +972,7 @@ void PhysicsWorld::Link(PointJoint& j) {
   js.connectedAnchor = j.connectedAnchor;
   js.autoConfigure = j.autoConfigureConnectedAnchor;
   js.enableCollision = j.enableCollision;
+  js.friction = j.friction;
 }
 
 void PhysicsWorld::Unlink(PointJoint& j) {

@@ -77,6 +77,7 @@ struct JointState {
   Rigidbody* b = nullptr;
   Vec3 anchor{0}, connectedAnchor{0};
   bool autoConfigure = true, enableCollision = false;
+  float friction = 0;
   Rigidbody* own = nullptr;  // the joint object's body, as of ownSeen
   uint64_t ownSeen = ~uint64_t{0};
   bool simulated = false;  // the constraint is in Bullet's world (neither body dormant)
