@@ -870,6 +870,10 @@ void PhysicsWorld::UpdateTriggers(Rigidbody& r) {
 
 namespace {
 
+// Bones must not drift apart, yet correcting nearly the whole error each step overshoots where several links meet
+// one body and keeps a lying ragdoll shaking: correct a bit under half of it.
+constexpr btScalar kJointErp = 0.4f;
+
 // A ball joint that turns against friction: three more rows hold the bodies' relative spin at zero, up to the
 // friction torque. Without them a bone whose centre of mass sits on its pivot spins on its own for ever.
 class FrictionBall final : public btPoint2PointConstraint {
@@ -963,8 +967,7 @@ void PhysicsWorld::Link(PointJoint& j) {
   }
   ball->friction = friction;
   js.constraint = std::move(ball);
-  // Bones must not drift apart: correct most of the joint error each step (Bullet's default is a soft 0.2).
-  js.constraint->setParam(BT_CONSTRAINT_ERP, 0.8f);
+  js.constraint->setParam(BT_CONSTRAINT_ERP, kJointErp);
   js.simulated = false;  // added by SyncJoints once both bodies simulate
   js.a = a;
   js.b = b;
