@@ -99,6 +99,9 @@ PhysicsWorld::PhysicsWorld() : engine_(&Engine::Current()) {
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Static objects only move when we teleport them, and then we update their boxes ourselves.
   world_->setForceUpdateAllAabbs(false);
+  // A body sleeps after a second below Bullet's thresholds rather than two: a fallen body is out of the solver
+  // sooner. Bullet keeps this for the whole process; every world sets the same.
+  gDeactivationTime = 1.0f;
   emptyShape_ = std::make_unique<btCompoundShape>();
   ghostDispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   ghostBroadphase_ = std::make_unique<btDbvtBroadphase>();
