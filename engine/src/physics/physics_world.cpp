@@ -34,6 +34,18 @@ class DragWorld final : public btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
  protected:
+  // Before this step's contacts are made, which take the bodies' rolling and spinning friction.
+  void predictUnconstraintMotion(btScalar dt) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* b = m_nonStaticRigidBodies[i];
+      if (b->isStaticOrKinematicObject()) continue;
+      const auto* r = static_cast<const Rigidbody*>(b->getUserPointer());
+      b->setRollingFriction(std::max(0.0f, r->rollingFriction));
+      b->setSpinningFriction(std::max(0.0f, r->spinningFriction));
+    }
+    btDiscreteDynamicsWorld::predictUnconstraintMotion(dt);
+  }
+
   void integrateTransforms(btScalar dt) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* b = m_nonStaticRigidBodies[i];
