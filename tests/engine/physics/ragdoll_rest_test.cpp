@@ -40,6 +40,8 @@ class RagdollRestTest : public PhysicsTest {
       body->SetMass(spec.mass);
       body->drag = 0.1f;
       body->angularDrag = 0.5f;
+      body->rollingFriction = 0.02f;
+      body->spinningFriction = 0.05f;
       body->SetKinematic(true);
       if (!bones.empty()) {
         auto* joint = bone->AddComponent<PointJoint>();
