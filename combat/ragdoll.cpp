@@ -10,6 +10,7 @@
 #include "engine/log/log.hpp"
 #include "engine/math/math.hpp"
 #include "engine/physics/dormancy.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/random/random.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/text/format.hpp"
@@ -80,7 +81,22 @@ Ragdoll::Ragdoll()
       _damageColorProperty(engine::Shader::PropertyToID("_DColor")),
       _dissolveKey(engine::Shader::PropertyToID("_DissolveValue")) {}
 
+namespace {
+bool SolidsOverlap(const engine::Rigidbody& a, const engine::Rigidbody& b) {
+  for (const auto* ca : a.gameObject().GetComponents<engine::Collider>()) {
+    if (ca->isTrigger()) continue;
+    for (const auto* cb : b.gameObject().GetComponents<engine::Collider>())
+      if (!cb->isTrigger() && ca->bounds().Intersects(cb->bounds())) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void Ragdoll::Awake() {
+  for (size_t i = 0; i < _rigidbodys.size(); ++i)
+    for (size_t k = i + 1; k < _rigidbodys.size(); ++k)
+      if (_rigidbodys[i] && _rigidbodys[k] && SolidsOverlap(*_rigidbodys[i], *_rigidbodys[k]))
+        _overlapping.emplace_back(_rigidbodys[i], _rigidbodys[k]);
   SetActiveRagdoll(_activeRagdoll);
   _enemy = GetComponentInParent<Enemy>();
   if (_enemy && bodyMeshRenderer) _bodyBounds = bodyMeshRenderer->bounds();
@@ -96,6 +112,9 @@ void Ragdoll::SetActiveRagdoll(bool active) {
   if (auto* a = _animator.Get()) a->SetEnabled(!active);
   for (auto& rb : _rigidbodys)
     if (rb) rb->SetKinematic(!active);
+  if (active)
+    for (auto& [a, b] : _overlapping)
+      if (a && b) engine::Physics::IgnoreBodyCollision(*a, *b);
 }
 
 Ragdoll::Bone* Ragdoll::GetBone(BoneType bone) {

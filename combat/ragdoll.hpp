@@ -7,6 +7,7 @@
 // Gun gives a loose weapon prop the same kind of throw and dissolve.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/item_ids.hpp"
@@ -94,7 +95,8 @@ class Ragdoll : public engine::Behaviour {
   Ragdoll();
 
   bool ActiveRagdoll() const { return _activeRagdoll; }
-  // The animator runs exactly while the ragdoll is off; every body is kinematic exactly then.
+  // The animator runs exactly while the ragdoll is off; every body is kinematic exactly then. Bodies whose solid
+  // colliders overlapped when the ragdoll was made never meet each other while it is on.
   void SetActiveRagdoll(bool active);
   engine::Animator* Animator() const { return _animator.Get(); }
   // The first bone of that type, or nullptr.
@@ -142,6 +144,9 @@ class Ragdoll : public engine::Behaviour {
   int _dissolveKey;
   engine::Ref<Enemy> _enemy;
   engine::Bounds _bodyBounds;
+  // Pairs of _rigidbodys that overlap in the pose the ragdoll was made in: their links hold them there, so contacts
+  // between them would push against the links for ever.
+  std::vector<std::pair<engine::Ref<engine::Rigidbody>, engine::Ref<engine::Rigidbody>>> _overlapping;
   engine::TweenRef _damageTweener;
   std::vector<engine::Ref<engine::Renderer>> _renderers;
   float _dissolve = 0;

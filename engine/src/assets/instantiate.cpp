@@ -96,6 +96,8 @@ void CopyRigidbody(Serializable& dst, const Serializable& src, CopyContext& ctx)
   detail::CopyFieldsOf<Rigidbody::Super>(d, s, ctx);
   d.drag = s.drag;
   d.angularDrag = s.angularDrag;
+  d.rollingFriction = s.rollingFriction;
+  d.spinningFriction = s.spinningFriction;
   d.useGravity = s.useGravity;
   d.constraints = s.constraints;
   d.SetMass(s.mass());

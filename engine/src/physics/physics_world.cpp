@@ -34,6 +34,18 @@ class DragWorld final : public btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
  protected:
+  // Before this step's contacts are made, which take the bodies' rolling and spinning friction.
+  void predictUnconstraintMotion(btScalar dt) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* b = m_nonStaticRigidBodies[i];
+      if (b->isStaticOrKinematicObject()) continue;
+      const auto* r = static_cast<const Rigidbody*>(b->getUserPointer());
+      b->setRollingFriction(std::max(0.0f, r->rollingFriction));
+      b->setSpinningFriction(std::max(0.0f, r->spinningFriction));
+    }
+    btDiscreteDynamicsWorld::predictUnconstraintMotion(dt);
+  }
+
   void integrateTransforms(btScalar dt) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* b = m_nonStaticRigidBodies[i];
@@ -99,6 +111,9 @@ PhysicsWorld::PhysicsWorld() : engine_(&Engine::Current()) {
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Static objects only move when we teleport them, and then we update their boxes ourselves.
   world_->setForceUpdateAllAabbs(false);
+  // A body sleeps after a second below Bullet's thresholds rather than two: a fallen body is out of the solver
+  // sooner. Bullet keeps this for the whole process; every world sets the same.
+  gDeactivationTime = 1.0f;
   emptyShape_ = std::make_unique<btCompoundShape>();
   ghostDispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   ghostBroadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -169,6 +184,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& r) {
   BodyState& s = *r.state_;
   if (s.inWorld) RemoveFromWorld(r);
   UnlinkJoints(r);
+  for (Rigidbody* other : s.ignoring) EraseValue(other->state_->ignoring, &r);
   auto attached = s.solids;
   attached.insert(attached.end(), s.triggers.begin(), s.triggers.end());
   for (Collider* c : attached) {
@@ -417,6 +433,7 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
   Rigidbody* rb = BodyOf(b);
   if (!ra && !rb) return false;  // two static colliders never interact
   if (ra == rb) return false;    // parts of one body
+  if (ra && rb && BodyCollisionIgnored(*ra, *rb)) return false;
   // Two kinematic solids (animated bones, say) push nothing and report nothing: only triggers meet them. A body
   // that switches type re-enters the broadphase, so its pairs are decided again.
   if (ra && rb && ra->isKinematic() && rb->isKinematic() &&
@@ -866,6 +883,43 @@ void PhysicsWorld::UpdateTriggers(Rigidbody& r) {
 
 // ---------------------------------------------------------------- joints
 
+namespace {
+
+// Bones must not drift apart, yet correcting nearly the whole error each step overshoots where several links meet
+// one body and keeps a lying ragdoll shaking: correct a bit under half of it.
+constexpr btScalar kJointErp = 0.4f;
+
+// A ball joint that turns against friction: three more rows hold the bodies' relative spin at zero, up to the
+// friction torque. Without them a bone whose centre of mass sits on its pivot spins on its own for ever.
+class FrictionBall final : public btPoint2PointConstraint {
+ public:
+  using btPoint2PointConstraint::btPoint2PointConstraint;
+  btScalar friction = 0;  // N m
+
+  void getInfo1(btConstraintInfo1* info) override {
+    btPoint2PointConstraint::getInfo1(info);
+    if (info->m_numConstraintRows > 0 && friction > 0) info->m_numConstraintRows += 3;
+  }
+
+  void getInfo2(btConstraintInfo2* info) override {
+    btPoint2PointConstraint::getInfo2(info);
+    if (!(friction > 0)) return;
+    const btScalar limit = friction / info->fps;
+    for (int i = 0; i < 3; ++i) {
+      const int row = 3 + i;
+      const int at = row * info->rowskip;
+      info->m_J1angularAxis[at + i] = 1;
+      if (info->m_J2angularAxis) info->m_J2angularAxis[at + i] = -1;
+      // Row data other than the Jacobian is strided too.
+      info->m_constraintError[at] = 0;
+      info->m_lowerLimit[at] = -limit;
+      info->m_upperLimit[at] = limit;
+    }
+  }
+};
+
+}  // namespace
+
 void PhysicsWorld::SyncJoints() {
   for (PointJoint* j : joints_) {
     JointState& js = *j->state_;
@@ -882,7 +936,8 @@ void PhysicsWorld::SyncJoints() {
         a && a->state_ && a->state_->inWorld && a != b && !bodyDied && (!b || (b->state_ && b->state_->inWorld));
     if (js.constraint &&
         (!ready || a != js.a || b != js.b || j->anchor != js.anchor || j->connectedAnchor != js.connectedAnchor ||
-         j->autoConfigureConnectedAnchor != js.autoConfigure || j->enableCollision != js.enableCollision))
+         j->autoConfigureConnectedAnchor != js.autoConfigure || j->enableCollision != js.enableCollision ||
+         j->friction != js.friction))
       Unlink(*j);
     if (!js.constraint && ready) Link(*j);
     // A link of a dormant body keeps its pivots and waits outside Bullet until both bodies simulate.
@@ -904,6 +959,15 @@ void PhysicsWorld::Link(PointJoint& j) {
   Freshen(*a);
   if (b) Freshen(*b);
   btRigidBody& ba = *a->state_->body;
+  float friction = j.friction;
+  if (!(friction >= 0) || !std::isfinite(friction)) {
+    Log::Error(
+        text::Format("PointJoint on {0}: friction must be a finite torque of at least 0 (got {1}); the ball "
+                     "turns freely",
+                     j.gameObject().Name(), friction));
+    friction = 0;
+  }
+  std::unique_ptr<FrictionBall> ball;
   const btVector3 anchorWorld = ToBt(j.transform().TransformPoint(j.anchor));
   const btVector3 pivotA = ba.getCenterOfMassTransform().inverse() * anchorWorld;
   if (b) {
@@ -911,13 +975,14 @@ void PhysicsWorld::Link(PointJoint& j) {
     btVector3 connectedWorld =
         j.autoConfigureConnectedAnchor ? anchorWorld : ToBt(b->transform().TransformPoint(j.connectedAnchor));
     btVector3 pivotB = bb.getCenterOfMassTransform().inverse() * connectedWorld;
-    js.constraint = std::make_unique<btPoint2PointConstraint>(ba, bb, pivotA, pivotB);
+    ball = std::make_unique<FrictionBall>(ba, bb, pivotA, pivotB);
   } else {
-    js.constraint = std::make_unique<btPoint2PointConstraint>(ba, pivotA);
-    js.constraint->setPivotB(j.autoConfigureConnectedAnchor ? anchorWorld : ToBt(j.connectedAnchor));
+    ball = std::make_unique<FrictionBall>(ba, pivotA);
+    ball->setPivotB(j.autoConfigureConnectedAnchor ? anchorWorld : ToBt(j.connectedAnchor));
   }
-  // Bones must not drift apart: correct most of the joint error each step (Bullet's default is a soft 0.2).
-  js.constraint->setParam(BT_CONSTRAINT_ERP, 0.8f);
+  ball->friction = friction;
+  js.constraint = std::move(ball);
+  js.constraint->setParam(BT_CONSTRAINT_ERP, kJointErp);
   js.simulated = false;  // added by SyncJoints once both bodies simulate
   js.a = a;
   js.b = b;
@@ -925,6 +990,7 @@ void PhysicsWorld::Link(PointJoint& j) {
   js.connectedAnchor = j.connectedAnchor;
   js.autoConfigure = j.autoConfigureConnectedAnchor;
   js.enableCollision = j.enableCollision;
+  js.friction = j.friction;
 }
 
 void PhysicsWorld::Unlink(PointJoint& j) {
@@ -939,6 +1005,36 @@ void PhysicsWorld::Unlink(PointJoint& j) {
 void PhysicsWorld::UnlinkJoints(const Rigidbody& r) {
   for (PointJoint* j : joints_)
     if (j->state_->constraint && (j->state_->a == &r || j->state_->b == &r)) Unlink(*j);
+}
+
+bool PhysicsWorld::BodyCollisionIgnored(const Rigidbody& a, const Rigidbody& b) {
+  if (!a.state_ || !b.state_) return false;
+  const auto& list = a.state_->ignoring;
+  return !list.empty() && std::find(list.begin(), list.end(), &b) != list.end();
+}
+
+bool PhysicsWorld::IgnoreBodyCollision(Rigidbody& a, Rigidbody& b, bool ignore) {
+  if (&a == &b || !a.state_ || !b.state_) return false;
+  if (BodyCollisionIgnored(a, b) == ignore) return true;
+  if (ignore) {
+    a.state_->ignoring.push_back(&b);
+    b.state_->ignoring.push_back(&a);
+    // A pair Bullet already holds would go on touching.
+    btBroadphaseProxy* pa = a.state_->body->getBroadphaseHandle();
+    btBroadphaseProxy* pb = b.state_->body->getBroadphaseHandle();
+    if (a.state_->inWorld && b.state_->inWorld && !a.state_->dormant && !b.state_->dormant && pa && pb)
+      world_->getPairCache()->removeOverlappingPair(pa, pb, dispatcher_.get());
+  } else {
+    EraseValue(a.state_->ignoring, &b);
+    EraseValue(b.state_->ignoring, &a);
+    // Bullet only pairs boxes that begin to overlap: entering again finds the pair if they already do.
+    if (a.state_->inWorld) {
+      RemoveFromWorld(a, true);
+      AddToWorld(a);
+    }
+  }
+  synced_ = false;
+  return true;
 }
 
 // ---------------------------------------------------------------- step

@@ -68,6 +68,7 @@ struct BodyState {
   Quat moveRotation{1, 0, 0, 0};
   Vec3 angularAcceleration{0};  // ForceMode::Acceleration torques until the next step
   Vec3 preStepVelocity{0};
+  std::vector<Rigidbody*> ignoring;  // bodies it never meets (Physics::IgnoreBodyCollision)
 };
 
 struct JointState {
@@ -76,6 +77,7 @@ struct JointState {
   Rigidbody* b = nullptr;
   Vec3 anchor{0}, connectedAnchor{0};
   bool autoConfigure = true, enableCollision = false;
+  float friction = 0;
   Rigidbody* own = nullptr;  // the joint object's body, as of ownSeen
   uint64_t ownSeen = ~uint64_t{0};
   bool simulated = false;  // the constraint is in Bullet's world (neither body dormant)
@@ -116,6 +118,8 @@ class PhysicsWorld : public EngineService {
   void IgnoreLayerCollision(int a, int b, bool ignore);
   bool Ignored(int a, int b) const { return (ignore_[a] >> b) & 1u; }
   bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
+  bool IgnoreBodyCollision(Rigidbody& a, Rigidbody& b, bool ignore);
+  static bool BodyCollisionIgnored(const Rigidbody& a, const Rigidbody& b);
 
   // The collider behind a Bullet object (child: compound child index, -1 when none).
   static Collider* ColliderOf(const btCollisionObject* obj, int child);

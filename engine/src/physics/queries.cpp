@@ -257,6 +257,14 @@ void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   PhysicsWorld::Get().IgnoreLayerCollision(layerA, layerB, ignore);
 }
 
+bool Physics::IgnoreBodyCollision(Rigidbody& a, Rigidbody& b, bool ignore) {
+  return PhysicsWorld::Get().IgnoreBodyCollision(a, b, ignore);
+}
+
+bool Physics::GetIgnoreBodyCollision(const Rigidbody& a, const Rigidbody& b) {
+  return PhysicsWorld::BodyCollisionIgnored(a, b);
+}
+
 bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
   CheckLayer(layerA);
   CheckLayer(layerB);

@@ -195,6 +195,8 @@ void Rigidbody::WriteFields(json& out, WriteContext& ctx) const {
   WriteField(out, "mass", mass_, ctx);
   WriteField(out, "drag", drag, ctx);
   WriteField(out, "angularDrag", angularDrag, ctx);
+  WriteField(out, "rollingFriction", rollingFriction, ctx);
+  WriteField(out, "spinningFriction", spinningFriction, ctx);
   WriteField(out, "useGravity", useGravity, ctx);
   WriteField(out, "isKinematic", kinematic_, ctx);
   WriteField(out, "constraints", constraints, ctx);
@@ -206,6 +208,8 @@ void Rigidbody::ReadFields(const json& in, ReadContext& ctx) {
   ReadField(in, "mass", mass, ctx);
   ReadField(in, "drag", drag, ctx);
   ReadField(in, "angularDrag", angularDrag, ctx);
+  ReadField(in, "rollingFriction", rollingFriction, ctx);
+  ReadField(in, "spinningFriction", spinningFriction, ctx);
   ReadField(in, "useGravity", useGravity, ctx);
   bool kinematic = kinematic_;
   ReadField(in, "isKinematic", kinematic, ctx);

@@ -1,4 +1,4 @@
-// PointJoint: bodies held together, links to the world, and links that end with their bodies.
+// PointJoint: bodies held together, links to the world, links that end with their bodies, and the ball's friction.
 #include "physics_fixture.hpp"
 
 namespace physics_test {
@@ -124,6 +124,47 @@ TEST_F(JointTest, ARagdollSwitchedFromKinematicToDynamicHoldsTogether) {
     EXPECT_LT(glm::length(parentEnd - childEnd), 0.05f) << "bone " << i;
   }
   for (auto* bone : bones) EXPECT_LT(bone->transform().position().y, 1.0f) << bone->Name() << " lies on the ground";
+}
+
+TEST_F(JointTest, BallFrictionBrakesASpinUpToItsTorque) {
+  // A ball linked at its own centre to a kinematic holder, spun at 4 rad/s; its inertia is 0.4 * 1 * 0.5^2 = 0.1.
+  struct Case {
+    float friction;
+    float spinAfter;  // after 10 steps (0.2 s)
+  };
+  // Free: the spin stays. 1 N m takes 0.2 N m s off 0.4. Firm: stopped at once.
+  const Case cases[] = {{0, 4}, {1, 2}, {30, 0}};
+  for (const Case& c : cases) {
+    GameObject* holder = Ball("Holder", {0, 5, 0}, 0.1f);
+    Body(holder)->SetKinematic(true);
+    GameObject* ball = Ball("Ball", {3, 5, 0}, 0.5f);  // far off: they never touch
+    auto* joint = ball->AddComponent<PointJoint>();
+    joint->connectedBody = Body(holder);
+    joint->friction = c.friction;
+    Body(ball)->angularDrag = 0;
+    Simulate(1);
+    Body(ball)->SetAngularVelocity({0, 0, 4});
+    Simulate(10);
+    EXPECT_NEAR(Body(ball)->angularVelocity().z, c.spinAfter, 0.05f) << "friction " << c.friction;
+    EXPECT_NEAR(ball->transform().position().x, 3, 0.01f) << "held where it was";
+    Object::Destroy(holder);
+    Object::Destroy(ball);
+    Frames(1);
+  }
+}
+
+TEST_F(JointTest, ANegativeFrictionIsAnErrorAndTheBallTurnsFreely) {
+  GameObject* top = Ball("Top", {0, 10, 0}, 0.25f);
+  Body(top)->SetKinematic(true);
+  GameObject* bob = Ball("Bob", {0, 8, 0}, 0.25f);
+  auto* joint = bob->AddComponent<PointJoint>();
+  joint->connectedBody = Body(top);
+  joint->friction = -1;
+  Simulate(2);
+  EXPECT_TRUE(joint->IsLinked());
+  EXPECT_EQ(log().Count(LogLevel::Error), 1);
+  Simulate(2);
+  EXPECT_EQ(log().Count(LogLevel::Error), 1) << "said once";
 }
 
 }  // namespace

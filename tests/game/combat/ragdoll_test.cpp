@@ -9,6 +9,7 @@
 #include "data/db.hpp"
 #include "enemies/enemy.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/serial/serial.hpp"
 
@@ -134,6 +135,30 @@ TEST_F(Ragdolls, ATorqueCapsTheAngularSpeedAtItsSquaredLength) {
   b->AddTorque(Vec3(3, 0, 4), engine::ForceMode::Impulse);
   EXPECT_FLOAT_EQ(b->Rigidbody()->maxAngularVelocity, 25);
   EXPECT_EQ(r->GetBone(BoneType::Head), nullptr);
+}
+
+TEST_F(Ragdolls, BonesThatOverlapWhenMadeIgnoreEachOtherOnceTheBodyFalls) {
+  // Made inactive so the ragdoll wakes with its bones in place: chest and spine overlap, the hand is apart.
+  engine::GameObject* root = SpawnObject("Fighter");
+  root->SetActive(false);
+  auto* ragdoll = root->AddComponent<Ragdoll>();
+  auto bone = [&](const char* name, Vec3 at, float radius) {
+    engine::GameObject* b = engine::GameObject::Create(name, &root->transform());
+    b->transform().SetPosition(at);
+    b->AddComponent<engine::SphereCollider>()->SetRadius(radius);
+    auto* rb = b->AddComponent<engine::Rigidbody>();
+    ragdoll->_rigidbodys.emplace_back(rb);
+    return rb;
+  };
+  engine::Rigidbody* chest = bone("Chest", {0, 1.45f, 0}, 0.25f);
+  engine::Rigidbody* spine = bone("Spine", {0, 1.65f, 0}, 0.2f);
+  engine::Rigidbody* hand = bone("Hand", {0.45f, 1.25f, 0}, 0.1f);
+  root->SetActive(true);
+  EXPECT_FALSE(engine::Physics::GetIgnoreBodyCollision(*chest, *spine)) << "animated bones meet nothing anyway";
+  ragdoll->SetActiveRagdoll(true);
+  EXPECT_TRUE(engine::Physics::GetIgnoreBodyCollision(*chest, *spine));
+  EXPECT_FALSE(engine::Physics::GetIgnoreBodyCollision(*chest, *hand)) << "bones apart still collide";
+  EXPECT_FALSE(engine::Physics::GetIgnoreBodyCollision(*spine, *hand));
 }
 
 TEST_F(Ragdolls, ABoneHoldsACopyOfAnItemAndLetsGoWhereItIs) {

@@ -3,6 +3,9 @@
 // in the world when connectedBody is empty), as ragdoll bones need. The joint holds the anchor, in its own
 // transform's local space, on the connected anchor, in the connected body's local space (world space without one).
 // With autoConfigureConnectedAnchor the connected anchor is taken from the pose when the link is made.
+// friction (N m) is the most torque the ball passes on between the bodies' spins (the connected body or the world):
+// a bone whose centre sits on its pivot then turns with the body it hangs from rather than spinning on alone. At 0
+// the ball turns freely.
 // Linked bodies do not collide with each other unless enableCollision. A connected body that is destroyed ends the
 // link (the bone falls free) rather than pinning it to the world; assigning a body again links anew.
 #include <memory>
@@ -28,7 +31,8 @@ class PointJoint : public Component {
   Vec3 connectedAnchor{0};
   bool autoConfigureConnectedAnchor = true;
   bool enableCollision = false;
-  ENGINE_FIELDS(connectedBody, anchor, connectedAnchor, autoConfigureConnectedAnchor, enableCollision)
+  float friction = 0;  // below 0 or not finite: an error, and the ball turns freely
+  ENGINE_FIELDS(connectedBody, anchor, connectedAnchor, autoConfigureConnectedAnchor, enableCollision, friction)
 
  public:
   // Whether the link is in the simulation (both bodies in the world).

@@ -77,6 +77,10 @@ struct Physics {
 
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layerA, int layerB);
+  // Whether anything of body a meets anything of body b (contacts and triggers). The rule lasts while both stay
+  // enabled; false (and nothing changed) when either is disabled or a is b.
+  static bool IgnoreBodyCollision(Rigidbody& a, Rigidbody& b, bool ignore = true);
+  static bool GetIgnoreBodyCollision(const Rigidbody& a, const Rigidbody& b);
 };
 
 }  // namespace engine

@@ -51,6 +51,11 @@ class Rigidbody : public Component {
   float drag = 0;
   float angularDrag = 0.05f;
   float maxAngularVelocity = 7;
+  // Where its solids touch: the most torque against rolling, and against spinning about the contact normal, per
+  // newton of contact force (metres; Bullet's rolling and spinning friction, times the other side's friction).
+  // Balls standing in for limbs need them to lie still. Below 0 counts as 0.
+  float rollingFriction = 0;
+  float spinningFriction = 0;
   bool useGravity = true;
   RigidbodyConstraints constraints = RigidbodyConstraints::None;
 
