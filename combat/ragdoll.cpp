@@ -1,5 +1,6 @@
 #include "combat/ragdoll.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "combat/skin.hpp"
@@ -9,6 +10,7 @@
 #include "engine/assets/instantiate.hpp"
 #include "engine/log/log.hpp"
 #include "engine/math/math.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/dormancy.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/random/random.hpp"
@@ -82,21 +84,42 @@ Ragdoll::Ragdoll()
       _dissolveKey(engine::Shader::PropertyToID("_DissolveValue")) {}
 
 namespace {
-bool SolidsOverlap(const engine::Rigidbody& a, const engine::Rigidbody& b) {
-  for (const auto* ca : a.gameObject().GetComponents<engine::Collider>()) {
-    if (ca->isTrigger()) continue;
-    for (const auto* cb : b.gameObject().GetComponents<engine::Collider>())
-      if (!cb->isTrigger() && ca->bounds().Intersects(cb->bounds())) return true;
+struct Solid {
+  size_t bone;
+  engine::Bounds bounds;
+};
+
+// Every solid collider of the bones, listed once per spawn in kept room rather than per pair of bones.
+void GatherSolids(const std::vector<engine::Ref<engine::Rigidbody>>& bones, std::vector<Solid>& out) {
+  const engine::TypeInfo& collider = engine::Collider::StaticType();
+  out.clear();
+  for (size_t i = 0; i < bones.size(); ++i) {
+    if (!bones[i]) continue;
+    for (const auto& c : bones[i]->gameObject().components()) {
+      if (!c->GetType().IsA(collider) || c->IsDestroying()) continue;
+      const auto& solid = static_cast<const engine::Collider&>(*c);
+      if (!solid.isTrigger()) out.push_back({i, solid.bounds()});
+    }
   }
-  return false;
 }
 }  // namespace
 
 void Ragdoll::Awake() {
-  for (size_t i = 0; i < _rigidbodys.size(); ++i)
-    for (size_t k = i + 1; k < _rigidbodys.size(); ++k)
-      if (_rigidbodys[i] && _rigidbodys[k] && SolidsOverlap(*_rigidbodys[i], *_rigidbodys[k]))
-        _overlapping.emplace_back(_rigidbodys[i], _rigidbodys[k]);
+  static std::vector<Solid> solids;
+  GatherSolids(_rigidbodys, solids);
+  static std::vector<std::pair<size_t, size_t>> pairs;
+  pairs.clear();
+  for (size_t i = 0; i < solids.size(); ++i)
+    for (size_t k = i + 1; k < solids.size(); ++k) {
+      const size_t a = solids[i].bone, b = solids[k].bone;
+      if (a == b || !solids[i].bounds.Intersects(solids[k].bounds)) continue;
+      const std::pair<size_t, size_t> pair{std::min(a, b), std::max(a, b)};
+      if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) pairs.push_back(pair);
+    }
+  std::sort(pairs.begin(), pairs.end());
+  _overlapping.clear();
+  _overlapping.reserve(pairs.size());
+  for (const auto& [a, b] : pairs) _overlapping.emplace_back(_rigidbodys[a], _rigidbodys[b]);
   SetActiveRagdoll(_activeRagdoll);
   _enemy = GetComponentInParent<Enemy>();
   if (_enemy && bodyMeshRenderer) _bodyBounds = bodyMeshRenderer->bounds();
