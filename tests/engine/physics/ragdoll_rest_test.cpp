@@ -52,8 +52,9 @@ class RagdollRestTest : public PhysicsTest {
     }
     for (size_t i = 0; i < bones.size(); ++i)
       for (size_t k = i + 1; k < bones.size(); ++k)
-        if (glm::length(kFighter[i].position - kFighter[k].position) < kFighter[i].radius + kFighter[k].radius)
+        if (glm::length(kFighter[i].position - kFighter[k].position) < kFighter[i].radius + kFighter[k].radius) {
           EXPECT_TRUE(Physics::IgnoreBodyCollision(*Body(bones[i]), *Body(bones[k])));
+        }
     return bones;
   }
 
@@ -104,7 +105,9 @@ TEST_P(KnockDown, TheFighterTumblesThenSleepsWithItsLinksHeld) {
     if (step >= 250) lyingError = std::max(lyingError, error);
     travel = std::max(travel, glm::length(bones.front()->transform().position() - start));
     if (asleepAt < 0 && AllAsleep(bones)) asleepAt = step;
-    if (asleepAt >= 0) ASSERT_TRUE(AllAsleep(bones)) << "woke by itself at step " << step;
+    if (asleepAt >= 0) {
+      ASSERT_TRUE(AllAsleep(bones)) << "woke by itself at step " << step;
+    }
   }
   EXPECT_GT(travel, 0.5f) << "the blow throws it";
   EXPECT_LT(worstError, 0.3f) << "the links hold through the fall";
