@@ -9,6 +9,7 @@
 #include "engine/tween/verbs.hpp"
 #include "flow/runtime.hpp"
 #include "foundation/gameplay_clock.hpp"
+#include "powers/own_materials.hpp"
 
 using Zolt::RuntimeFlow::AttackType;
 using Zolt::RuntimeFlow::Character;
@@ -64,12 +65,7 @@ void AbilityFrostWaveWave::Tint(Enemy& enemy, float v) const {
   for (const auto& ref : body->Renderers()) {
     engine::Renderer* r = ref.Get();
     if (!r) continue;
-    // Own copies once; after that the list is read in place, since materials() hands back a new list each call.
-    for (engine::Material* m : r->sharedMaterials())
-      if (m && m->CopyOwner() != r->GetInstanceID()) {
-        r->materials();
-        break;
-      }
+    OwnMaterialsOnce(*r);
     for (engine::Material* m : r->sharedMaterials()) {
       if (!m) continue;
       m->SetFloat("_Saturation", 1 + (_frozenSaturation - 1) * v);

@@ -13,6 +13,7 @@
 #include "foundation/gameplay_clock.hpp"
 #include "fx/fx_pool.hpp"
 #include "powers/ability_waves.hpp"
+#include "powers/own_materials.hpp"
 
 using Zolt::RuntimeFlow::AttackType;
 using Zolt::RuntimeFlow::Character;
@@ -60,12 +61,7 @@ void AbilityShield::SetClip(float value) {
   for (const auto& ref : domeRenderers_) {
     engine::Renderer* r = ref.Get();
     if (!r) continue;
-    // Own copies once; after that the list is read in place, since materials() hands back a new list each call.
-    for (engine::Material* m : r->sharedMaterials())
-      if (m && m->CopyOwner() != r->GetInstanceID()) {
-        r->materials();
-        break;
-      }
+    OwnMaterialsOnce(*r);
     for (engine::Material* m : r->sharedMaterials())
       if (m) m->SetFloat(ClipThresholdKey, value);
   }
