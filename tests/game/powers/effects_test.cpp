@@ -235,6 +235,7 @@ TEST_F(Effects, AnAnchorOrItemDestroyedMidPlayEndsTheFollowQuietly) {
   Frames(2);
   const engine::Vec3 where = followed->transform().position();
   engine::Object::Destroy(&body->gameObject());
+  body = nullptr;  // gone with its object: the next play has no body
   Frames(2);
   EXPECT_NEAR(glm::distance(followed->transform().position(), where), 0, 1e-4f) << "no anchor, no move";
 
