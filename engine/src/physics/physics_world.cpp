@@ -34,18 +34,6 @@ class DragWorld final : public btDiscreteDynamicsWorld {
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
  protected:
-  // Before this step's contacts are made, which take the bodies' rolling and spinning friction.
-  void predictUnconstraintMotion(btScalar dt) override {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-      btRigidBody* b = m_nonStaticRigidBodies[i];
-      if (b->isStaticOrKinematicObject()) continue;
-      const auto* r = static_cast<const Rigidbody*>(b->getUserPointer());
-      b->setRollingFriction(std::max(0.0f, r->rollingFriction));
-      b->setSpinningFriction(std::max(0.0f, r->spinningFriction));
-    }
-    btDiscreteDynamicsWorld::predictUnconstraintMotion(dt);
-  }
-
   void integrateTransforms(btScalar dt) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* b = m_nonStaticRigidBodies[i];
@@ -737,6 +725,11 @@ void PhysicsWorld::ApplySwitches(Rigidbody& r, bool force) {
     b.setLinearVelocity(b.getLinearVelocity() * b.getLinearFactor());
     b.setAngularVelocity(b.getAngularVelocity() * b.getAngularFactor());
     s.constraintsApplied = r.constraints;
+  }
+  // A moving body's, for the step's contacts; a kinematic one keeps what it had.
+  if (!b.isStaticOrKinematicObject()) {
+    b.setRollingFriction(std::max(0.0f, r.rollingFriction));
+    b.setSpinningFriction(std::max(0.0f, r.spinningFriction));
   }
 }
 
