@@ -5,7 +5,7 @@
 namespace physics_test {
 namespace {
 
-struct BoneSpec {
+struct BoneBall {
   const char* name;
   Vec3 position;
   float radius;
@@ -14,7 +14,7 @@ struct BoneSpec {
 
 // A fighter's body as the enemy templates build it: ball bones, each linked at its own centre to the pelvis. The
 // chest, upper spine and head balls overlap where they meet.
-constexpr BoneSpec kFighter[] = {
+constexpr BoneBall kFighter[] = {
     {"Pelvis", {0, 1.0f, 0}, 0.22f, 3},        {"Body", {0, 1.45f, 0}, 0.25f, 3},
     {"Spine2", {0, 1.65f, 0}, 0.2f, 1},        {"Head", {0, 1.95f, 0}, 0.18f, 1},
     {"LeftHand", {-0.45f, 1.25f, 0}, 0.1f, 1}, {"RightHand", {0.45f, 1.25f, 0}, 0.1f, 1},
@@ -33,11 +33,11 @@ class RagdollRestTest : public PhysicsTest {
   std::vector<GameObject*> Fighter(float friction = kTemplateFriction) {
     GameObject* root = SpawnObject("Fighter");
     std::vector<GameObject*> bones;
-    for (const BoneSpec& spec : kFighter) {
-      GameObject* bone = Ball(spec.name, spec.position, spec.radius);
+    for (const BoneBall& ball : kFighter) {
+      GameObject* bone = Ball(ball.name, ball.position, ball.radius);
       bone->transform().SetParent(&root->transform());
       Rigidbody* body = Body(bone);
-      body->SetMass(spec.mass);
+      body->SetMass(ball.mass);
       body->drag = 0.1f;
       body->angularDrag = 0.5f;
       body->rollingFriction = 0.02f;
