@@ -9,8 +9,10 @@
 // the multiple of real time, and the heap allocations per frame, with the runs' spread, beside bare Bullet stepping
 // the same bodies in the same run.
 //
-// Usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,...] [--every-ability] [--only steady|deaths]
-//                    [--death-every F] [--trace-frames N] [--trace-spawn]
+// Usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--warmup F] [--counts 4,8,...] [--every-ability]
+//                    [--only steady|deaths] [--death-every F] [--trace-frames N] [--trace-spawn]
+//   --warmup F sets the frames played before the measure (180). The first few hundred frames make what a fight
+//   needs once: the effect pool's instances, taken on first demand, and lists growing to their high-water marks.
 //   --kit-fx plays the kit's one-shot effects instead of the shipped effect pool.
 //   --trace-frames N runs N frames of each case with bench_traced_allocation called per allocation (for gdb).
 //   --trace-spawn traces the allocations of the first measured spawn of each case the same way.
@@ -349,6 +351,8 @@ int main(int argc, char** argv) {
       o.runs = std::max(1, std::atoi(argv[++i]));
     } else if (a == "--frames" && i + 1 < argc) {
       o.frames = std::max(10, std::atoi(argv[++i]));
+    } else if (a == "--warmup" && i + 1 < argc) {
+      o.warmup = std::max(0, std::atoi(argv[++i]));
     } else if (a == "--trace-frames" && i + 1 < argc) {
       o.traceFrames = std::max(1, std::atoi(argv[++i]));
       o.runs = 1;
@@ -373,8 +377,8 @@ int main(int argc, char** argv) {
       }
     } else {
       std::fprintf(stderr,
-                   "usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--counts 4,8,16,24] [--every-ability] "
-                   "[--only steady|deaths] [--death-every F] [--trace-frames N] [--trace-spawn]\n");
+                   "usage: fight_bench [--runs R] [--frames F] [--warmup F] [--kit-fx] [--counts 4,8,16,24] "
+                   "[--every-ability] [--only steady|deaths] [--death-every F] [--trace-frames N] [--trace-spawn]\n");
       return 2;
     }
   }
