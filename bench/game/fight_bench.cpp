@@ -7,7 +7,7 @@
 // hero kills as fast as it can.
 // Each case runs on a fresh engine several times; it prints the median over the runs of the frame's p50 and p99,
 // the multiple of real time, and the heap allocations per frame, with the runs' spread, beside bare Bullet stepping
-// the same bodies in the same run.
+// the same bodies in the same run. It also prints how much of the mean frame Bullet's own step takes inside the fight.
 //
 // Usage: fight_bench [--runs R] [--frames F] [--kit-fx] [--warmup F] [--counts 4,8,...] [--every-ability]
 //                    [--only steady|deaths] [--death-every F] [--trace-frames N] [--trace-spawn]
@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/src/physics/physics_world.hpp"
 #include "../../tests/game/kit/combat_kit.hpp"
 #include "../common/alloc_count.hpp"
 #include "combat/character.hpp"
@@ -75,6 +76,21 @@ struct Sample {
   double spawnUs = 0;        // the median time of the run's spawns (instantiate and setup), microseconds
   int spawns = 0;
   int poolWarnings = 0;
+  double bulletMean = 0;  // Bullet's own solving and collision pass, microseconds per frame
+};
+
+// Bullet's internal step, timed from its pre-tick to its post-tick callback: the part of a frame no engine or game
+// change can cut while the bodies stay as they are.
+struct BulletClock {
+  Clock::time_point start;
+  double total = 0;
+  static void Pre(btDynamicsWorld* w, btScalar) {
+    static_cast<BulletClock*>(w->getWorldUserInfo())->start = Clock::now();
+  }
+  static void Post(btDynamicsWorld* w, btScalar) {
+    auto* c = static_cast<BulletClock*>(w->getWorldUserInfo());
+    c->total += std::chrono::duration<double, std::micro>(Clock::now() - c->start).count();
+  }
 };
 
 double Percentile(std::vector<double> v, double q) {
@@ -111,6 +127,9 @@ class Fight : public kit::CombatKit {
     SpawnHero(0);
     if (opt_.everyAbility) GiveEveryAbility();
     for (int i = 0; i < count_; ++i) Spawn(i);
+    btDiscreteDynamicsWorld& bt = engine::PhysicsWorld::Get().bt();
+    bt.setInternalTickCallback(&BulletClock::Pre, &bullet_, true);
+    bt.setInternalTickCallback(&BulletClock::Post, &bullet_, false);
     for (int i = 0; i < opt_.warmup; ++i) Frame();
     if (opt_.traceFrames > 0) {
       bench::TraceAllocations(true);
@@ -127,6 +146,7 @@ class Fight : public kit::CombatKit {
     spawnAllocs_ = &spawnAllocs;
     spawnTimes_ = &spawnTimes;
     const size_t warningsBefore = PoolWarnings();
+    bullet_.total = 0;
     for (int i = 0; i < opt_.frames; ++i) {
       const uint64_t a0 = bench::Allocations();
       const auto t0 = Clock::now();
@@ -138,6 +158,7 @@ class Fight : public kit::CombatKit {
     spawnAllocs_ = nullptr;
     spawnTimes_ = nullptr;
     Sample s;
+    s.bulletMean = bullet_.total / static_cast<double>(opt_.frames);
     s.spawnUs = Percentile(spawnTimes, 0.5);
     s.p50 = Percentile(times, 0.5);
     s.p99 = Percentile(times, 0.99);
@@ -242,6 +263,7 @@ class Fight : public kit::CombatKit {
   std::vector<double>* spawnTimes_ = nullptr;
   int sink_ = 0;
   size_t poolWarnings_ = 0;
+  BulletClock bullet_;
 };
 
 // Bare Bullet with the bodies of the fight: eight small kinematic spheres per fighter moved a little every step,
@@ -329,6 +351,9 @@ void Print(const char* name, int count, const std::vector<Sample>& runs, const s
       name, count, p50.median, p50.lo, p50.hi, p99.median, p99.lo, p99.hi, 100 * p99.median / frameUs,
       frameUs / mean.median, frameUs / mean.hi, frameUs / mean.lo, allocMed.median, allocMed.lo, allocMed.hi,
       allocMean.median, allocMax.median, bareP50.median, bareP99.median, p50.median / bareP50.median);
+  const Spread bullet = Over(runs, [](const Sample& s) { return s.bulletMean; });
+  std::printf("  mean %.1f us, Bullet's step %.1f us of it [%.1f..%.1f]", mean.median, bullet.median, bullet.lo,
+              bullet.hi);
   if (deaths) {
     const Spread perSpawn = Over(runs, [](const Sample& s) { return s.allocPerSpawn; });
     const Spread spawns = Over(runs, [](const Sample& s) { return static_cast<double>(s.spawns); });
