@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "combat/character.hpp"
@@ -69,18 +72,78 @@ struct Offer {
   const Button* button;
 };
 
+// The live components of the kinds the autoplayer reads, kind by kind, in the order FindObjectsOfType gives them.
+// A look takes them in one walk of the loaded scenes: a walk per kind cost most of a headless frame.
+template <class... Ts>
+class Census {
+  static_assert(sizeof...(Ts) <= 32, "a kind is a bit of a word");
+
+ public:
+  void Take() {
+    std::apply([](auto&... lists) { (lists.clear(), ...); }, found_);
+    engine::detail::WalkLoadedScenes(false, [this](engine::GameObject& go) {
+      if (go.IsDestroying()) return true;
+      for (auto& c : go.components())
+        if (!c->IsDestroying()) Sort(*c, KindsOf(*c), std::index_sequence_for<Ts...>{});
+      return true;
+    });
+  }
+  template <class T>
+  const std::vector<T*>& Of() const {
+    return std::get<std::vector<T*>>(found_);
+  }
+
+ private:
+  // Which of the kinds a class casts to, asked of dynamic_cast once per class.
+  uint32_t KindsOf(engine::Component& c) {
+    const auto [it, fresh] = kinds_.try_emplace(std::type_index(typeid(c)), 0u);
+    if (fresh) {
+      uint32_t bit = 1;
+      ((it->second |= dynamic_cast<Ts*>(&c) ? bit : 0u, bit <<= 1), ...);
+    }
+    return it->second;
+  }
+  template <size_t... I>
+  void Sort(engine::Component& c, uint32_t kinds, std::index_sequence<I...>) {
+    if (kinds) (Add<Ts>(c, (kinds >> I) & 1u), ...);
+  }
+  template <class T>
+  void Add(engine::Component& c, bool is) {
+    if (!is) return;
+    T* t = dynamic_cast<T*>(&c);
+    if constexpr (std::is_base_of_v<engine::Behaviour, T>)
+      if (!static_cast<engine::Behaviour*>(t)->enabled()) return;
+    std::get<std::vector<T*>>(found_).push_back(t);
+  }
+
+  std::tuple<std::vector<Ts*>...> found_;
+  std::unordered_map<std::type_index, uint32_t> kinds_;
+};
+
+using SceneCensus =
+    Census<LoadingScene_, Zolt::UI::PopupRevive,
+#ifdef ZOLT_AUTOPLAY_WIN_RESULT
+           Zolt::UI::ScreenWinResult,
+#endif
+#ifdef ZOLT_AUTOPLAY_DEFEAT_RESULT
+           Zolt::UI::ScreenDefeatResult,
+#endif
+           Zolt::UI::PopupContinue, Zolt::UI::PopupPause, ::ScreenNewSkin, Zolt::UI::ScreenBooster,
+           Zolt::UI::PopupAbility, Zolt::UI::WidgetLaboratoryItemDescriptionPopup, Zolt::UI::ScreenLaboratory,
+           Zolt::UI::ScreenLockedRoom, Zolt::UI::AbilityPagesScreen, Zolt::UI::PlayWidget, Zolt::UI::ScreenControls>;
+
 // Every button of every live T that the getter names, in scene order.
-template <class T>
-void Offers(std::vector<Offer>& out, const char* what, const std::function<const Button*(const T&)>& get) {
-  for (const T* owner : engine::Object::FindObjectsOfType<T>())
+template <class T, class Get>
+void Offers(const SceneCensus& census, std::vector<Offer>& out, const char* what, const Get& get) {
+  for (const T* owner : census.template Of<T>())
     if (const Button* b = get(*owner)) out.push_back({what, b});
 }
 
-std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
+std::vector<Offer> ButtonsBestFirst(const SceneCensus& census, const AutoplayOptions& o) {
   using namespace Zolt::UI;
   std::vector<Offer> offers;
   // The consent gate of a first start: the player agrees.
-  Offers<LoadingScene_>(offers, "consent agree", [](const LoadingScene_& g) { return g.ok_privacy.Get(); });
+  Offers<LoadingScene_>(census, offers, "consent agree", [](const LoadingScene_& g) { return g.ok_privacy.Get(); });
   // A lesson: the button lifted above the blackout, then the one the finger points at.
   if (FTUEUtility::HasInstance()) {
     const FTUEUtility& ftue = *FTUEUtility::Instance();
@@ -93,68 +156,72 @@ std::vector<Offer> ButtonsBestFirst(const AutoplayOptions& o) {
   }
   // Videos first when they are taken: they are the better way on.
   if (o.takeVideos) {
-    Offers<PopupRevive>(offers, "revive", [](const PopupRevive& p) { return p.revive.Get(); });
+    Offers<PopupRevive>(census, offers, "revive", [](const PopupRevive& p) { return p.revive.Get(); });
 #ifdef ZOLT_AUTOPLAY_WIN_RESULT
-    Offers<ScreenWinResult>(offers, "win x2 video", [](const ScreenWinResult& s) { return s._take2xButton.Get(); });
-    Offers<ScreenWinResult>(offers, "superpower video",
+    Offers<ScreenWinResult>(census, offers, "win x2 video",
+                            [](const ScreenWinResult& s) { return s._take2xButton.Get(); });
+    Offers<ScreenWinResult>(census, offers, "superpower video",
                             [](const ScreenWinResult& s) { return s._getItSuperpowerButton.Get(); });
 #endif
 #ifdef ZOLT_AUTOPLAY_DEFEAT_RESULT
-    Offers<ScreenDefeatResult>(offers, "defeat x3 video",
+    Offers<ScreenDefeatResult>(census, offers, "defeat x3 video",
                                [](const ScreenDefeatResult& s) { return s._take2xButton.Get(); });
 #endif
   }
-  Offers<PopupRevive>(offers, "decline", [](const PopupRevive& p) { return p.decline.Get(); });
-  Offers<PopupContinue>(offers, "continue", [](const PopupContinue& p) { return p.continueFromSave.Get(); });
-  Offers<PopupPause>(offers, "resume", [](const PopupPause& p) { return p.resume.Get(); });
+  Offers<PopupRevive>(census, offers, "decline", [](const PopupRevive& p) { return p.decline.Get(); });
+  Offers<PopupContinue>(census, offers, "continue", [](const PopupContinue& p) { return p.continueFromSave.Get(); });
+  Offers<PopupPause>(census, offers, "resume", [](const PopupPause& p) { return p.resume.Get(); });
   // The new-skin popup: a free skin is taken; a video skin only when videos are taken, else declined.
-  Offers<::ScreenNewSkin>(offers, "new skin free", [](const ::ScreenNewSkin& p) -> const Button* {
+  Offers<::ScreenNewSkin>(census, offers, "new skin free", [](const ::ScreenNewSkin& p) -> const Button* {
     return p.VideoSkin() ? nullptr : p._getItButton.Get();
   });
   if (o.takeVideos)
-    Offers<::ScreenNewSkin>(offers, "new skin video", [](const ::ScreenNewSkin& p) -> const Button* {
+    Offers<::ScreenNewSkin>(census, offers, "new skin video", [](const ::ScreenNewSkin& p) -> const Button* {
       return p.VideoSkin() ? p._getItButton.Get() : nullptr;
     });
-  Offers<::ScreenNewSkin>(offers, "new skin decline", [](const ::ScreenNewSkin& p) { return p._loseItButton.Get(); });
+  Offers<::ScreenNewSkin>(census, offers, "new skin decline",
+                          [](const ::ScreenNewSkin& p) { return p._loseItButton.Get(); });
 #ifdef ZOLT_AUTOPLAY_WIN_RESULT
-  Offers<ScreenWinResult>(offers, "win x2 free", [](const ScreenWinResult& s) { return s.getX2MoneyNoAds.Get(); });
-  Offers<ScreenWinResult>(offers, "superpower free",
+  Offers<ScreenWinResult>(census, offers, "win x2 free",
+                          [](const ScreenWinResult& s) { return s.getX2MoneyNoAds.Get(); });
+  Offers<ScreenWinResult>(census, offers, "superpower free",
                           [](const ScreenWinResult& s) { return s._getSuperpowerButtonNoAds.Get(); });
-  Offers<ScreenWinResult>(offers, "superpower skip",
+  Offers<ScreenWinResult>(census, offers, "superpower skip",
                           [](const ScreenWinResult& s) { return s._loseItSuperpowerButton.Get(); });
-  Offers<ScreenWinResult>(offers, "win continue", [](const ScreenWinResult& s) { return s._noThanksButton.Get(); });
+  Offers<ScreenWinResult>(census, offers, "win continue",
+                          [](const ScreenWinResult& s) { return s._noThanksButton.Get(); });
 #endif
 #ifdef ZOLT_AUTOPLAY_DEFEAT_RESULT
-  Offers<ScreenDefeatResult>(offers, "defeat x2 free",
+  Offers<ScreenDefeatResult>(census, offers, "defeat x2 free",
                              [](const ScreenDefeatResult& s) { return s._take2xButtonNoAds.Get(); });
-  Offers<ScreenDefeatResult>(offers, "defeat continue",
+  Offers<ScreenDefeatResult>(census, offers, "defeat continue",
                              [](const ScreenDefeatResult& s) { return s._noThanksButton.Get(); });
 #endif
   // The booster box: the free card, then the way out (the other cards cost a video).
-  Offers<ScreenBooster>(offers, "booster free", [](const ScreenBooster& s) -> const Button* {
+  Offers<ScreenBooster>(census, offers, "booster free", [](const ScreenBooster& s) -> const Button* {
     if (s.ClickedCount() != 0 || s.Cards().empty()) return nullptr;
     const BoosterLevel* card = s.Cards().front().Get();
     return card ? card->button.Get() : nullptr;
   });
-  Offers<ScreenBooster>(offers, "booster leave", [](const ScreenBooster& s) -> const Button* {
+  Offers<ScreenBooster>(census, offers, "booster leave", [](const ScreenBooster& s) -> const Button* {
     return s.ClickedCount() != 0 ? s.NoThanks.Get() : nullptr;
   });
   // The secret boxes: the free one once the popup takes taps, then the way on.
-  Offers<PopupAbility>(offers, "secret free", [](const PopupAbility& p) -> const Button* {
+  Offers<PopupAbility>(census, offers, "secret free", [](const PopupAbility& p) -> const Button* {
     if (p.SelectedCount() != 0 || p.Boxes().empty() || !UIManager::Instance()->inputAllowed) return nullptr;
     const SecretItem* box = p.Boxes().front().Get();
     return box ? box->button.Get() : nullptr;
   });
-  Offers<PopupAbility>(offers, "secret continue", [](const PopupAbility& p) -> const Button* {
+  Offers<PopupAbility>(census, offers, "secret continue", [](const PopupAbility& p) -> const Button* {
     return p.SelectedCount() != 0 ? p._tapToContinueButton.Get() : nullptr;
   });
   // A lesson may lead into a menu screen: once it is done, back toward Play.
   Offers<WidgetLaboratoryItemDescriptionPopup>(
-      offers, "back", [](const WidgetLaboratoryItemDescriptionPopup& p) { return p._backBtn.Get(); });
-  Offers<ScreenLaboratory>(offers, "back", [](const ScreenLaboratory& s) { return s._backBtn.Get(); });
-  Offers<ScreenLockedRoom>(offers, "back", [](const ScreenLockedRoom& s) { return s.backBtn.Get(); });
-  Offers<AbilityPagesScreen>(offers, "back", [](const AbilityPagesScreen& s) { return s.backBtn.Get(); });
-  Offers<PlayWidget>(offers, "play", [](const PlayWidget& w) { return w._playButton.Get(); });
+      census, offers, "back", [](const WidgetLaboratoryItemDescriptionPopup& p) { return p._backBtn.Get(); });
+  Offers<ScreenLaboratory>(census, offers, "back", [](const ScreenLaboratory& s) { return s._backBtn.Get(); });
+  Offers<ScreenLockedRoom>(census, offers, "back", [](const ScreenLockedRoom& s) { return s.backBtn.Get(); });
+  Offers<AbilityPagesScreen>(census, offers, "back", [](const AbilityPagesScreen& s) { return s.backBtn.Get(); });
+  Offers<PlayWidget>(census, offers, "play", [](const PlayWidget& w) { return w._playButton.Get(); });
   return offers;
 }
 
@@ -213,8 +280,9 @@ std::optional<engine::Vec2> Pressable(const ButtonSuperPunch& punch) {
   return centre;
 }
 
-void LookAtTheFight(Sight& sight) {
-  const Zolt::UI::ScreenControls* controls = engine::Object::FindObjectOfType<Zolt::UI::ScreenControls>();
+void LookAtTheFight(const SceneCensus& census, Sight& sight) {
+  const auto& shown = census.Of<Zolt::UI::ScreenControls>();
+  const Zolt::UI::ScreenControls* controls = shown.empty() ? nullptr : shown.front();
   if (!controls || !controls->isActiveAndEnabled()) return;
   const engine::GameObject* left = controls->leftPanel.Get();
   const engine::GameObject* right = controls->rightPanel.Get();
@@ -262,9 +330,11 @@ Sight LookAtTheScene(const AutoplayOptions& options) {
   Sight sight;
   sight.gameTime = engine::Time::timeAsDouble;
   sight.realTime = engine::Time::unscaledTimeAsDouble;
-  for (const Offer& offer : ButtonsBestFirst(options))
+  static SceneCensus census;
+  census.Take();
+  for (const Offer& offer : ButtonsBestFirst(census, options))
     if (const auto at = Pressable(offer.button)) sight.choices.push_back({offer.what, *at});
-  LookAtTheFight(sight);
+  LookAtTheFight(census, sight);
   return sight;
 }
 

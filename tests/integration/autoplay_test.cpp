@@ -408,6 +408,28 @@ TEST_F(AutoplayOnScreen, PressesNothingThatIsHiddenCoveredOrSwitchedOff) {
   EXPECT_TRUE(zolt::app::LookAtTheScene({}).choices.empty());
 }
 
+TEST_F(AutoplayOnScreen, EachLookSeesThePopupsOnShowThenAndNotThoseOfAnEarlierLook) {
+  const auto whats = [] {
+    std::vector<std::string> out;
+    for (const auto& c : zolt::app::LookAtTheScene({}).choices) out.push_back(c.what);
+    return out;
+  };
+  EXPECT_TRUE(whats().empty());
+  OpenRevive();
+  RealSeconds(popups.revive->showDeclineDelay + 0.3f);  // the decline button shows after a delay
+  EXPECT_EQ(whats(), std::vector<std::string>{"decline"});
+  // A switched-off popup component offers nothing, and offers again once it is back on.
+  popups.revive->SetEnabled(false);
+  EXPECT_TRUE(whats().empty());
+  popups.revive->SetEnabled(true);
+  EXPECT_EQ(whats(), std::vector<std::string>{"decline"});
+  // On its way out of the scene: the next look does not hand out its buttons.
+  engine::Object::Destroy(&popups.revive->gameObject());
+  EXPECT_TRUE(whats().empty());
+  Frames(1);
+  EXPECT_TRUE(whats().empty());
+}
+
 TEST_F(AutoplayOnScreen, ResumesFromThePauseByItsButton) {
   using Zolt::UI::ScreenType;
   auto* ui = Zolt::UI::UIManager::Instance();
