@@ -270,9 +270,10 @@ Scheduler::~Scheduler() {
   }
 }
 
+// Also from the host's destructor, which may run under another engine than the one that started its routines.
 void Scheduler::HostLeaving(Behaviour& host) {
   for (const auto& s : host.routines_)
-    if (!s->done) MarkForeignLives(SlotOf(*s));
+    if (!s->done && s->scheduler == this) MarkForeignLives(SlotOf(*s));
 }
 
 void Scheduler::Unqueue(uint32_t slot) {
@@ -544,7 +545,7 @@ void Scheduler::NoteUpdateWait() {
     uint64_t head;
     std::memcpy(&head, &hot, sizeof head);
     const uint64_t plain = in->token | uint64_t{PlainNextFrame()} << 32;
-    if (head == plain && hot.life->alive) [[likely]] {
+    if (head == plain) [[likely]] {
       out = ResumeEntry(in, out);
     } else if ((head ^ plain) == uint64_t{PlainSeconds() ^ PlainNextFrame()} << 32) {
       out = ResumeSecondsEntry(in, out);  // the next most common, mostly still waiting
@@ -559,10 +560,6 @@ void Scheduler::NoteUpdateWait() {
 [[gnu::always_inline]] inline Scheduler::Entry* Scheduler::ResumeSecondsEntry(const Entry* in, Entry* out) {
   // read through in, not copied: a copy costs the NextFrame loop beside it a register shuffle per entry
   const uint32_t slot = in->slot;
-  if (!hot_[slot].life->alive) {
-    Unqueue(slot);
-    return out;
-  }
   const Cold& c = cold_[slot];
   if (Time::timeAsDouble - c.start < c.amount - 1e-7) {
     updateScratch_.keep.push_back(*in);
@@ -653,7 +650,7 @@ void Scheduler::ResumeAll(detail::Queue q, Scratch& scratch) {
     const Hot& hot = hot_[in->slot];
     uint64_t head;
     std::memcpy(&head, &hot, sizeof head);
-    if (head == (in->token | plain) && hot.life->alive) [[likely]]
+    if (head == (in->token | plain)) [[likely]]
       out = ResumeEntry(in, out);
     else
       out = ResumeStepEntry(in, out, keep);

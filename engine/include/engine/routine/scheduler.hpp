@@ -49,7 +49,7 @@ class Scheduler {
     struct Gate {
       WaitKind kind = WaitKind::NextFrame;
       // Some frame belongs to an object other than the host, or the host is being destroyed: check the lives per
-      // resume. Without it, a live host is not being destroyed.
+      // resume. Without it, the host lives and is not being destroyed: a queued resume reads no life.
       bool foreignLives = false;
       bool attention = false;  // an error, a stop request or the end of the body: the resume's slow path
       // Resumed outside a pass, or a pass's routine while a resume nested in its body runs. The routine a pass
