@@ -537,8 +537,29 @@ void Scheduler::NoteUpdateWait() {
 // in registers.
 [[gnu::noinline]] Scheduler::Entry* Scheduler::UpdatePass(Entry* in, Entry* const end) {
   static_assert(offsetof(Hot, gate) == sizeof(uint32_t) && std::endian::native == std::endian::little);
-  Entry* out = in;
+  // Until an entry leaves its place (kept waiting or dropped), one that waits again is rewritten where it is:
+  // only its frame can change.
   for (; in != end; ++in) {
+    const Hot& hot = hot_[in->slot];
+    uint64_t head;
+    std::memcpy(&head, &hot, sizeof head);
+    const uint64_t plain = in->token | uint64_t{PlainNextFrame()} << 32;
+    if (head == plain) [[likely]] {
+      detail::Resuming& r = detail::resuming;
+      r.slot = in->slot;
+      in->frame.resume();
+      if (r.slot == detail::Resuming::kTaken) [[likely]] {
+        in->frame = r.frame;
+        continue;
+      }
+      AfterEntry(in->slot, in);
+      break;
+    }
+    if (UpdateEntry(head ^ plain, in, in) == in) break;
+  }
+  if (in == end) return end;
+  Entry* out = in;
+  while (++in != end) {
     const Hot& hot = hot_[in->slot];
     // The common case inline: a live entry of a routine on NextFrame, with no flag up. The token and the gate
     // are tested as one word.
@@ -547,13 +568,19 @@ void Scheduler::NoteUpdateWait() {
     const uint64_t plain = in->token | uint64_t{PlainNextFrame()} << 32;
     if (head == plain) [[likely]] {
       out = ResumeEntry(in, out);
-    } else if ((head ^ plain) == uint64_t{PlainSeconds() ^ PlainNextFrame()} << 32) {
-      out = ResumeSecondsEntry(in, out);  // the next most common, mostly still waiting
     } else {
-      out = ResumeUpdateEntry(in, out, false);
+      out = UpdateEntry(head ^ plain, in, out);
     }
   }
   return out;
+}
+
+// An entry of the update pass from an earlier frame off the NextFrame fast path; diff: its token and gate word
+// against the plain NextFrame one.
+[[gnu::always_inline]] inline Scheduler::Entry* Scheduler::UpdateEntry(uint64_t diff, const Entry* in, Entry* out) {
+  if (diff == uint64_t{PlainSeconds() ^ PlainNextFrame()} << 32)
+    return ResumeSecondsEntry(in, out);  // the next most common, mostly still waiting
+  return ResumeUpdateEntry(in, out, false);
 }
 
 // A live entry of the update pass from an earlier frame on a scaled wait, with no flag up.

@@ -95,6 +95,7 @@ class Scheduler {
   Entry* UpdatePass(Entry* in, Entry* end);
   Entry* ResumeUpdateEntry(const Entry* in, Entry* out, bool sameFrame);
   Entry* ResumeSecondsEntry(const Entry* in, Entry* out);
+  Entry* UpdateEntry(uint64_t diff, const Entry* in, Entry* out);
   void NoteUpdateWait();
   static void Finalize(std::vector<Entry>& queue, std::vector<Entry>& list, size_t rewritten, std::vector<Entry>& keep);
   inline void ResumeAll(detail::Queue q, Scratch& scratch);
