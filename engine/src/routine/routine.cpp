@@ -356,6 +356,19 @@ Scheduler::Entry* Scheduler::ResumeEntry(const Entry* in, Entry* out) {
   return AfterEntry(in->slot, out);
 }
 
+// The same while the entries before it kept their places: the entry is rewritten where it is, and true says so.
+bool Scheduler::ResumeInPlace(Entry* in) {
+  detail::Resuming& r = detail::resuming;
+  r.slot = in->slot;
+  in->frame.resume();
+  if (r.slot == detail::Resuming::kTaken) [[likely]] {
+    in->frame = r.frame;  // its slot and token stay
+    return true;
+  }
+  AfterEntry(in->slot, in);
+  return false;
+}
+
 // The same for an entry of the update pass on another wait than the pass's record holds.
 Scheduler::Entry* Scheduler::ResumeEntryAs(WaitKind kind, const Entry* in, Entry* out) {
   detail::Resuming& r = detail::resuming;
@@ -366,7 +379,7 @@ Scheduler::Entry* Scheduler::ResumeEntryAs(WaitKind kind, const Entry* in, Entry
 }
 
 // The rest of the cases after an entry's resume: the routine waits elsewhere, ended, failed or was stopped.
-Scheduler::Entry* Scheduler::AfterEntry(uint32_t slot, Entry* out) {
+[[gnu::noinline]] Scheduler::Entry* Scheduler::AfterEntry(uint32_t slot, Entry* out) {
   detail::Resuming& r = detail::resuming;
   const bool unqueue = r.slot != detail::Resuming::kHandedOver;
   r.slot = detail::Resuming::kIdle;  // not running any more, for a stop to see
@@ -545,17 +558,14 @@ void Scheduler::NoteUpdateWait() {
     std::memcpy(&head, &hot, sizeof head);
     const uint64_t plain = in->token | uint64_t{PlainNextFrame()} << 32;
     if (head == plain) [[likely]] {
-      detail::Resuming& r = detail::resuming;
-      r.slot = in->slot;
-      in->frame.resume();
-      if (r.slot == detail::Resuming::kTaken) [[likely]] {
-        in->frame = r.frame;
+      if (ResumeInPlace(in)) [[likely]]
         continue;
-      }
-      AfterEntry(in->slot, in);
       break;
     }
-    if (UpdateEntry(head ^ plain, in, in) == in) break;
+    // the other cases read the entry anew: kept from above, its slot costs the common case a register copy
+    Entry* again = in;
+    asm("" : "+r"(again));
+    if (UpdateEntry(head ^ plain, again, again) == again) break;
   }
   if (in == end) return end;
   Entry* out = in;
@@ -672,15 +682,31 @@ void Scheduler::ResumeAll(detail::Queue q, Scratch& scratch) {
   const uint64_t plain = uint64_t{std::bit_cast<uint32_t>(Hot::Gate{kind})} << 32;
   Entry* const entries = list.data();
   Entry* const end = entries + list.size();
-  Entry* out = entries;
-  for (Entry* in = entries; in != end; ++in) {
+  Entry* in = entries;
+  for (; in != end; ++in) {  // in place, as in UpdatePass
     const Hot& hot = hot_[in->slot];
     uint64_t head;
     std::memcpy(&head, &hot, sizeof head);
-    if (head == (in->token | plain)) [[likely]]
-      out = ResumeEntry(in, out);
-    else
-      out = ResumeStepEntry(in, out, keep);
+    if (head == (in->token | plain)) [[likely]] {
+      if (ResumeInPlace(in)) [[likely]]
+        continue;
+      break;
+    }
+    Entry* again = in;  // read anew, as in UpdatePass
+    asm("" : "+r"(again));
+    if (ResumeStepEntry(again, again, keep) == again) break;
+  }
+  Entry* out = in;
+  if (in != end) {
+    while (++in != end) {
+      const Hot& hot = hot_[in->slot];
+      uint64_t head;
+      std::memcpy(&head, &hot, sizeof head);
+      if (head == (in->token | plain)) [[likely]]
+        out = ResumeEntry(in, out);
+      else
+        out = ResumeStepEntry(in, out, keep);
+    }
   }
   RestorePass(outerQueue, outerQueued);
   LeaveNested(outer);

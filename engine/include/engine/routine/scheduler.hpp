@@ -87,6 +87,7 @@ class Scheduler {
   static constexpr uint32_t kStopping = detail::Resuming::kTaken - 1;
   // The fast paths: inline, defined and called in the scheduler's own unit only.
   inline Entry* ResumeEntry(const Entry* in, Entry* out);
+  inline bool ResumeInPlace(Entry* in);
   Entry* ResumeEntryAs(WaitKind kind, const Entry* in, Entry* out);
   Entry* AfterEntry(uint32_t slot, Entry* out);
   detail::Resuming EnterNested();
