@@ -35,7 +35,12 @@ void Component::RefreshEnabledState() {
 
 // ---------------------------------------------------------------- Behaviour
 
-Behaviour::~Behaviour() = default;
+Behaviour::~Behaviour() {
+  // Deleted with routines still listed (outright, or after the destruction pass): a queued resume does not read
+  // the host's life, so its routines are sent down the path that does.
+  if (routines_.empty()) return;
+  if (Engine* engine = Engine::CurrentOrNull()) engine->Routines().HostLeaving(*this);
+}
 
 void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;

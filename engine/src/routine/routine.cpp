@@ -270,9 +270,10 @@ Scheduler::~Scheduler() {
   }
 }
 
+// Also from the host's destructor, which may run under another engine than the one that started its routines.
 void Scheduler::HostLeaving(Behaviour& host) {
   for (const auto& s : host.routines_)
-    if (!s->done) MarkForeignLives(SlotOf(*s));
+    if (!s->done && s->scheduler == this) MarkForeignLives(SlotOf(*s));
 }
 
 void Scheduler::Unqueue(uint32_t slot) {
@@ -355,6 +356,19 @@ Scheduler::Entry* Scheduler::ResumeEntry(const Entry* in, Entry* out) {
   return AfterEntry(in->slot, out);
 }
 
+// The same while the entries before it kept their places: the entry is rewritten where it is, and true says so.
+bool Scheduler::ResumeInPlace(Entry* in) {
+  detail::Resuming& r = detail::resuming;
+  r.slot = in->slot;
+  in->frame.resume();
+  if (r.slot == detail::Resuming::kTaken) [[likely]] {
+    in->frame = r.frame;  // its slot and token stay
+    return true;
+  }
+  AfterEntry(in->slot, in);
+  return false;
+}
+
 // The same for an entry of the update pass on another wait than the pass's record holds.
 Scheduler::Entry* Scheduler::ResumeEntryAs(WaitKind kind, const Entry* in, Entry* out) {
   detail::Resuming& r = detail::resuming;
@@ -365,7 +379,7 @@ Scheduler::Entry* Scheduler::ResumeEntryAs(WaitKind kind, const Entry* in, Entry
 }
 
 // The rest of the cases after an entry's resume: the routine waits elsewhere, ended, failed or was stopped.
-Scheduler::Entry* Scheduler::AfterEntry(uint32_t slot, Entry* out) {
+[[gnu::noinline]] Scheduler::Entry* Scheduler::AfterEntry(uint32_t slot, Entry* out) {
   detail::Resuming& r = detail::resuming;
   const bool unqueue = r.slot != detail::Resuming::kHandedOver;
   r.slot = detail::Resuming::kIdle;  // not running any more, for a stop to see
@@ -536,33 +550,53 @@ void Scheduler::NoteUpdateWait() {
 // in registers.
 [[gnu::noinline]] Scheduler::Entry* Scheduler::UpdatePass(Entry* in, Entry* const end) {
   static_assert(offsetof(Hot, gate) == sizeof(uint32_t) && std::endian::native == std::endian::little);
-  Entry* out = in;
+  // Until an entry leaves its place (kept waiting or dropped), one that waits again is rewritten where it is:
+  // only its frame can change.
   for (; in != end; ++in) {
+    const Hot& hot = hot_[in->slot];
+    uint64_t head;
+    std::memcpy(&head, &hot, sizeof head);
+    const uint64_t plain = in->token | uint64_t{PlainNextFrame()} << 32;
+    if (head == plain) [[likely]] {
+      if (ResumeInPlace(in)) [[likely]]
+        continue;
+      break;
+    }
+    // the other cases read the entry anew: kept from above, its slot costs the common case a register copy
+    Entry* again = in;
+    asm("" : "+r"(again));
+    if (UpdateEntry(head ^ plain, again, again) == again) break;
+  }
+  if (in == end) return end;
+  Entry* out = in;
+  while (++in != end) {
     const Hot& hot = hot_[in->slot];
     // The common case inline: a live entry of a routine on NextFrame, with no flag up. The token and the gate
     // are tested as one word.
     uint64_t head;
     std::memcpy(&head, &hot, sizeof head);
     const uint64_t plain = in->token | uint64_t{PlainNextFrame()} << 32;
-    if (head == plain && hot.life->alive) [[likely]] {
+    if (head == plain) [[likely]] {
       out = ResumeEntry(in, out);
-    } else if ((head ^ plain) == uint64_t{PlainSeconds() ^ PlainNextFrame()} << 32) {
-      out = ResumeSecondsEntry(in, out);  // the next most common, mostly still waiting
     } else {
-      out = ResumeUpdateEntry(in, out, false);
+      out = UpdateEntry(head ^ plain, in, out);
     }
   }
   return out;
+}
+
+// An entry of the update pass from an earlier frame off the NextFrame fast path; diff: its token and gate word
+// against the plain NextFrame one.
+[[gnu::always_inline]] inline Scheduler::Entry* Scheduler::UpdateEntry(uint64_t diff, const Entry* in, Entry* out) {
+  if (diff == uint64_t{PlainSeconds() ^ PlainNextFrame()} << 32)
+    return ResumeSecondsEntry(in, out);  // the next most common, mostly still waiting
+  return ResumeUpdateEntry(in, out, false);
 }
 
 // A live entry of the update pass from an earlier frame on a scaled wait, with no flag up.
 [[gnu::always_inline]] inline Scheduler::Entry* Scheduler::ResumeSecondsEntry(const Entry* in, Entry* out) {
   // read through in, not copied: a copy costs the NextFrame loop beside it a register shuffle per entry
   const uint32_t slot = in->slot;
-  if (!hot_[slot].life->alive) {
-    Unqueue(slot);
-    return out;
-  }
   const Cold& c = cold_[slot];
   if (Time::timeAsDouble - c.start < c.amount - 1e-7) {
     updateScratch_.keep.push_back(*in);
@@ -648,15 +682,31 @@ void Scheduler::ResumeAll(detail::Queue q, Scratch& scratch) {
   const uint64_t plain = uint64_t{std::bit_cast<uint32_t>(Hot::Gate{kind})} << 32;
   Entry* const entries = list.data();
   Entry* const end = entries + list.size();
-  Entry* out = entries;
-  for (Entry* in = entries; in != end; ++in) {
+  Entry* in = entries;
+  for (; in != end; ++in) {  // in place, as in UpdatePass
     const Hot& hot = hot_[in->slot];
     uint64_t head;
     std::memcpy(&head, &hot, sizeof head);
-    if (head == (in->token | plain) && hot.life->alive) [[likely]]
-      out = ResumeEntry(in, out);
-    else
-      out = ResumeStepEntry(in, out, keep);
+    if (head == (in->token | plain)) [[likely]] {
+      if (ResumeInPlace(in)) [[likely]]
+        continue;
+      break;
+    }
+    Entry* again = in;  // read anew, as in UpdatePass
+    asm("" : "+r"(again));
+    if (ResumeStepEntry(again, again, keep) == again) break;
+  }
+  Entry* out = in;
+  if (in != end) {
+    while (++in != end) {
+      const Hot& hot = hot_[in->slot];
+      uint64_t head;
+      std::memcpy(&head, &hot, sizeof head);
+      if (head == (in->token | plain)) [[likely]]
+        out = ResumeEntry(in, out);
+      else
+        out = ResumeStepEntry(in, out, keep);
+    }
   }
   RestorePass(outerQueue, outerQueued);
   LeaveNested(outer);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
 #include "engine/routine/scheduler.hpp"
@@ -185,6 +186,19 @@ class Host : public Behaviour {
   Routine AfterNextFrame(RoutineHandle other) {
     co_await Wait::NextFrame();
     co_await other;
+  }
+  // Destroys target at once on its first resume on that wait once armed.
+  Routine DestroyOnceArmed(WaitKind kind, const bool* armed, Object* target) {
+    for (;;) {
+      if (kind == WaitKind::NextFrame) co_await Wait::NextFrame();
+      if (kind == WaitKind::Seconds) co_await Wait::Seconds(0);
+      if (kind == WaitKind::FixedStep) co_await Wait::FixedStep();
+      if (kind == WaitKind::EndOfFrame) co_await Wait::EndOfFrame();
+      if (*armed) {
+        Object::DestroyImmediate(target);
+        co_return;
+      }
+    }
   }
   Routine AfterChildOf(Host* other, int* ticks) {
     co_await other->Child(1);
@@ -375,6 +389,70 @@ TEST_F(Routines, AHostBeingDestroyedResumesNoMoreOnAnyWait) {
     EXPECT_EQ(ticks, atDestroy);
     EXPECT_FALSE(h.IsRunning());
   }
+}
+
+// Takes `child` into its own object as it is destroyed: the child dies with it, though the destruction's stop of
+// the dying routines has already passed it by.
+class Adopter : public Behaviour {
+  ENGINE_TYPE(Adopter, Behaviour, "Test.RoutineAdopter")
+ public:
+  GameObject* child = nullptr;
+
+ protected:
+  void OnDestroy() override { child->transform().SetParent(&transform(), false); }
+};
+
+// However the host goes, its routine resumes no more, on any wait: destroyed from a routine queued before it in
+// the same pass or between frames, as a whole object or as a component, or deleted without the destruction's stop
+// (taken into a dying object). So for a member routine of a dying object hosted by a live behaviour.
+TEST_F(Routines, ADestroyedHostsRoutineResumesNoMoreHoweverItGoes) {
+  enum class How { Object, Component, Adopted };
+  struct Case {
+    How how;
+    bool midPass;
+    bool member;  // the routine is the victim's, hosted by another behaviour
+  };
+  std::vector<Case> cases;
+  for (How how : {How::Object, How::Component, How::Adopted})
+    for (bool midPass : {true, false})
+      for (bool member : {false, true}) cases.push_back({how, midPass, member});
+  Host* keeper = Spawn<Host>("keeper");
+  std::deque<int> counts;  // each case's own, as a routine that wrongly runs on would count into it later
+  for (WaitKind kind : {WaitKind::NextFrame, WaitKind::Seconds, WaitKind::FixedStep, WaitKind::EndOfFrame})
+    for (const Case& c : cases) {
+      SCOPED_TRACE("wait kind " + std::to_string(static_cast<int>(kind)) + ", how " +
+                   std::to_string(static_cast<int>(c.how)) + (c.midPass ? ", mid-pass" : ", between frames") +
+                   (c.member ? ", member routine" : ""));
+      Host* victim = Spawn<Host>("victim");
+      Object* target = &victim->gameObject();
+      if (c.how == How::Component) target = victim;
+      if (c.how == How::Adopted) {
+        auto* adopter = Spawn<Adopter>("adopter");
+        adopter->child = &victim->gameObject();
+        target = &adopter->gameObject();
+      }
+      bool armed = false;
+      if (c.midPass) host->StartRoutine(host->DestroyOnceArmed(kind, &armed, target));  // queued first
+      int& ticks = counts.emplace_back(0);
+      Behaviour* runner = c.member ? static_cast<Behaviour*>(keeper) : victim;
+      runner->StartRoutine(victim->TickOn(kind, &ticks));
+      int& ownTicks = counts.emplace_back(0);
+      keeper->StartRoutine(keeper->TickOn(kind, &ownTicks));
+      Frames(3);
+      ASSERT_GT(ticks, 0);
+      const int atDestroy = ticks;
+      if (c.midPass)
+        armed = true;
+      else
+        Object::DestroyImmediate(target);
+      Frames(3);
+      EXPECT_EQ(ticks, atDestroy);
+      const int ownBefore = ownTicks;
+      Frames(2);
+      EXPECT_GT(ownTicks, ownBefore) << "the keeper's own routine runs on";
+      keeper->StopAllRoutines();
+      host->StopAllRoutines();
+    }
 }
 
 // The queue holds a stopped routine's state until its next pass; a routine started meanwhile must not share its

@@ -45,11 +45,21 @@ class Scheduler {
   // are alive for them.
   struct Hot {
     uint32_t token = 0;
-    // The wait and what sends its resume down the slow path, tested as one word.
+    // The wait and what sends its resume down the slow path, tested as one word. A NextFrame wait with no flag
+    // up is all zero, so the update pass tests the token and the gate against the entry's token alone.
     struct Gate {
-      WaitKind kind = WaitKind::NextFrame;
+      // A wait kind, held as its difference from NextFrame.
+      struct Kind {
+        uint8_t bits = 0;
+        constexpr Kind(WaitKind k = WaitKind::NextFrame)  // NOLINT: assigned and read as a kind
+            : bits(static_cast<uint8_t>(static_cast<uint8_t>(k) ^ static_cast<uint8_t>(WaitKind::NextFrame))) {}
+        constexpr operator WaitKind() const {  // NOLINT: as above
+          return static_cast<WaitKind>(bits ^ static_cast<uint8_t>(WaitKind::NextFrame));
+        }
+      };
+      Kind kind;
       // Some frame belongs to an object other than the host, or the host is being destroyed: check the lives per
-      // resume. Without it, a live host is not being destroyed.
+      // resume. Without it, the host lives and is not being destroyed: a queued resume reads no life.
       bool foreignLives = false;
       bool attention = false;  // an error, a stop request or the end of the body: the resume's slow path
       // Resumed outside a pass, or a pass's routine while a resume nested in its body runs. The routine a pass
@@ -58,7 +68,7 @@ class Scheduler {
     } gate;
     const detail::Life* life = nullptr;  // the host's, whose object is the host
   };
-  static_assert(sizeof(Hot) == 16);
+  static_assert(sizeof(Hot) == 16 && sizeof(Hot::Gate) == sizeof(uint32_t));
   static constexpr uint32_t PlainNextFrame();  // the gate of a NextFrame wait with no flag up
   static constexpr uint32_t PlainSeconds();
   // A state's slot counts the entries that point at it and holds the state while there are any. The state's id
@@ -87,6 +97,7 @@ class Scheduler {
   static constexpr uint32_t kStopping = detail::Resuming::kTaken - 1;
   // The fast paths: inline, defined and called in the scheduler's own unit only.
   inline Entry* ResumeEntry(const Entry* in, Entry* out);
+  inline bool ResumeInPlace(Entry* in);
   Entry* ResumeEntryAs(WaitKind kind, const Entry* in, Entry* out);
   Entry* AfterEntry(uint32_t slot, Entry* out);
   detail::Resuming EnterNested();
@@ -95,6 +106,7 @@ class Scheduler {
   Entry* UpdatePass(Entry* in, Entry* end);
   Entry* ResumeUpdateEntry(const Entry* in, Entry* out, bool sameFrame);
   Entry* ResumeSecondsEntry(const Entry* in, Entry* out);
+  Entry* UpdateEntry(uint64_t diff, const Entry* in, Entry* out);
   void NoteUpdateWait();
   static void Finalize(std::vector<Entry>& queue, std::vector<Entry>& list, size_t rewritten, std::vector<Entry>& keep);
   inline void ResumeAll(detail::Queue q, Scratch& scratch);
