@@ -10,7 +10,6 @@
 #include "engine/render/camera.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
-#include "foundation/scratch_copy.hpp"
 
 namespace Zolt::RuntimeFlow {
 
@@ -81,8 +80,8 @@ bool CharacterLayer::PullupEnemies(const engine::Camera& camera, const engine::T
   const engine::Vec3 anchor(heroX, 0, 0);
   _planes = ViewPlanes(camera);
   bool inView = false;
-  struct PullWalk;
-  for (const auto& ref : Zolt::ScratchCopy<PullWalk, engine::Ref<Enemy>>(_enemies)) {
+  // Nothing in this walk touches the lane's list (an enemy's place is only read), so it is walked as it stands.
+  for (const auto& ref : _enemies) {
     Enemy* enemy = ref.Get();
     if (!enemy) continue;
     _bound.center = enemy->Position();
