@@ -1,6 +1,7 @@
 // Character.Layer: the enemy lanes and their per-frame pull-back.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "combat/character.hpp"
 #include "enemies/ai.hpp"
@@ -9,9 +10,35 @@
 #include "engine/render/camera.hpp"
 #include "flow/location.hpp"
 #include "flow/runtime.hpp"
-#include "foundation/scratch_copy.hpp"
 
 namespace Zolt::RuntimeFlow {
+
+namespace {
+// ref.Get() == enemy for a live enemy, without reaching the liveness of every entry that names another.
+bool SameLive(const engine::Ref<Enemy>& ref, const Enemy* enemy) { return ref.Raw() == enemy && ref.Get(); }
+
+// Every lane of every domain asks for the view volume each frame, mostly of an unmoved camera: the planes are kept
+// for the projection and view matrices (bit for bit) they were made from.
+const std::array<engine::Plane, 6>& ViewPlanes(const engine::Camera& camera) {
+  struct Kept {
+    engine::Mat4 projection{0};
+    engine::Mat4 view{0};
+    std::array<engine::Plane, 6> planes{};
+    bool made = false;
+  };
+  static Kept kept;
+  const engine::Mat4 projection = camera.projectionMatrix();
+  const engine::Mat4 view = camera.worldToCameraMatrix();
+  if (!kept.made || std::memcmp(&kept.projection, &projection, sizeof projection) != 0 ||
+      std::memcmp(&kept.view, &view, sizeof view) != 0) {
+    kept.planes = engine::GeometryUtility::CalculateFrustumPlanes(projection * view);
+    kept.projection = projection;
+    kept.view = view;
+    kept.made = true;
+  }
+  return kept.planes;
+}
+}  // namespace
 
 // Pull-back entries name enemies of one engine; a new engine starts without any.
 ENGINE_ON_BOOT([] { CharacterLayer::Containers().clear(); });
@@ -51,10 +78,10 @@ void CharacterLayer::RemuveAndSort(Enemy* enemy) {
 bool CharacterLayer::PullupEnemies(const engine::Camera& camera, const engine::Transform& hero) {
   const float heroX = hero.position().x;
   const engine::Vec3 anchor(heroX, 0, 0);
-  _planes = engine::GeometryUtility::CalculateFrustumPlanes(camera);
+  _planes = ViewPlanes(camera);
   bool inView = false;
-  struct PullWalk;
-  for (const auto& ref : Zolt::ScratchCopy<PullWalk, engine::Ref<Enemy>>(_enemies)) {
+  // Nothing in this walk touches the lane's list (an enemy's place is only read), so it is walked as it stands.
+  for (const auto& ref : _enemies) {
     Enemy* enemy = ref.Get();
     if (!enemy) continue;
     _bound.center = enemy->Position();
@@ -64,14 +91,14 @@ bool CharacterLayer::PullupEnemies(const engine::Camera& camera, const engine::T
       inView = true;
     } else {
       const bool held = std::any_of(_containers.begin(), _containers.end(),
-                                    [enemy](const Container& c) { return c.enemy.Get() == enemy; });
+                                    [enemy](const Container& c) { return SameLive(c.enemy, enemy); });
       if (!held) _containers.push_back({enemy, std::fabs(enemy->Position().x - heroX) + 4});
     }
   }
   for (size_t i = 0; i < _containers.size();) {
     Enemy* enemy = _containers[i].enemy.Get();
     const bool mine = enemy && std::any_of(_enemies.begin(), _enemies.end(),
-                                           [enemy](const engine::Ref<Enemy>& e) { return e.Get() == enemy; });
+                                           [enemy](const engine::Ref<Enemy>& e) { return SameLive(e, enemy); });
     AI* brain = mine ? enemy->AI() : nullptr;
     if (!brain) {
       ++i;

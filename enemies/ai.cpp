@@ -233,7 +233,8 @@ void AI::ReturnToBounds(engine::Vec3 anchor, int direction, float distance) {
   engine::Transform& t = transform();
   engine::Vec3 p = t.position();
   p.x = anchor.x + static_cast<float>(direction) * distance;
-  t.SetPosition(p);
+  // A held enemy mostly stands where it is held already.
+  EnemyFacing::SetPosition(t, p);
 }
 
 // ---------------------------------------------------------------- target choice
@@ -324,7 +325,7 @@ bool AI::MoveToTarget(float offset) {
     }
     if (walk) {
       engine::Transform& t = transform();
-      if (f != engine::Vec3(0)) t.SetRotation(EnemyFacing::LookAlong(f));
+      if (f != engine::Vec3(0)) EnemyFacing::Face(t, f);
       t.SetPosition(t.position() + f * self->DeltaTime() * self->Speed().Value());
     }
   }

@@ -144,7 +144,7 @@ void MeleeAI::Update() {
   if (!self || self->IsDead()) return;
   if (engine::Animator* a = self->Animator())
     a->SetFloat("Velocity", glm::length(self->SmoothVelocity()) * _animateVelocity);
-  if (self->Direction != engine::Vec3(0)) transform().SetRotation(EnemyFacing::LookAlong(self->Direction));
+  if (self->Direction != engine::Vec3(0)) EnemyFacing::Face(transform(), self->Direction);
 
   switch (_state) {
     case State::FindTarget:
@@ -202,7 +202,7 @@ void MeleeAI::StepMove() {
     if (d > target->ApproachDistance()) {
       if (!self->FreezeMove) {
         engine::Transform& t = transform();
-        if (self->Direction != engine::Vec3(0)) t.SetRotation(EnemyFacing::LookAlong(self->Direction));
+        if (self->Direction != engine::Vec3(0)) EnemyFacing::Face(t, self->Direction);
         t.SetPosition(t.position() + self->Direction * self->DeltaTime() * self->Speed().Value());
       }
     } else {

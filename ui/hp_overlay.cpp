@@ -1,6 +1,7 @@
 #include "ui/hp_overlay.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <typeinfo>
 
 #include "engine/assets/instantiate.hpp"
@@ -15,20 +16,23 @@ namespace Zolt::UI {
 
 namespace {
 
-// Whether a class is a world element depends on the class alone: the classes already met (by their type_info
-// object; a class met through two of them takes two entries), so that a bar's images and texts are passed over
-// without a cross-cast each frame.
+// Whether a class is a world element depends on the class alone, and so does where its element interface sits
+// within it: the classes already met (by their type_info object; a class met through two of them takes two
+// entries) keep the answer and the interface's offset from the component, so that neither a bar's images and texts
+// nor the bars themselves take a cross-cast each frame.
 IWorldUI* AsWorldUI(engine::Component& c) {
   struct Known {
     const std::type_info* type;
     bool element;
+    std::ptrdiff_t offset;
   };
   static std::vector<Known> known;
   const std::type_info& type = typeid(c);
+  char* const base = reinterpret_cast<char*>(&c);
   for (const Known& k : known)
-    if (k.type == &type) return k.element ? dynamic_cast<IWorldUI*>(&c) : nullptr;
+    if (k.type == &type) return k.element ? reinterpret_cast<IWorldUI*>(base + k.offset) : nullptr;
   IWorldUI* element = dynamic_cast<IWorldUI*>(&c);
-  known.push_back({&type, element != nullptr});
+  known.push_back({&type, element != nullptr, element ? reinterpret_cast<char*>(element) - base : 0});
   return element;
 }
 

@@ -20,6 +20,27 @@ float SafeDepth(float z) {
   return z < 0 ? -kMin : kMin;
 }
 
+// Half the view's height at depth 1 (perspective) or of the box (orthographic). Every point mapped asks; the
+// tangent is kept for the field of view (bit for bit) it was made for.
+float HalfHeight(bool orthographic, float size, float fieldOfView, bool& made, float& madeFor, float& tanHalf) {
+  if (orthographic) return size;
+  if (!made || std::memcmp(&madeFor, &fieldOfView, sizeof fieldOfView) != 0) {
+    tanHalf = std::tan(fieldOfView * 0.5f * math::Deg2Rad);
+    madeFor = fieldOfView;
+    made = true;
+  }
+  return tanHalf;
+}
+
+Vec3 ToViewport(const Mat4& worldToCamera, Vec2 e, bool orthographic, Vec3 world) {
+  Vec3 c = math::MultiplyPoint3x4(worldToCamera, world);
+  Vec2 ndc =
+      orthographic ? Vec2(c.x / e.x, c.y / e.y) : Vec2(c.x / (SafeDepth(c.z) * e.x), c.y / (SafeDepth(c.z) * e.y));
+  return {(ndc.x + 1) * 0.5f, (ndc.y + 1) * 0.5f, c.z};
+}
+
+Vec3 ToScreen(const Rect& r, Vec3 v) { return {r.x + v.x * r.width, r.y + v.y * r.height, v.z}; }
+
 Vec4 Row(const Mat4& m, int i) { return {m[0][i], m[1][i], m[2][i], m[3][i]}; }
 
 Plane PlaneFrom(const Vec4& p) {
@@ -83,13 +104,7 @@ float Camera::aspect() const {
 }
 
 Vec2 Camera::HalfExtents() const {
-  // Every point mapped asks; the tangent is kept for the field of view (bit for bit) it was made for.
-  if (!orthographic && (!tanMade_ || std::memcmp(&tanFor_, &fieldOfView, sizeof fieldOfView) != 0)) {
-    tanHalf_ = std::tan(fieldOfView * 0.5f * math::Deg2Rad);
-    tanFor_ = fieldOfView;
-    tanMade_ = true;
-  }
-  float h = orthographic ? orthographicSize : tanHalf_;
+  const float h = HalfHeight(orthographic, orthographicSize, fieldOfView, tanMade_, tanFor_, tanHalf_);
   return {h * aspect(), h};
 }
 
@@ -136,11 +151,8 @@ Mat4 Camera::projectionMatrix() const {
 // ---------------------------------------------------------------- conversions
 
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
-  Vec3 c = math::MultiplyPoint3x4(worldToCameraMatrix(), world);
-  Vec2 e = HalfExtents();
-  Vec2 ndc =
-      orthographic ? Vec2(c.x / e.x, c.y / e.y) : Vec2(c.x / (SafeDepth(c.z) * e.x), c.y / (SafeDepth(c.z) * e.y));
-  return {(ndc.x + 1) * 0.5f, (ndc.y + 1) * 0.5f, c.z};
+  const Mat4 view = worldToCameraMatrix();
+  return ToViewport(view, HalfExtents(), orthographic, world);
 }
 
 Vec3 Camera::ViewportToWorldPoint(Vec3 v) const {
@@ -155,12 +167,17 @@ Vec3 Camera::ScreenToViewportPoint(Vec3 s) const {
   return {r.width > 0 ? (s.x - r.x) / r.width : 0.0f, r.height > 0 ? (s.y - r.y) / r.height : 0.0f, s.z};
 }
 
-Vec3 Camera::ViewportToScreenPoint(Vec3 v) const {
-  Rect r = pixelRect();
-  return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
-}
+Vec3 Camera::ViewportToScreenPoint(Vec3 v) const { return ToScreen(pixelRect(), v); }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+  if (aspectOverride_ > 0) return ViewportToScreenPoint(WorldToViewportPoint(world));
+  // Overlays map a point per element per frame: the aspect and the pixels come from one pixel rect.
+  const Mat4 view = worldToCameraMatrix();
+  const Rect r = pixelRect();
+  const float h = HalfHeight(orthographic, orthographicSize, fieldOfView, tanMade_, tanFor_, tanHalf_);
+  const float a = r.height > 0 ? r.width / r.height : 1.0f;
+  return ToScreen(r, ToViewport(view, Vec2(h * a, h), orthographic, world));
+}
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
 
 Ray Camera::ViewportPointToRay(Vec3 v) const {

@@ -158,6 +158,40 @@ TEST_F(CameraTest, TargetTextureGivesThePixelSizeAndAspect) {
   EXPECT_NEAR(cam->aspect(), 0.5625f, 1e-6f);
 }
 
+// World to screen in one step is the world to viewport step followed by the viewport to screen step, bit for bit,
+// whatever sets the view's shape; each change between two calls shows in the next.
+TEST_F(CameraTest, WorldToScreenAgreesWithItsTwoStepsThroughEveryChangeOfTheView) {
+  Camera* cam = MakeCamera({1, 2, -3}, math::Euler(Vec3(10, 20, 0)), "Untagged");
+  const std::function<void(Camera&)> changes[] = {
+      [](Camera&) {},
+      [](Camera& c) { c.fieldOfView = 35; },
+      [](Camera& c) {
+        c.rect = Rect{0.25f, 0.1f, 0.5f, 0.6f};
+      },
+      [](Camera& c) { c.SetAspect(1.5f); },
+      [](Camera& c) { c.ResetAspect(); },
+      [](Camera& c) { c.targetTexture = RenderTexture::New(320, 200, 16); },
+      [](Camera& c) { c.orthographic = true; },
+      [](Camera& c) { c.orthographicSize = 2.5f; },
+      [](Camera& c) {
+        c.transform().SetPosition({-4, 0, 1});
+      },
+  };
+  const Vec3 points[] = {{0, 0, 5}, {1.5f, -2, 12}, {-3, 1, 0.5f}};
+  int step = 0;
+  for (const auto& change : changes) {
+    change(*cam);
+    SCOPED_TRACE(step++);
+    for (const Vec3& p : points) {
+      const Vec3 one = cam->WorldToScreenPoint(p);
+      const Vec3 two = cam->ViewportToScreenPoint(cam->WorldToViewportPoint(p));
+      EXPECT_EQ(one.x, two.x);
+      EXPECT_EQ(one.y, two.y);
+      EXPECT_EQ(one.z, two.z);
+    }
+  }
+}
+
 TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
   EXPECT_EQ(Camera::main(), nullptr);
   Camera* untagged = MakeCamera({0, 0, 0}, math::Identity(), "Untagged");

@@ -3,6 +3,8 @@
 #include "../kit/combat_kit.hpp"
 #include "combat/character.hpp"
 #include "enemies/enemy.hpp"
+#include "engine/render/camera.hpp"
+#include "fx/eye.hpp"
 
 namespace {
 
@@ -90,6 +92,30 @@ TEST_F(Lanes, ADeadEnemysEntryGoesOnceAnEnemyOfAPulledLaneIsSeen) {
   SpawnEnemy(2, 100);
   Frames(1);
   EXPECT_EQ(HeldCount(), 0u);
+}
+
+// The view the pull-back tests against follows the camera: a held enemy brought into view by a wider lens, or by
+// the camera moving over to it, is let go, and held again once it is out of view.
+TEST_F(Lanes, AHeldEnemyIsLetGoOnceTheCameraSeesItThroughAWiderLensOrFromAnotherPlace) {
+  Frames(5);
+  SpawnEnemy(10, 100);
+  Frames(1);
+  ASSERT_EQ(HeldCount(), 1u);
+  engine::Camera* camera = eye->Camera();
+  ASSERT_NE(camera, nullptr);
+  const float lens = camera->fieldOfView;
+  camera->fieldOfView = 150;
+  Frames(1);
+  EXPECT_EQ(HeldCount(), 0u) << "a wider lens";
+  camera->fieldOfView = lens;
+  Frames(1);
+  ASSERT_EQ(HeldCount(), 1u);
+  eye->_offset.x += 10;
+  Frames(2);
+  EXPECT_EQ(HeldCount(), 0u) << "the camera moved over";
+  eye->_offset.x -= 10;
+  Frames(2);
+  EXPECT_EQ(HeldCount(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The brain framework: target choice along a lane, spacing, the waits at level borders, spot jumps and the hit
 // reactions every brain shares.
+#include <cstring>
+
+#include "enemies/facing.hpp"
 #include "enemies/target_cast.hpp"
 #include "enemy_kit.hpp"
 #include "flow/tall_object.hpp"
@@ -12,6 +15,67 @@ using engine::Vec3;
 using Zolt::RuntimeFlow::AttackType;
 
 class Brain : public EnemyKit {};
+
+// ---------------------------------------------------------------- pose writes
+
+// A brain's turn or step leaves a transform that already holds the pose alone, and otherwise stores exactly what the
+// plain setters would, under a parent that is turned, moved and scaled too.
+TEST_F(Brain, PoseWritesSkipOnlyWhatTheTransformAlreadyHolds) {
+  struct Case {
+    const char* name;
+    bool parented;
+  };
+  for (const Case& c : {Case{"AtTheRoot", false}, Case{"UnderATurnedParent", true}}) {
+    SCOPED_TRACE(c.name);
+    engine::GameObject* parent = engine::GameObject::Create("Parent");
+    parent->transform().SetPosition(Vec3(3, 1, -2));
+    parent->transform().SetRotation(engine::math::Euler(Vec3(0, 90, 0)));
+    parent->transform().SetLocalScale(Vec3(2, 2, 2));
+    engine::GameObject* mover = engine::GameObject::Create("Mover");
+    engine::GameObject* twin = engine::GameObject::Create("Twin");
+    if (c.parented) {
+      mover->transform().SetParent(&parent->transform(), false);
+      twin->transform().SetParent(&parent->transform(), false);
+    }
+    engine::Transform& t = mover->transform();
+    engine::Transform& plain = twin->transform();
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+    // The world identity: under the parent that is a local turn, which a comparison of world against local values
+    // would skip.
+    const engine::Quat identity(1, 0, 0, 0);
+    uint64_t before = t.poseVersion();
+    EnemyFacing::SetRotation(t, identity);
+    plain.SetRotation(identity);
+    EXPECT_TRUE(same(t.localRotation(), plain.localRotation()));
+    EXPECT_EQ(t.poseVersion() != before, c.parented);
+
+    for (const Vec3 f : {Vec3(1, 0, 0), Vec3(-1, 0, 0)}) {
+      before = t.poseVersion();
+      EnemyFacing::Face(t, f);
+      plain.SetRotation(EnemyFacing::LookAlong(f));
+      EXPECT_TRUE(same(t.localRotation(), plain.localRotation()));
+      EXPECT_NE(t.poseVersion(), before) << "a new facing is written";
+      before = t.poseVersion();
+      EnemyFacing::Face(t, f);
+      EXPECT_EQ(t.poseVersion(), before) << "the same facing again is not";
+    }
+
+    for (const Vec3 p : {Vec3(0, 0, 0), Vec3(5.5f, 0.25f, 0), Vec3(-7, 0.25f, 0)}) {
+      before = t.poseVersion();
+      EnemyFacing::SetPosition(t, p);
+      plain.SetPosition(p);
+      EXPECT_TRUE(same(t.localPosition(), plain.localPosition()));
+      EXPECT_TRUE(same(t.position(), plain.position()));
+      before = t.poseVersion();
+      EnemyFacing::SetPosition(t, p);
+      EXPECT_EQ(t.poseVersion(), before) << "the same place again is not written";
+    }
+    before = t.poseVersion();
+    EnemyFacing::SetPosition(t, t.position() + Vec3(0.5f, 0, 0));
+    EXPECT_NE(t.poseVersion(), before);
+  }
+}
 
 // ---------------------------------------------------------------- targets
 

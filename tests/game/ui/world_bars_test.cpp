@@ -155,6 +155,57 @@ INSTANTIATE_TEST_SUITE_P(Hits, GhostCases,
                                            GhostCase{"AHealToFullDoesNotCount", {90, 80, 100, 70}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Two element classes whose element interface sits at different places within them, and a class that is none.
+struct PlacedLog {
+  std::vector<const void*> placed;
+};
+class LeadProbe : public engine::Behaviour, public Zolt::UI::IWorldUI {
+  ENGINE_TYPE(LeadProbe, engine::Behaviour, "Test.WorldLeadProbe")
+ public:
+  PlacedLog* log = nullptr;
+  void Process(engine::Camera*, HPOverlay&) override { log->placed.push_back(this); }
+};
+struct Padding {
+  virtual ~Padding() = default;
+  double pad[5] = {};
+};
+class TrailProbe : public engine::Behaviour, public Padding, public Zolt::UI::IWorldUI {
+  ENGINE_TYPE(TrailProbe, engine::Behaviour, "Test.WorldTrailProbe")
+ public:
+  PlacedLog* log = nullptr;
+  void Process(engine::Camera*, HPOverlay&) override { log->placed.push_back(this); }
+};
+class PlainProbe : public engine::Behaviour {
+  ENGINE_TYPE(PlainProbe, engine::Behaviour, "Test.WorldPlainProbe")
+};
+
+TEST_F(WorldBars, EveryElementClassIsPlacedAsItselfFrameAfterFrame) {
+  engine::Engine::Types().Register<LeadProbe>();
+  engine::Engine::Types().Register<TrailProbe>();
+  engine::Engine::Types().Register<PlainProbe>();
+  PlacedLog log;
+  std::vector<const void*> expected;
+  for (int i = 0; i < 2; ++i) {
+    engine::GameObject* proto = engine::ui::NewObject("Probes");
+    proto->AddComponent<PlainProbe>();
+    proto->AddComponent<TrailProbe>();
+    proto->AddComponent<LeadProbe>();
+    engine::GameObject* made = &overlay->Add(*proto->GetComponent<LeadProbe>())->gameObject();
+    engine::Object::Destroy(proto);
+    auto* trail = made->GetComponent<TrailProbe>();
+    auto* lead = made->GetComponent<LeadProbe>();
+    trail->log = lead->log = &log;
+    expected.push_back(trail);
+    expected.push_back(lead);
+  }
+  Frames(1);
+  log.placed.clear();
+  Frames(2);
+  std::vector<const void*> twice = expected;
+  twice.insert(twice.end(), expected.begin(), expected.end());
+  EXPECT_EQ(log.placed, twice) << "each element once a frame, in order, through its own interface";
+}
+
 TEST_F(WorldBars, AddWithAKeyNoContainerHoldsGivesNothing) {
   const int before = overlay->Count();
   EXPECT_EQ(overlay->Add<HealthBar>(WorldUIKey::AbsorbingShieldPlayerBar), nullptr);
