@@ -672,19 +672,18 @@ void PhysicsWorld::PlaceObject(Collider& c) {
 // ---------------------------------------------------------------- bodies
 
 void PhysicsWorld::SyncBodies(bool anyMoved) {
-  for (Rigidbody* r : bodies_) {
+  const size_t count = bodies_.size();
+  for (size_t i = 0; i < count; ++i) {
+    // Mostly dormant bones, each in memory of its own: ask for the next ones early.
+    if (i + 8 < count) __builtin_prefetch(bodies_[i + 8]);
+    if (i + 4 < count) __builtin_prefetch(bodies_[i + 4]->state_.get());
+    Rigidbody* r = bodies_[i];
     BodyState& s = *r->state_;
     btRigidBody& b = *s.body;
-    // Unless some pose changed since the last sync, every body's version is what that sync left (or kept unseen
-    // within the kinematic tolerance, which it would keep again).
-    const uint64_t version = anyMoved ? r->transform().poseVersion() : s.seenVersion;
-    bool moved = version != s.seenVersion;
-    if (s.rebuild) {
-      Rebuild(*r);  // placed from the transform
-      moved = false;
-    } else if (!s.inWorld) {
+    if (s.rebuild)
+      Rebuild(*r);  // placed from the transform, and seen
+    else if (!s.inWorld)
       AddToWorld(*r);
-    }
     ApplySwitches(*r, false);
     const int layer = r->gameObject().layer();
     if (layer != s.layer || (refreshLayers_ >> layer) & 1u || (s.inWorld && WantsDormancy(*r) != s.dormant)) {
@@ -693,6 +692,10 @@ void PhysicsWorld::SyncBodies(bool anyMoved) {
     }
     // Posed when a query or a trigger test needs it.
     if (s.dormant) continue;
+    // Unless some pose changed since the last sync, every body's version is what that sync left (or kept unseen
+    // within the kinematic tolerance, which it would keep again).
+    const uint64_t version = anyMoved ? r->transform().poseVersion() : s.seenVersion;
+    const bool moved = version != s.seenVersion;
     if (s.hasMovePosition || s.hasMoveRotation) {
       btTransform current = b.getWorldTransform() * s.principalInv;
       Vec3 p = s.hasMovePosition ? s.movePosition : ToVec(current.getOrigin());
@@ -758,7 +761,7 @@ void PhysicsWorld::ApplySwitches(Rigidbody& r, bool force) {
     s.constraintsApplied = r.constraints;
   }
   // A moving body's, for the step's contacts; a kinematic one keeps what it had.
-  if (!b.isStaticOrKinematicObject()) {
+  if (!r.kinematic_ && !b.isStaticOrKinematicObject()) {
     b.setRollingFriction(std::max(0.0f, r.rollingFriction));
     b.setSpinningFriction(std::max(0.0f, r.spinningFriction));
   }
@@ -945,7 +948,11 @@ class FrictionBall final : public btPoint2PointConstraint {
 }  // namespace
 
 void PhysicsWorld::SyncJoints() {
-  for (PointJoint* j : joints_) {
+  const size_t count = joints_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 8 < count) __builtin_prefetch(joints_[i + 8]);
+    if (i + 4 < count) __builtin_prefetch(joints_[i + 4]->state_.get());
+    PointJoint* j = joints_[i];
     JointState& js = *j->state_;
     // The joint's own body changes only when a body comes or goes.
     if (js.ownSeen != bodiesChanged_) {
