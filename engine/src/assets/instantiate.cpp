@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "../core/pose_epoch.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/renderer.hpp"
@@ -19,6 +20,7 @@ namespace detail {
 void FieldAccess::CopyLocalPose(Transform& dst, const Transform& src) {
   dst.localPosition_ = src.localPosition_;
   dst.localRotation_ = src.localRotation_;
+  if (dst.localScale_ != src.localScale_) ++detail::scaleEpoch;
   dst.localScale_ = src.localScale_;
   dst.MarkDirty();
 }

@@ -197,6 +197,7 @@ Vec3 Transform::localEulerAngles() const { return math::EulerAngles(localRotatio
 void Transform::SetLocalEulerAngles(Vec3 e) { SetLocalRotation(math::Euler(e)); }
 
 void Transform::SetLocalScale(Vec3 s) {
+  if (s != localScale_) ++detail::scaleEpoch;
   localScale_ = s;
   MarkDirty();
 }
@@ -307,6 +308,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Engine::Current().Scenes().RemoveRoot(&go);
   }
   parent_ = newParent;
+  ++detail::scaleEpoch;
   if (newParent) {
     newParent->children_.push_back(this);
     newParent->OnTransformChanged();
@@ -401,6 +403,7 @@ void Transform::ReadFields(const json& in, ReadContext& ctx) {
   }
   ReadField(in, "q", localRotation_, ctx);
   ReadField(in, "s", localScale_, ctx);
+  ++detail::scaleEpoch;
   MarkDirty();
 }
 
@@ -432,6 +435,7 @@ GameObject* GameObject::CreateWithTransform(std::string name, std::string_view t
     go->sceneHandle_ = parent->gameObject().sceneHandle_;
     go->isTemplate_ = parent->gameObject().isTemplate_;
     go->transform_->parent_ = parent;
+    ++detail::scaleEpoch;
     parent->children_.push_back(go->transform_);
     parent->OnTransformChanged();
     go->activeInHierarchy_ = parent->gameObject().activeInHierarchy_ && !go->isTemplate_;

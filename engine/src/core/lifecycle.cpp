@@ -2,6 +2,7 @@
 #include "engine/core/time.hpp"
 #include "engine/text/format.hpp"
 #include "engine_internal.hpp"
+#include "pose_epoch.hpp"
 
 namespace engine {
 
@@ -119,6 +120,7 @@ void Lifecycle::DestroyNow(Object* obj) {
       std::erase(p->children_, go->transform_);
       p->OnTransformChanged();
       go->transform_->parent_ = nullptr;
+      ++detail::scaleEpoch;
     } else if (!go->isTemplate_) {
       engine.Scenes().RemoveRoot(go);
     }

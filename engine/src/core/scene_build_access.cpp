@@ -1,5 +1,6 @@
 // The plain setters the scene builder uses on objects it is assembling.
 #include "engine_internal.hpp"
+#include "pose_epoch.hpp"
 
 namespace engine {
 
@@ -11,6 +12,7 @@ void SceneBuildAccess::SetEnabled(Behaviour& b, bool enabled) { b.enabled_ = ena
 
 void SceneBuildAccess::SetParent(Transform& child, Transform* parent) {
   child.parent_ = parent;
+  ++detail::scaleEpoch;
   if (parent) {
     parent->children_.push_back(&child);
     parent->OnTransformChanged();

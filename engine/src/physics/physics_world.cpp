@@ -161,6 +161,7 @@ void PhysicsWorld::AddBody(Rigidbody& r) {
         if (auto* c = static_cast<Collider*>(comp.get()); c->state_) c->state_->needsResolve = true;
     return true;
   });
+  resolveAll_ = true;
   ++bodiesChanged_;
   ApplyMassAndType(r, false);
   ApplySwitches(r, true);
@@ -180,8 +181,10 @@ void PhysicsWorld::RemoveBody(Rigidbody& r) {
     DropObject(*c);
     cs.body = nullptr;
     cs.solid = false;
+    cs.quiet = false;
     cs.needsResolve = true;
   }
+  resolveAll_ = true;
   EraseValue(bodies_, &r);
   r.state_.reset();
   synced_ = false;
@@ -192,6 +195,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
   if (c.state_) return;
   c.state_ = std::make_unique<ColliderState>();
   colliders_.push_back(&c);
+  resolveAll_ = true;
   synced_ = false;
 }
 
@@ -203,13 +207,17 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   // A body's shape may still point at it until the body is rebuilt.
   if (c.state_->shape) Retire(std::move(c.state_->shape));
   EraseValue(colliders_, &c);
+  EraseValue(loud_, &c);
   c.state_.reset();
   synced_ = false;
 }
 
 void PhysicsWorld::MarkEdited(Collider& c) {
   c.state_->edited = true;
-  if (auto* w = Find()) w->synced_ = false;
+  if (auto* w = Find()) {
+    w->synced_ = false;
+    w->resolveAll_ = true;
+  }
 }
 
 void PhysicsWorld::AddJoint(PointJoint& j) {
@@ -473,58 +481,80 @@ void PhysicsWorld::ApplyGravity() {
 // ---------------------------------------------------------------- colliders
 
 void PhysicsWorld::ResolveColliders(bool anyMoved) {
+  // Scale reaches a quiet collider only through its transform's scale or parents; with neither changed anywhere,
+  // only the loud ones can need anything.
+  const bool scaled = detail::scaleEpoch != scaleEpochSeen_;
+  scaleEpochSeen_ = detail::scaleEpoch;
+  const bool all = resolveAll_ || topologyDirty_ || scaled;
+  if (!all) {
+    for (Collider* c : loud_)
+      if (!c->state_->quiet) ResolveCollider(*c, anyMoved);
+    return;
+  }
+  loud_.clear();
   for (Collider* c : colliders_) {
     ColliderState& s = *c->state_;
-    const bool fresh = s.needsResolve || !s.shape;
-    Transform* tp = (anyMoved || fresh) ? &c->transform() : nullptr;
-    const bool moved = tp && tp->poseVersion() != s.seenVersion;
-    // Unmoved and unchanged, the common case between steps: what the full pass below would find.
-    if (!tp && !topologyDirty_ && !s.edited && (s.body || s.object) &&
-        (!s.object || (c->gameObject().layer() == s.layer && !((refreshLayers_ >> s.layer) & 1u))))
-      continue;
-    s.edited = false;
-    if (!tp) tp = &c->transform();
-    Transform& t = *tp;
-    const bool onBodyObject = s.body && &s.body->gameObject() == &c->gameObject();
-    Rigidbody* target = s.body;
-    // Reparenting shows as a move; a collider on its own body's object can only lose that body (topology).
-    if (topologyDirty_ || s.needsResolve || (moved && !onBodyObject)) {
-      Rigidbody* found = c->GetComponentInParent<Rigidbody>();
-      target = (found && found->state_) ? found : nullptr;
-      s.needsResolve = false;
-    }
-    const ShapeKey key = c->Shape();
-    const Vec3 scale = (moved || !s.shape) ? t.lossyScale() : s.scale;
-    const bool shapeChanged = !s.shape || !(key == s.key) || scale != s.scale;
-    const bool homeless = !target && !s.object;  // its body left the world
-    if (target != s.body || c->isTrigger_ != s.trigger || shapeChanged || homeless) {
-      Detach(*c);
-      if (shapeChanged) BuildShape(*c, scale);
-      Attach(*c, target);
-    } else if (moved) {
-      if (!s.body) {
-        PlaceObject(*c);
-      } else if (!onBodyObject) {
-        btTransform local = PoseOf(s.body->transform()).inverseTimes(ShapeFrame(*c, s.key.center));
-        if (!SamePose(local, s.local)) {
-          s.local = local;
-          if (s.solid)
-            s.body->state_->rebuild = true;
-          else
-            PlaceObject(*c);
-        }
+    const bool skip = s.quiet && !topologyDirty_ && !s.edited && !s.needsResolve &&
+                      (!scaled || c->transform().lossyScale() == s.scale);
+    if (!skip) ResolveCollider(*c, anyMoved);
+    if (!s.quiet) loud_.push_back(c);
+  }
+  resolveAll_ = false;
+  topologyDirty_ = false;
+}
+
+void PhysicsWorld::ResolveCollider(Collider& collider, bool anyMoved) {
+  Collider* c = &collider;
+  ColliderState& s = *c->state_;
+  const bool fresh = s.needsResolve || !s.shape;
+  Transform* tp = (anyMoved || fresh) ? &c->transform() : nullptr;
+  const bool moved = tp && tp->poseVersion() != s.seenVersion;
+  // Unmoved and unchanged, the common case between steps: what the full pass below would find.
+  if (!tp && !topologyDirty_ && !s.edited && (s.body || s.object) &&
+      (!s.object || (c->gameObject().layer() == s.layer && !((refreshLayers_ >> s.layer) & 1u))))
+    return;
+  s.edited = false;
+  if (!tp) tp = &c->transform();
+  Transform& t = *tp;
+  const bool onBodyObject = s.body && &s.body->gameObject() == &c->gameObject();
+  Rigidbody* target = s.body;
+  // Reparenting shows as a move; a collider on its own body's object can only lose that body (topology).
+  if (topologyDirty_ || s.needsResolve || (moved && !onBodyObject)) {
+    Rigidbody* found = c->GetComponentInParent<Rigidbody>();
+    target = (found && found->state_) ? found : nullptr;
+    s.needsResolve = false;
+  }
+  const ShapeKey key = c->Shape();
+  const Vec3 scale = (moved || !s.shape) ? t.lossyScale() : s.scale;
+  const bool shapeChanged = !s.shape || !(key == s.key) || scale != s.scale;
+  const bool homeless = !target && !s.object;  // its body left the world
+  if (target != s.body || c->isTrigger_ != s.trigger || shapeChanged || homeless) {
+    Detach(*c);
+    if (shapeChanged) BuildShape(*c, scale);
+    Attach(*c, target);
+  } else if (moved) {
+    if (!s.body) {
+      PlaceObject(*c);
+    } else if (!onBodyObject) {
+      btTransform local = PoseOf(s.body->transform()).inverseTimes(ShapeFrame(*c, s.key.center));
+      if (!SamePose(local, s.local)) {
+        s.local = local;
+        if (s.solid)
+          s.body->state_->rebuild = true;
+        else
+          PlaceObject(*c);
       }
     }
-    if (s.object && (c->gameObject().layer() != s.layer || (refreshLayers_ >> s.layer) & 1u)) {
-      DropObject(*c);
-      MakeObject(*c);
-    }
-    if (moved) {
-      (void)t.localToWorldMatrix();  // a clean transform passes every later change of its parents on to us
-      s.seenVersion = t.poseVersion();
-    }
   }
-  topologyDirty_ = false;
+  if (s.object && (c->gameObject().layer() != s.layer || (refreshLayers_ >> s.layer) & 1u)) {
+    DropObject(*c);
+    MakeObject(*c);
+  }
+  if (moved) {
+    (void)t.localToWorldMatrix();  // a clean transform passes every later change of its parents on to us
+    s.seenVersion = t.poseVersion();
+  }
+  s.quiet = s.solid && s.body && &s.body->gameObject() == &c->gameObject() && s.scale == s.scale;
 }
 
 void PhysicsWorld::Attach(Collider& c, Rigidbody* body) {
@@ -561,6 +591,7 @@ void PhysicsWorld::Detach(Collider& c) {
   DropObject(c);
   s.body = nullptr;
   s.solid = false;
+  s.quiet = false;
 }
 
 void PhysicsWorld::BuildShape(Collider& c, Vec3 scale) {
@@ -641,19 +672,24 @@ void PhysicsWorld::PlaceObject(Collider& c) {
 // ---------------------------------------------------------------- bodies
 
 void PhysicsWorld::SyncBodies(bool anyMoved) {
-  for (Rigidbody* r : bodies_) {
+  const size_t count = bodies_.size();
+  for (size_t i = 0; i < count; ++i) {
+    // Mostly dormant bones, each in memory of its own: ask for the next ones early.
+    if (i + 8 < count) __builtin_prefetch(bodies_[i + 8]);
+    if (i + 4 < count) {
+      const Rigidbody& next = *bodies_[i + 4];
+      __builtin_prefetch(next.state_.get());
+      // Its object's layer, read below, sits just past the object's component list.
+      const auto& components = next.gameObject().components();
+      __builtin_prefetch(reinterpret_cast<const char*>(&components) + sizeof(components));
+    }
+    Rigidbody* r = bodies_[i];
     BodyState& s = *r->state_;
     btRigidBody& b = *s.body;
-    // Unless some pose changed since the last sync, every body's version is what that sync left (or kept unseen
-    // within the kinematic tolerance, which it would keep again).
-    const uint64_t version = anyMoved ? r->transform().poseVersion() : s.seenVersion;
-    bool moved = version != s.seenVersion;
-    if (s.rebuild) {
-      Rebuild(*r);  // placed from the transform
-      moved = false;
-    } else if (!s.inWorld) {
+    if (s.rebuild)
+      Rebuild(*r);  // placed from the transform, and seen
+    else if (!s.inWorld)
       AddToWorld(*r);
-    }
     ApplySwitches(*r, false);
     const int layer = r->gameObject().layer();
     if (layer != s.layer || (refreshLayers_ >> layer) & 1u || (s.inWorld && WantsDormancy(*r) != s.dormant)) {
@@ -662,6 +698,10 @@ void PhysicsWorld::SyncBodies(bool anyMoved) {
     }
     // Posed when a query or a trigger test needs it.
     if (s.dormant) continue;
+    // Unless some pose changed since the last sync, every body's version is what that sync left (or kept unseen
+    // within the kinematic tolerance, which it would keep again).
+    const uint64_t version = anyMoved ? r->transform().poseVersion() : s.seenVersion;
+    const bool moved = version != s.seenVersion;
     if (s.hasMovePosition || s.hasMoveRotation) {
       btTransform current = b.getWorldTransform() * s.principalInv;
       Vec3 p = s.hasMovePosition ? s.movePosition : ToVec(current.getOrigin());
@@ -727,7 +767,7 @@ void PhysicsWorld::ApplySwitches(Rigidbody& r, bool force) {
     s.constraintsApplied = r.constraints;
   }
   // A moving body's, for the step's contacts; a kinematic one keeps what it had.
-  if (!b.isStaticOrKinematicObject()) {
+  if (!r.kinematic_ && !b.isStaticOrKinematicObject()) {
     b.setRollingFriction(std::max(0.0f, r.rollingFriction));
     b.setSpinningFriction(std::max(0.0f, r.spinningFriction));
   }
@@ -914,7 +954,11 @@ class FrictionBall final : public btPoint2PointConstraint {
 }  // namespace
 
 void PhysicsWorld::SyncJoints() {
-  for (PointJoint* j : joints_) {
+  const size_t count = joints_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 8 < count) __builtin_prefetch(joints_[i + 8]);
+    if (i + 4 < count) __builtin_prefetch(joints_[i + 4]->state_.get());
+    PointJoint* j = joints_[i];
     JointState& js = *j->state_;
     // The joint's own body changes only when a body comes or goes.
     if (js.ownSeen != bodiesChanged_) {

@@ -41,6 +41,8 @@ struct ColliderState {
   uint64_t seenVersion = 0;
   bool needsResolve = true;
   bool edited = false;  // a shape field or the trigger flag changed since the last sync
+  // A solid on its own body's object: only a new scale (or a flag above) can change what the sync makes of it.
+  bool quiet = false;
   int layer = 0;
   float volume = 0;
 };
@@ -170,6 +172,7 @@ class PhysicsWorld : public EngineService {
   void ReadProjectSettings();
   void ApplyGravity();
   void ResolveColliders(bool anyMoved);
+  void ResolveCollider(Collider& c, bool anyMoved);
   void SyncBodies(bool anyMoved);
   void SyncJoints();
   void Attach(Collider& c, Rigidbody* body);
@@ -229,6 +232,11 @@ class PhysicsWorld : public EngineService {
   // Registered components, in the order they entered (which fixes Bullet's insertion order).
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;
+  // The colliders that are not quiet, in the same order: with nothing added, removed or edited and no scale changed
+  // anywhere, the sync visits only these.
+  std::vector<Collider*> loud_;
+  bool resolveAll_ = true;
+  uint64_t scaleEpochSeen_ = ~uint64_t{0};
   std::vector<PointJoint*> joints_;
   // Shapes a body may still point at until its next rebuild.
   std::vector<std::unique_ptr<btCollisionShape>> retired_;
