@@ -178,7 +178,9 @@ class Transform : public Component {
   const Mat4& localToWorldMatrix() const;
   Mat4 worldToLocalMatrix() const;
 
-  // Bumped whenever this transform's world pose may have changed (physics and renderers compare it).
+  // Bumped whenever this transform's world pose may have changed (physics and renderers compare it). A parent's
+  // change reaches it only once its world matrix has been read since its last bump: read the matrix before
+  // keeping the version.
   uint64_t poseVersion() const;
 
   void WriteFields(json& out, WriteContext& ctx) const override;
