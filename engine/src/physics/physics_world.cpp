@@ -676,13 +676,7 @@ void PhysicsWorld::SyncBodies(bool anyMoved) {
   for (size_t i = 0; i < count; ++i) {
     // Mostly dormant bones, each in memory of its own: ask for the next ones early.
     if (i + 8 < count) __builtin_prefetch(bodies_[i + 8]);
-    if (i + 4 < count) {
-      const Rigidbody& next = *bodies_[i + 4];
-      __builtin_prefetch(next.state_.get());
-      // Its object's layer, read below, sits just past the object's component list.
-      const auto& components = next.gameObject().components();
-      __builtin_prefetch(reinterpret_cast<const char*>(&components) + sizeof(components));
-    }
+    if (i + 4 < count) __builtin_prefetch(bodies_[i + 4]->state_.get());
     Rigidbody* r = bodies_[i];
     BodyState& s = *r->state_;
     btRigidBody& b = *s.body;
