@@ -276,6 +276,13 @@ void Scheduler::HostLeaving(Behaviour& host) {
     if (!s->done && s->scheduler == this) MarkForeignLives(SlotOf(*s));
 }
 
+// A host deleted without its routines stopped (outside the destruction pass): they end at their next turn, so their
+// frames and slots are not lost and their handles stop saying they run.
+void Scheduler::HostGone(uint32_t slot) {
+  Finish(*cold_[slot].state, false);
+  Unqueue(slot);
+}
+
 void Scheduler::Unqueue(uint32_t slot) {
   Cold& c = cold_[slot];
   if (--c.queued != 0) return;
@@ -610,8 +617,12 @@ Scheduler::Entry* Scheduler::ResumeUpdateEntry(const Entry* in, Entry* out, bool
   const Entry e = *in;
   std::vector<Entry>& keep = updateScratch_.keep;
   const Hot& hot = hot_[e.slot];
-  if (hot.token != e.token || !hot.life->alive) {
+  if (hot.token != e.token) {
     Unqueue(e.slot);
+    return out;
+  }
+  if (!hot.life->alive) {
+    HostGone(e.slot);
     return out;
   }
   if (hot.life->object->IsDestroying()) {
@@ -717,8 +728,12 @@ void Scheduler::ResumeAll(detail::Queue q, Scratch& scratch) {
 Scheduler::Entry* Scheduler::ResumeStepEntry(const Entry* in, Entry* out, std::vector<Entry>& keep) {
   const Entry e = *in;
   const Hot& hot = hot_[e.slot];
-  if (hot.token != e.token || !hot.life->alive) {
+  if (hot.token != e.token) {
     Unqueue(e.slot);
+    return out;
+  }
+  if (!hot.life->alive) {
+    HostGone(e.slot);
     return out;
   }
   if (hot.gate.foreignLives) {

@@ -402,8 +402,8 @@ class Adopter : public Behaviour {
   void OnDestroy() override { child->transform().SetParent(&transform(), false); }
 };
 
-// However the host goes, its routine resumes no more, on any wait: destroyed from a routine queued before it in
-// the same pass or between frames, as a whole object or as a component, or deleted without the destruction's stop
+// However the host goes, its routine resumes no more and ends, on any wait: destroyed from a routine queued before it
+// in the same pass or between frames, as a whole object or as a component, or deleted without the destruction's stop
 // (taken into a dying object). So for a member routine of a dying object hosted by a live behaviour.
 TEST_F(Routines, ADestroyedHostsRoutineResumesNoMoreHoweverItGoes) {
   enum class How { Object, Component, Adopted };
@@ -435,7 +435,7 @@ TEST_F(Routines, ADestroyedHostsRoutineResumesNoMoreHoweverItGoes) {
       if (c.midPass) host->StartRoutine(host->DestroyOnceArmed(kind, &armed, target));  // queued first
       int& ticks = counts.emplace_back(0);
       Behaviour* runner = c.member ? static_cast<Behaviour*>(keeper) : victim;
-      runner->StartRoutine(victim->TickOn(kind, &ticks));
+      RoutineHandle routine = runner->StartRoutine(victim->TickOn(kind, &ticks));
       int& ownTicks = counts.emplace_back(0);
       keeper->StartRoutine(keeper->TickOn(kind, &ownTicks));
       Frames(3);
@@ -447,6 +447,7 @@ TEST_F(Routines, ADestroyedHostsRoutineResumesNoMoreHoweverItGoes) {
         Object::DestroyImmediate(target);
       Frames(3);
       EXPECT_EQ(ticks, atDestroy);
+      EXPECT_FALSE(routine.IsRunning()) << "ended, its frame and slot freed";
       const int ownBefore = ownTicks;
       Frames(2);
       EXPECT_GT(ownTicks, ownBefore) << "the keeper's own routine runs on";

@@ -114,7 +114,8 @@ class Scheduler {
   void Resume(uint32_t slot, std::coroutine_handle<detail::RoutinePromise> frame);
   void ResumeSlow(detail::RoutineState& s);
   void Finish(detail::RoutineState& s, bool completed);
-  void Unqueue(uint32_t slot);  // may free the slot's state
+  void Unqueue(uint32_t slot);   // may free the slot's state
+  void HostGone(uint32_t slot);  // a queued routine whose host died unstopped: finished, then unqueued
   void FreeSlot(uint32_t slot);
   std::vector<Hot> hot_;
   std::vector<Cold> cold_;
