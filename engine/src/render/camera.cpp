@@ -41,6 +41,8 @@ Vec3 ToViewport(const Mat4& worldToCamera, Vec2 e, bool orthographic, Vec3 world
 
 Vec3 ToScreen(const Rect& r, Vec3 v) { return {r.x + v.x * r.width, r.y + v.y * r.height, v.z}; }
 
+float AspectOf(const Rect& r) { return r.height > 0 ? r.width / r.height : 1.0f; }
+
 Vec4 Row(const Mat4& m, int i) { return {m[0][i], m[1][i], m[2][i], m[3][i]}; }
 
 Plane PlaneFrom(const Vec4& p) {
@@ -99,8 +101,7 @@ int Camera::pixelHeight() const { return math::RoundToInt(pixelRect().height); }
 
 float Camera::aspect() const {
   if (aspectOverride_ > 0) return aspectOverride_;
-  Rect r = pixelRect();
-  return r.height > 0 ? r.width / r.height : 1.0f;
+  return AspectOf(pixelRect());
 }
 
 Vec2 Camera::HalfExtents() const {
@@ -175,8 +176,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
   const Mat4 view = worldToCameraMatrix();
   const Rect r = pixelRect();
   const float h = HalfHeight(orthographic, orthographicSize, fieldOfView, tanMade_, tanFor_, tanHalf_);
-  const float a = r.height > 0 ? r.width / r.height : 1.0f;
-  return ToScreen(r, ToViewport(view, Vec2(h * a, h), orthographic, world));
+  return ToScreen(r, ToViewport(view, Vec2(h * AspectOf(r), h), orthographic, world));
 }
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
 
