@@ -1,7 +1,6 @@
 #include "autoplayer.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <tuple>
 #include <typeindex>
