@@ -554,6 +554,7 @@ void PhysicsWorld::ResolveCollider(Collider& collider, bool anyMoved) {
     (void)t.localToWorldMatrix();  // a clean transform passes every later change of its parents on to us
     s.seenVersion = t.poseVersion();
   }
+  // A NaN scale never equals itself, so such a shape is rebuilt at every pass, as before.
   s.quiet = s.solid && s.body && &s.body->gameObject() == &c->gameObject() && s.scale == s.scale;
 }
 
